@@ -1,0 +1,163 @@
+#include "tov_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace {
+
+off_t pixel_offset(const TovFile& file, std::uint32_t column, std::uint32_t row) {
+    return off_t(tov_header_size) + off_t(row) * tov_columns(file) + column;
+}
+
+TovHandle adopt_stream(FileStream stream, const TovHeader& header) {
+    auto file = std::make_unique<TovFile>();
+    file->header = header;
+    file->stream = std::move(stream);
+    if (std::fwrite(file->header.data(), 1, tov_header_size, file->stream.get()) != tov_header_size)
+        return nullptr;
+    return file;
+}
+
+// A result file reserved by its maker: write into the existing regular file,
+// never through a symbolic link planted in its place.
+FileStream open_reserved(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(fd, "wb");
+    if (!stream) ::close(fd);
+    return FileStream(stream);
+}
+
+}  // namespace
+
+std::string tov_open_failure(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "it is a directory";
+    if (info.st_size < off_t(tov_header_size)) return "it is shorter than the 512-byte TOV header";
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return "it cannot be read";
+}
+
+TovHandle tov_open(const std::string& path) {
+    FileStream stream(std::fopen(path.c_str(), "rbe"));
+    if (!stream) return nullptr;
+    auto file = std::make_unique<TovFile>();
+    if (std::fread(file->header.data(), 1, tov_header_size, stream.get()) != tov_header_size)
+        return nullptr;
+    file->stream = std::move(stream);
+    return file;
+}
+
+TovHandle tov_create(const std::string& path, const TovHeader& header, TovCreateMode mode) {
+    FileStream stream = mode == TovCreateMode::reserved ? open_reserved(path)
+                                                        : FileStream(std::fopen(path.c_str(), "wbe"));
+    if (!stream) return nullptr;
+    return adopt_stream(std::move(stream), header);
+}
+
+void tov_close(TovHandle& file) { file.reset(); }
+
+std::uint16_t tov_columns(const TovFile& file) {
+    return std::uint16_t(file.header[41] | (file.header[42] << 8));
+}
+
+std::uint16_t tov_rows(const TovFile& file) {
+    return std::uint16_t(file.header[43] | (file.header[44] << 8));
+}
+
+std::uint8_t tov_read_pixel(TovFile& file, std::uint32_t column, std::uint32_t row) {
+    if (::fseeko(file.stream.get(), pixel_offset(file, column, row), SEEK_SET) != 0) return 255;
+    int value = std::fgetc(file.stream.get());
+    return value == EOF ? 255 : std::uint8_t(value);
+}
+
+int tov_read_row(TovFile& file, std::uint32_t row, std::span<std::uint8_t> destination) {
+    const std::size_t columns = tov_columns(file);
+    std::size_t stored = 0;
+    if (::fseeko(file.stream.get(), pixel_offset(file, 0, row), SEEK_SET) == 0)
+        stored = std::fread(destination.data(), 1, columns, file.stream.get());
+    std::fill(destination.begin() + stored, destination.begin() + columns, std::uint8_t(255));
+    return int(columns);
+}
+
+void tov_write_row(TovFile& file, std::uint32_t row, std::span<const std::uint8_t> source) {
+    const std::size_t columns = tov_columns(file);
+    if (::fseeko(file.stream.get(), pixel_offset(file, 0, row), SEEK_SET) != 0 ||
+        std::fwrite(source.data(), 1, columns, file.stream.get()) != columns)
+        file.write_failed = true;
+}
+
+bool tov_flush(TovFile& file) {
+    if (std::fflush(file.stream.get()) != 0) file.write_failed = true;
+    return !file.write_failed;
+}
+
+Result<ImageSize> tov_image_size(const TovFile& file) {
+    const int columns = tov_columns(file);
+    const int rows = tov_rows(file);
+    auto bad = [](const char* what, int count) {
+        return Failure{"the header gives " + std::to_string(count) + " " + what +
+                       "; an image has 1 to 32767"};
+    };
+    if (columns < 1 || columns > tov_max_count) return bad("columns", columns);
+    if (rows < 1 || rows > tov_max_count) return bad("rows", rows);
+    return ImageSize{columns, rows};
+}
+
+void tov_read_image(TovFile& file, ImageSize size, std::span<std::uint8_t> pixels) {
+    for (int r = 0; r < size.rows; ++r)
+        tov_read_row(file, std::uint32_t(r), pixels.subspan(std::size_t(r) * size.columns, size.columns));
+}
+
+void tov_write_image(TovFile& file, ImageSize size, std::span<const std::uint8_t> pixels) {
+    for (int r = 0; r < size.rows; ++r)
+        tov_write_row(file, std::uint32_t(r), pixels.subspan(std::size_t(r) * size.columns, size.columns));
+}
+
+Result<TovImage> load_tov_image(const std::string& path) {
+    TovHandle file = tov_open(path);
+    if (!file) return Failure{path + ": cannot open it: " + tov_open_failure(path)};
+    auto size = tov_image_size(*file);
+    if (!size) return Failure{path + ": " + size.error()};
+    TovImage image;
+    image.header = file->header;
+    image.size = *size;
+    try {
+        image.pixels.resize(size->pixels());
+    } catch (const std::bad_alloc&) {
+        return Failure{path + ": not enough memory for the image"};
+    }
+    tov_read_image(*file, image.size, image.pixels);
+    return image;
+}
+
+Result<void> save_tov_image(const std::string& path, const TovImage& image) {
+    TovHandle file = tov_create(path, image.header);
+    if (!file) return Failure{path + ": cannot create it: " + std::strerror(errno)};
+    tov_write_image(*file, image.size, image.pixels);
+    if (!tov_flush(*file)) return Failure{path + ": cannot write it: " + std::strerror(errno)};
+    return {};
+}
+
+TovHeader tov_header_for(ImageSize size) {
+    TovHeader header{};
+    header[41] = std::uint8_t(size.columns & 0xFF);
+    header[42] = std::uint8_t(size.columns >> 8);
+    header[43] = std::uint8_t(size.rows & 0xFF);
+    header[44] = std::uint8_t(size.rows >> 8);
+    return header;
+}

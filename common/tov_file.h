@@ -1,0 +1,105 @@
+// TOV image files.
+//
+// Layout (all numbers little-endian):
+//
+//   offset 0    512 bytes   header; only bytes 41..44 mean anything to us
+//   offset 41   2 bytes     number of columns (byte 41 low, byte 42 high)
+//   offset 43   2 bytes     number of rows    (byte 43 low, byte 44 high)
+//   offset 512  C x R bytes pixels, row after row from row 0, one unsigned
+//                           8-bit grey value per pixel; pixel (c, r) lies at
+//                           512 + r * C + c
+//
+// The other 508 header bytes are opaque. A file made from another image (a
+// coding result, a spectrum) receives a byte copy of its source's header, so
+// no program ever builds or edits a header field. Nothing after the pixels is
+// read, and reads past the end of the file give white (255) for every missing
+// byte, so a short file still opens and shows white where it ends.
+//
+// The system handles images of at most 32767 columns and rows; the whole-image
+// helpers refuse anything else before they allocate.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "result.h"
+
+inline constexpr std::size_t tov_header_size = 512;
+inline constexpr int tov_max_count = 32767;
+using TovHeader = std::array<std::uint8_t, tov_header_size>;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileStream = std::unique_ptr<std::FILE, FileCloser>;
+
+// An open TOV file: its header and its stream. Closing is the destructor.
+struct TovFile {
+    TovHeader header{};
+    FileStream stream;
+    bool write_failed = false;
+};
+using TovHandle = std::unique_ptr<TovFile>;
+
+// How tov_create treats the path. `replace` creates or truncates like any
+// program writing its output. `reserved` writes into a file that a caller has
+// just created exclusively for this purpose (a temporary result): it refuses to
+// follow a symbolic link or to create the file anew.
+enum class TovCreateMode { replace, reserved };
+
+TovHandle tov_open(const std::string& path);
+TovHandle tov_create(const std::string& path, const TovHeader& header,
+                     TovCreateMode mode = TovCreateMode::replace);
+void tov_close(TovHandle& file);
+
+// Why tov_open gave none for `path`, in words: missing, a directory, shorter
+// than the header, not readable.
+std::string tov_open_failure(const std::string& path);
+
+std::uint16_t tov_columns(const TovFile& file);
+std::uint16_t tov_rows(const TovFile& file);
+
+std::uint8_t tov_read_pixel(TovFile& file, std::uint32_t column, std::uint32_t row);
+// Stores tov_columns bytes (255 for each byte past the end of the file) and
+// returns the column count. `destination` holds at least that many bytes.
+int tov_read_row(TovFile& file, std::uint32_t row, std::span<std::uint8_t> destination);
+void tov_write_row(TovFile& file, std::uint32_t row, std::span<const std::uint8_t> source);
+
+// Flushes the stream; false when any write so far did not reach the file.
+bool tov_flush(TovFile& file);
+
+// --- Whole images -----------------------------------------------------------
+
+struct ImageSize {
+    int columns = 0;
+    int rows = 0;
+    std::size_t pixels() const { return std::size_t(columns) * std::size_t(rows); }
+};
+
+// The header's counts when the system can handle them (1..32767 each),
+// otherwise a message that says why not.
+Result<ImageSize> tov_image_size(const TovFile& file);
+
+// Reads rows 0..rows-1 into `pixels` (columns x rows bytes) / writes them out.
+void tov_read_image(TovFile& file, ImageSize size, std::span<std::uint8_t> pixels);
+void tov_write_image(TovFile& file, ImageSize size, std::span<const std::uint8_t> pixels);
+
+struct TovImage {
+    TovHeader header{};
+    ImageSize size;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Opens, checks and reads a whole image, for tools that have no error boxes.
+Result<TovImage> load_tov_image(const std::string& path);
+// Creates `path` with the image's header and pixels; fails on any short write.
+Result<void> save_tov_image(const std::string& path, const TovImage& image);
+
+// A header that is zero apart from the counts, for pictures imported from
+// outside the system (the only place a header is built from nothing).
+TovHeader tov_header_for(ImageSize size);

@@ -1,0 +1,168 @@
+#include "tov_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <numeric>
+
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::uint8_t> ramp(std::size_t count) {
+    std::vector<std::uint8_t> values(count);
+    for (std::size_t i = 0; i < count; ++i) values[i] = std::uint8_t(i % 251);  // never 255
+    return values;
+}
+
+TEST(TovFile, CountsAndPixelOffsetsOfA200By200Image) {
+    TempDir dir;
+    auto pixels = ramp(200 * 200);
+    auto bytes = tov_bytes(200, 200, pixels);
+    bytes[915] = 254;  // 512 + 2 * 200 + 3: column 3 of row 2
+    write_bytes(dir.file("a.TOV"), bytes);
+
+    auto file = tov_open(dir.file("a.TOV"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(tov_columns(*file), 200);
+    EXPECT_EQ(tov_rows(*file), 200);
+    EXPECT_EQ(tov_read_pixel(*file, 3, 2), 254);
+    std::vector<std::uint8_t> row(200);
+    EXPECT_EQ(tov_read_row(*file, 2, row), 200);
+    EXPECT_EQ(row[3], 254);
+    EXPECT_EQ(row[4], bytes[916]);
+    EXPECT_EQ(tov_read_pixel(*file, 199, 199), bytes.back());
+}
+
+TEST(TovFile, CountsAreLittleEndian) {
+    TovFile file;
+    file.header[41] = 0x2C;
+    file.header[42] = 0x01;
+    file.header[43] = 0xC8;
+    file.header[44] = 0x00;
+    EXPECT_EQ(tov_columns(file), 300);
+    EXPECT_EQ(tov_rows(file), 200);
+}
+
+TEST(TovFile, OpenNeedsTheWholeHeader) {
+    TempDir dir;
+    write_bytes(dir.file("511"), std::vector<std::uint8_t>(511, 7));
+    write_bytes(dir.file("512"), std::vector<std::uint8_t>(512, 7));
+    EXPECT_FALSE(tov_open(dir.file("511")));
+    EXPECT_FALSE(tov_open(dir.file("missing")));
+    EXPECT_FALSE(tov_open(dir.path()));
+    EXPECT_TRUE(tov_open(dir.file("512")));
+    EXPECT_EQ(tov_open_failure(dir.file("511")), "it is shorter than the 512-byte TOV header");
+    EXPECT_EQ(tov_open_failure(dir.path()), "it is a directory");
+}
+
+TEST(TovFile, MissingPixelsReadWhite) {
+    TempDir dir;
+    auto pixels = ramp(4 * 3);
+    auto bytes = tov_bytes(4, 3, pixels);
+    bytes.resize(bytes.size() - 5);
+    write_bytes(dir.file("short.TOV"), bytes);
+
+    auto file = tov_open(dir.file("short.TOV"));
+    ASSERT_TRUE(file);
+    std::vector<std::uint8_t> image(12, 0);
+    tov_read_image(*file, {4, 3}, image);
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(image[i], i < 7 ? pixels[i] : 255) << "pixel " << i;
+    EXPECT_EQ(tov_read_pixel(*file, 3, 2), 255);
+    EXPECT_EQ(tov_read_pixel(*file, 2, 1), pixels[6]);
+}
+
+TEST(TovFile, ResultHeaderIsAByteCopyOfTheSource) {
+    TempDir dir;
+    TovHeader header;
+    std::iota(header.begin(), header.end(), std::uint8_t(0));  // counts included: whatever it holds
+    header[41] = 3, header[42] = 0, header[43] = 2, header[44] = 0;
+    {
+        auto result = tov_create(dir.file("r.TOV"), header);
+        ASSERT_TRUE(result);
+        tov_write_row(*result, 1, std::vector<std::uint8_t>{4, 5, 6});  // any order
+        tov_write_row(*result, 0, std::vector<std::uint8_t>{1, 2, 3});
+        EXPECT_TRUE(tov_flush(*result));
+        tov_close(result);
+        EXPECT_FALSE(result);
+    }
+    auto bytes = read_bytes(dir.file("r.TOV"));
+    ASSERT_EQ(bytes.size(), 512u + 6);
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 512, bytes.end()), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(TovFile, ZeroColumnsStoreNothing) {
+    TempDir dir;
+    write_bytes(dir.file("z.TOV"), tov_bytes(0, 5, {}));
+    auto file = tov_open(dir.file("z.TOV"));
+    ASSERT_TRUE(file);
+    std::vector<std::uint8_t> row(4, 9);
+    EXPECT_EQ(tov_read_row(*file, 0, row), 0);
+    EXPECT_EQ(row, std::vector<std::uint8_t>(4, 9));
+}
+
+TEST(TovFile, ImageSizeAcceptsOnlyWhatTheSystemHandles) {
+    struct Case {
+        int columns, rows;
+        bool usable;
+    };
+    const Case cases[] = {{1, 1, true}, {32767, 32767, true}, {0, 10, false}, {10, 0, false},
+                          {32768, 10, false}, {10, 65535, false}};
+    for (const Case& c : cases) {
+        TovFile file;
+        file.header = tov_header_for({c.columns, c.rows});
+        auto size = tov_image_size(file);
+        EXPECT_EQ(size.ok(), c.usable) << c.columns << " x " << c.rows;
+        if (size) {
+            EXPECT_EQ(size->pixels(), std::size_t(c.columns) * std::size_t(c.rows));
+        }
+    }
+}
+
+TEST(TovFile, LoadRefusesCountsBeforeAllocating) {
+    TempDir dir;
+    write_bytes(dir.file("huge.TOV"), tov_bytes(40000, 40000, std::vector<std::uint8_t>(512)));
+    auto image = load_tov_image(dir.file("huge.TOV"));
+    ASSERT_FALSE(image);
+    EXPECT_NE(image.error().find("40000 columns"), std::string::npos) << image.error();
+}
+
+TEST(TovFile, ReservedModeWritesOnlyIntoAnExistingRegularFile) {
+    TempDir dir;
+    const TovHeader header = tov_header_for({1, 1});
+    EXPECT_FALSE(tov_create(dir.file("absent"), header, TovCreateMode::reserved));
+
+    write_text(dir.file("victim"), "keep");
+    ASSERT_EQ(::symlink(dir.file("victim").c_str(), dir.file("link").c_str()), 0);
+    EXPECT_FALSE(tov_create(dir.file("link"), header, TovCreateMode::reserved));
+    EXPECT_EQ(read_text(dir.file("victim")), "keep");
+
+    write_text(dir.file("reserved"), "");
+    EXPECT_TRUE(tov_create(dir.file("reserved"), header, TovCreateMode::reserved));
+    EXPECT_EQ(read_bytes(dir.file("reserved")).size(), 512u);
+}
+
+TEST(TovFile, AFullDiskIsReportedByFlush) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    auto file = tov_create("/dev/full", tov_header_for({64, 64}));
+    ASSERT_TRUE(file);  // the header sits in the stream's buffer so far
+    tov_write_image(*file, {64, 64}, std::vector<std::uint8_t>(64 * 64, 1));
+    EXPECT_FALSE(tov_flush(*file));
+}
+
+TEST(TovFile, SaveAndLoadRoundTrip) {
+    TempDir dir;
+    TovImage image;
+    image.size = {5, 4};
+    image.header = tov_header_for(image.size);
+    image.header[100] = 42;
+    image.pixels = ramp(20);
+    ASSERT_TRUE(save_tov_image(dir.file("i.TOV"), image));
+    auto loaded = load_tov_image(dir.file("i.TOV"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->header, image.header);
+    EXPECT_EQ(loaded->pixels, image.pixels);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vork_test_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string read_text(const std::string& path) {
+    auto bytes = read_bytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+void write_text(const std::string& path, const std::string& text) { write_bytes(path, {text.begin(), text.end()}); }
+
+bool file_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+std::vector<std::uint8_t> tov_bytes(int columns, int rows, const std::vector<std::uint8_t>& pixels,
+                                    std::uint8_t fill) {
+    std::vector<std::uint8_t> bytes(512 + pixels.size(), fill);
+    bytes[41] = std::uint8_t(columns & 0xFF);
+    bytes[42] = std::uint8_t(columns >> 8);
+    bytes[43] = std::uint8_t(rows & 0xFF);
+    bytes[44] = std::uint8_t(rows >> 8);
+    std::copy(pixels.begin(), pixels.end(), bytes.begin() + 512);
+    return bytes;
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    TempDir capture;
+    const std::string out_path = capture.file("out");
+    const std::string err_path = capture.file("err");
+    // Everything the child needs is prepared before the fork.
+    std::vector<char*> args;
+    for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;  // the additions first: the first entry of a name wins
+    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+    for (char** entry = environ; *entry; ++entry) env.push_back(*entry);
+    env.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execve(args[0], args.data(), env.data());
+        ::_exit(127);
+    }
+    ProcessResult result;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = read_text(out_path);
+    result.err = read_text(err_path);
+    return result;
+}

@@ -1,0 +1,41 @@
+// Small helpers shared by the tests: a private temporary directory, whole-file
+// reads and writes, and running a program as a process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::vector<std::uint8_t> read_bytes(const std::string& path);
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::string read_text(const std::string& path);
+void write_text(const std::string& path, const std::string& text);
+bool file_exists(const std::string& path);
+
+// A TOV file's bytes: a header with the counts (and `fill` elsewhere), then pixels.
+std::vector<std::uint8_t> tov_bytes(int columns, int rows, const std::vector<std::uint8_t>& pixels,
+                                    std::uint8_t fill = 0);
+
+struct ProcessResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs argv[0] with the arguments, without a shell; `environment` entries of
+// the form NAME=VALUE are added to the test's own environment.
+ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});

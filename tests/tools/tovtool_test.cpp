@@ -1,0 +1,104 @@
+// tovtool and the test-data generator, run as processes on real files.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "tov_file.h"
+
+namespace {
+
+ProcessResult tovtool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), TOVTOOL_PATH);
+    return run_process(arguments);
+}
+
+TEST(Tovtool, ImportExportImportKeepsGreyPixels) {
+    TempDir dir;
+    const std::string original = std::string(DATA_DIR) + "/camm200.TOV";
+    for (const char* picture : {"a.png", "a.pgm"}) {
+        ASSERT_EQ(tovtool({"export", original, dir.file(picture)}).status, 0);
+        auto imported = tovtool({"import", dir.file(picture), dir.file("b.TOV")});
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        auto before = load_tov_image(original);
+        auto after = load_tov_image(dir.file("b.TOV"));
+        ASSERT_TRUE(before && after);
+        EXPECT_EQ(after->pixels, before->pixels) << picture;
+        EXPECT_EQ(after->header, tov_header_for({200, 200})) << "a header of zeros but for the counts";
+    }
+}
+
+TEST(Tovtool, ImportTakesBt601LumaOfColour) {
+    TempDir dir;
+    // A 4 x 1 binary PPM: red, green, blue, and a grey that must stay as it is.
+    const std::string ppm = std::string("P6\n4 1\n255\n") + std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x80\x80\x80", 12);
+    write_text(dir.file("c.ppm"), ppm);
+    ASSERT_EQ(tovtool({"import", dir.file("c.ppm"), dir.file("c.TOV")}).status, 0);
+    auto image = load_tov_image(dir.file("c.TOV"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels, (std::vector<std::uint8_t>{76, 150, 29, 128}));  // 76.245, 149.685, 29.07
+}
+
+TEST(Tovtool, InfoReportsCompleteAndShortFiles) {
+    TempDir dir;
+    write_bytes(dir.file("whole.TOV"), tov_bytes(3, 2, {1, 2, 3, 4, 5, 6}));
+    write_bytes(dir.file("short.TOV"), tov_bytes(3, 2, {1, 2}));
+    auto result = tovtool({"info", dir.file("whole.TOV"), dir.file("short.TOV")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("whole.TOV: 3 columns x 2 rows, 518 bytes, all pixels present"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("short.TOV: 3 columns x 2 rows, 514 bytes, short by 4 bytes"), std::string::npos)
+        << result.out;
+}
+
+TEST(Tovtool, FailuresNameTheFileAndEndNonZero) {
+    TempDir dir;
+    write_bytes(dir.file("tiny.TOV"), std::vector<std::uint8_t>(511));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+        int status;
+    };
+    const Case cases[] = {
+        {{"info", dir.file("missing.TOV")}, "missing.TOV: not a TOV file: No such file or directory", 1},
+        {{"info", dir.file("tiny.TOV")}, "shorter than the 512-byte TOV header", 1},
+        {{"export", dir.file("missing.TOV"), dir.file("x.png")}, "missing.TOV: cannot open it", 1},
+        {{"import", dir.file("missing.png"), dir.file("x.TOV")}, "missing.png: cannot read the picture", 1},
+        {{"import", dir.file("tiny.TOV"), dir.file("x.TOV")}, "tiny.TOV: cannot read the picture", 1},
+        {{"export", std::string(DATA_DIR) + "/camm200.TOV", dir.file("no/such/dir/x.pgm")}, "cannot create it", 1},
+        {{"import", "only-one"}, "expected IMAGE and OUT.TOV", 2},
+        {{"info", "--bogus", "x"}, "unknown option --bogus", 2},
+        {{"frobnicate"}, "unknown subcommand 'frobnicate'", 2},
+    };
+    for (const Case& c : cases) {
+        auto result = tovtool(c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments[0] << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(file_exists(dir.file("x.TOV")));
+}
+
+TEST(Tovtool, EverySubcommandHasHelp) {
+    auto overview = tovtool({"--help"});
+    ASSERT_EQ(overview.status, 0);
+    for (const char* name : {"info", "import", "export"}) {
+        EXPECT_NE(overview.out.find(std::string("  ") + name + " "), std::string::npos) << name;
+        auto help = tovtool({name, "--help"});
+        EXPECT_EQ(help.status, 0) << name;
+        EXPECT_EQ(help.out.rfind(std::string("usage: tovtool ") + name, 0), 0u) << help.out;
+    }
+}
+
+TEST(TestData, GeneratorIsReproducibleAndMatchesTheCommittedFiles) {
+    if (!file_exists(std::string(STILLS_DIR) + "/camera.png")) GTEST_SKIP() << "source stills not present";
+    TempDir first, second;
+    ASSERT_EQ(run_process({MAKE_TEST_DATA_PATH, STILLS_DIR, first.path()}).status, 0);
+    ASSERT_EQ(run_process({MAKE_TEST_DATA_PATH, STILLS_DIR, second.path()}).status, 0);
+    for (const char* name : {"camm200", "zone200", "lena200", "clown200", "baboon"}) {
+        const std::string file = std::string(name) + ".TOV";
+        const auto made = read_bytes(first.file(file));
+        EXPECT_FALSE(made.empty()) << name;
+        EXPECT_EQ(made, read_bytes(second.file(file))) << name;
+        EXPECT_EQ(made, read_bytes(std::string(DATA_DIR) + "/" + file)) << name << " differs from data/";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Grey pictures read from and written to ordinary image files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "result.h"
+#include "tov_file.h"
+
+struct GreyPicture {
+    ImageSize size;
+    std::vector<std::uint8_t> pixels;  // row-major, size.columns x size.rows
+};
+
+// Any picture Qt can decode (PNG, JPEG, PGM, ...), turned into BT.601 luma.
+// Pictures of more than 32767 columns or rows are refused.
+Result<GreyPicture> read_grey_picture(const std::string& path);
+
+// Writes a grey PNG, or a binary PGM when the name ends in ".pgm".
+Result<void> write_grey_picture(const std::string& path, const GreyPicture& picture);

@@ -1,0 +1,32 @@
+// tovtool import IMAGE OUT.TOV: a PNG, JPEG or PGM picture as a grey TOV file.
+#include "picture_io.h"
+#include "subcommands.h"
+#include "tov_file.h"
+
+namespace {
+
+int run_import(const Arguments& arguments) {
+    if (arguments.positional.size() != 2) return report_usage_error("import", "expected IMAGE and OUT.TOV");
+    auto picture = read_grey_picture(arguments.positional[0]);
+    if (!picture) return report_failure("import", picture.error());
+    TovImage image;
+    image.size = picture->size;
+    image.header = tov_header_for(image.size);
+    image.pixels = std::move(picture->pixels);
+    auto saved = save_tov_image(arguments.positional[1], image);
+    if (!saved) return report_failure("import", saved.error());
+    return 0;
+}
+
+}  // namespace
+
+const Subcommand import_subcommand{
+    "import",
+    "import IMAGE OUT.TOV",
+    "convert a PNG, JPEG or PGM picture to a grey TOV file",
+    "Colour pictures become grey by ITU-R BT.601 luma (0.299 R + 0.587 G + 0.114 B),\n"
+    "rounded to the nearest grey. The header is zero apart from the column and row\n"
+    "counts. Pictures wider or taller than 32767 pixels are refused.",
+    {},
+    run_import,
+};

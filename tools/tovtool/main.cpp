@@ -1,0 +1,50 @@
+// tovtool SUBCOMMAND [ARGUMENTS]: looks up the subcommand and runs it.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "subcommands.h"
+
+namespace {
+
+void print_overview(std::FILE* out) {
+    std::fprintf(out, "usage: tovtool SUBCOMMAND [ARGUMENTS]\n\nSubcommands:\n");
+    for (const Subcommand& sub : subcommands())
+        std::fprintf(out, "  %-10.*s %.*s\n", int(sub.name.size()), sub.name.data(), int(sub.summary.size()),
+                     sub.summary.data());
+    std::fprintf(out, "\n'tovtool SUBCOMMAND --help' describes one of them.\n");
+}
+
+void print_help(const Subcommand& sub) {
+    std::printf("usage: tovtool %.*s\n\n%.*s\n", int(sub.synopsis.size()), sub.synopsis.data(), int(sub.summary.size()),
+                sub.summary.data());
+    if (!sub.details.empty()) std::printf("\n%.*s\n", int(sub.details.size()), sub.details.data());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        print_overview(stderr);
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        print_overview(stdout);
+        return 0;
+    }
+    for (const Subcommand& sub : subcommands()) {
+        if (sub.name != name) continue;
+        const std::vector<std::string> words(argv + 2, argv + argc);
+        auto arguments = parse_arguments(words, sub.options);
+        if (!arguments) return report_usage_error(sub.name, arguments.error());
+        if (arguments->flags.contains("help")) {
+            print_help(sub);
+            return 0;
+        }
+        return sub.run(*arguments);
+    }
+    std::fprintf(stderr, "tovtool: unknown subcommand '%s'\n", name.c_str());
+    print_overview(stderr);
+    return 2;
+}

@@ -1,0 +1,28 @@
+// The table of tovtool's subcommands. Each lives in a file of its own and
+// calls the same library code that the demos call.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "arguments.h"
+
+struct Subcommand {
+    std::string_view name;
+    std::string_view synopsis;  // the usage line after "tovtool "
+    std::string_view summary;   // one line for the overview
+    std::string_view details;   // the rest of --help
+    std::span<const OptionSpec> options;
+    int (*run)(const Arguments& arguments);
+};
+
+std::span<const Subcommand> subcommands();
+
+// Prints "tovtool NAME: message" on standard error and returns the status:
+// 1 for a failure of the work, 2 for a wrong command line.
+int report_failure(std::string_view name, std::string_view message);
+int report_usage_error(std::string_view name, std::string_view message);
+
+extern const Subcommand info_subcommand;
+extern const Subcommand import_subcommand;
+extern const Subcommand export_subcommand;
