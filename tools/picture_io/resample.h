@@ -1,4 +1,4 @@
-// Area-averaging resampling for the test-data generators: every output pixel
+// Area-averaging resampling for the data generators: every output pixel
 // is the mean of the source area it covers, weighted by overlap. Plain double
 // arithmetic in a fixed order, so the same input gives the same bytes on every
 // machine.

@@ -1,0 +1,99 @@
+#include "automation.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "dialog.h"
+#include "message_box.h"
+#include "process.h"
+
+namespace {
+
+struct Automation {
+    std::string log_path;
+    bool boxes_ok = false;
+    bool starts_logged = false;
+    std::map<std::string, std::vector<int>> commands;
+    std::map<std::string, std::string> screenshots;
+    std::map<std::string, bool> closes;
+};
+
+Automation& automation() {
+    static Automation settings;
+    return settings;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);)
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+void on_shown(Dialog& dialog) {
+    Automation& a = automation();
+    const std::string& name = dialog.layout().name;
+    if (auto found = a.commands.find(name); found != a.commands.end())
+        for (int id : found->second)
+            if (!dialog.ended()) dialog.click(id);
+    if (auto found = a.screenshots.find(name); found != a.screenshots.end() && !dialog.ended()) {
+        if (!save_screenshot(dialog.widget(), found->second))
+            automation_note("screenshot " + found->second + " failed");
+    }
+    if (a.closes.contains(name) && !dialog.ended()) dialog.send_close();
+}
+
+bool is_box(const Dialog& dialog) { return dialog.layout().name == "ErrorBox" || dialog.layout().name == "InfoBox"; }
+
+}  // namespace
+
+void install_automation() {
+    const char* value = std::getenv("VORK_AUTOMATION");
+    if (!value) return;
+    Automation& a = automation();
+    for (const std::string& directive : split(value, ';')) {
+        const auto equals = directive.find('=');
+        const std::string key = directive.substr(0, equals);
+        const std::string argument = equals == std::string::npos ? "" : directive.substr(equals + 1);
+        const auto colon = argument.find(':');
+        const std::string target = argument.substr(0, colon);
+        const std::string rest = colon == std::string::npos ? "" : argument.substr(colon + 1);
+        if (key == "log") a.log_path = argument;
+        if (key == "boxes") a.boxes_ok = argument == "ok";
+        if (key == "start") a.starts_logged = argument == "log";
+        if (key == "screenshot") a.screenshots[target] = rest;
+        if (key == "close") a.closes[argument] = true;
+        if (key == "commands")
+            for (const std::string& id : split(rest, ',')) a.commands[target].push_back(std::atoi(id.c_str()));
+    }
+    if (a.boxes_ok)
+        set_modal_handler([](Dialog& dialog) {
+            if (!is_box(dialog)) return false;
+            automation_note("box " + dialog.layout().name + " " + dialog.text(box_title_id) + " | " +
+                            dialog.text(box_message_id));
+            dialog.end(1);
+            return true;
+        });
+    if (a.starts_logged) set_process_starter([](std::string_view) { return true; });
+    set_shown_hook(on_shown);
+}
+
+void automation_note(std::string_view line) {
+    const std::string& path = automation().log_path;
+    if (path.empty()) return;
+    if (std::FILE* log = std::fopen(path.c_str(), "a")) {
+        std::fprintf(log, "%.*s\n", int(line.size()), line.data());
+        std::fclose(log);
+    }
+}
+
+bool save_screenshot(QWidget* widget, const std::string& path) {
+    return widget->window()->grab().save(QString::fromStdString(path), "PNG");
+}

@@ -1,0 +1,28 @@
+// Unattended runs, for process tests and screenshots. The environment
+// variable VORK_AUTOMATION holds directives separated by ";":
+//
+//   log=FILE                  append a line for every dialog shown, box, program
+//                             start and help request
+//   boxes=ok                  boxes are logged as "box NAME TITLE | MESSAGE" and
+//                             closed at once instead of waiting for the user
+//   start=log                 command lines are logged and reported started,
+//                             but not run
+//   commands=NAME:ID,ID,...   when dialog NAME is shown, click these controls
+//   screenshot=NAME:FILE      then save a picture of it as a PNG file
+//   close=NAME                then ask it to close, as its window's close box does
+//
+// Without the variable nothing changes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Reads the variable and installs the seams it asks for.
+void install_automation();
+
+// Appends a line to the automation log, when there is one.
+void automation_note(std::string_view line);
+
+// Saves a picture of a widget's window as a PNG file; false on failure.
+class QWidget;
+bool save_screenshot(QWidget* widget, const std::string& path);

@@ -1,0 +1,78 @@
+// The frame every demo dialog shares: a row of test-image buttons with their
+// labels at the top, run / close / help buttons at the bottom, the help and
+// close handling, the scroll-bar stepping rule and the check boxes that switch
+// parameter groups on and off.
+//
+// The enabled label is the only mark of the chosen image. Its text (at most 8
+// characters) begins every result caption; the chosen button's text (at most
+// 21) is the base name of the image file a run reads.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dialog.h"
+
+struct ImageChoice {
+    int button;
+    const char* base_name;
+    const char* label;
+};
+
+inline constexpr ImageChoice still_images[] = {
+    {100, "camm200", "Camman"}, {101, "zone200", "Zone"}, {102, "lena200", "Lena"},
+    {103, "clown200", "Clown"}, {104, "baboon", "Baboon"},
+};
+
+inline constexpr int id_run = 1;
+inline constexpr int id_close = 3;
+inline constexpr int id_setup = 17;
+inline constexpr int id_help = 998;
+inline constexpr int first_image_button = 100;
+inline constexpr int label_offset = 10;  // a label's id is its button's id + 10
+
+// The image row: a shaded frame, the buttons at `button_x` (y = 20) with their
+// faces "image:<base name>" registered, and under each its label, disabled.
+std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::span<const int> button_x);
+
+// The shade line at y = 240 and the buttons of the bottom row at y = 258.
+std::vector<ControlSpec> bottom_row(bool with_setup);
+
+// A demo's main dialog: "MainBox", 195 x 300 units at (10, 15), with the
+// still-image frame around the demo's own controls.
+DialogTemplate still_demo_template(const std::string& caption, std::vector<ControlSpec> own_controls);
+
+// The new position of a parameter bar for a scroll code, clamped to 0..max.
+int stepped_position(ScrollCode code, int position, int thumb, int max);
+
+class DemoFrame {
+public:
+    explicit DemoFrame(int help_context) : help_context_(help_context) {}
+
+    // The dialog opens: the stored image is chosen again, so its label lights.
+    void open(Dialog& dialog);
+    // The frame's commands (image buttons, close, help); any other command
+    // does nothing. Reports the command handled.
+    bool command(Dialog& dialog, int id);
+    // The window's close request acts as close, reported not handled.
+    bool close(Dialog& dialog);
+
+    // A scroll event on a parameter bar: the stepping rule from `stored`,
+    // the thumb set, the position stored and returned.
+    int step(Dialog& dialog, const DialogEvent& event, int max, int& stored);
+
+    // A check box's group is enabled exactly while the box is checked.
+    static void follow_check_box(Dialog& dialog, int box, std::initializer_list<int> members);
+
+    int chosen_image() const { return chosen_image_; }
+    std::string chosen_base_name(const Dialog& dialog) const;
+    std::string chosen_label(const Dialog& dialog) const;
+    bool help_shown() const { return help_shown_; }
+
+private:
+    int help_context_;
+    int chosen_image_ = first_image_button;
+    bool help_shown_ = false;
+};

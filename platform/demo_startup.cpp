@@ -1,0 +1,29 @@
+#include "demo_startup.h"
+
+#include "application.h"
+#include "message_box.h"
+
+std::string config_path_from_arguments(int argc, char** argv) {
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) path += ' ';
+        path += argv[i];
+    }
+    return path.substr(0, config_path_limit);
+}
+
+int run_still_demo(int argc, char** argv, const std::function<void(const DirConfig&)>& run_main_dialog) {
+    if (!gui_available()) {
+        report_toolkit_missing();
+        return 1;
+    }
+    const std::string config_path = config_path_from_arguments(argc, argv);  // before Qt takes its options
+    Application application(argc, argv);
+    DirConfig config;
+    if (!read_dir_config(config_path, ConfigKeys::launcher, config)) {
+        show_error_box(nullptr, std::nullopt, "Initialization file is not correct!\nUse `Set Up' to correct it!");
+        return 1;
+    }
+    run_main_dialog(config);
+    return 0;
+}

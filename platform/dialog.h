@@ -1,0 +1,94 @@
+// A dialog built from its template (dialog_template.h). The procedure reaches
+// the controls only through these calls; tests drive dialogs through the same
+// calls, so what a test sees is what a user sees.
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "dialog_template.h"
+#include "window.h"
+
+class Dialog : public Window {
+public:
+    ~Dialog() override;
+    Dialog(const Dialog&) = delete;
+    Dialog& operator=(const Dialog&) = delete;
+
+    const DialogTemplate& layout() const;
+    bool has_control(int id) const;
+
+    // Controls. Texts are read with a limit of characters, as into a buffer.
+    void set_text(int id, std::string_view text);
+    std::string text(int id, std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
+    void set_checked(int id, bool checked);
+    bool checked(int id) const;
+    // Checks `id` and clears every other radio button or check box in first..last.
+    void check_radio(int first, int last, int id);
+    void enable(int id, bool enabled);
+    bool enabled(int id) const;
+    void set_scroll_range(int id, int low, int high);
+    std::pair<int, int> scroll_range(int id) const;
+    void set_scroll_position(int id, int position);
+    int scroll_position(int id) const;
+
+    // Events sent by code, delivered at once like a synchronous send; each
+    // returns whether the procedure handled it.
+    bool send_command(int id);
+    bool send_scroll(int id, ScrollCode code, int thumb = 0);
+    bool send_close();
+    bool send_timer(int id);
+
+    // A user's click: an automatic check box toggles and an automatic radio
+    // button selects itself first, then the command goes to the procedure.
+    // Disabled controls ignore it.
+    void click(int id);
+    // The Enter key: presses the default button.
+    void press_enter();
+    // The Escape key: command 2.
+    void press_escape();
+
+    // The dialog itself.
+    void end(int result);
+    bool ended() const;
+    int result() const;
+    void minimise();
+    bool minimised() const;
+    void start_timer(int id, int milliseconds);
+    void stop_timer(int id);
+
+    QWidget* widget() const override;
+
+    struct Impl;
+
+private:
+    explicit Dialog(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+
+    friend std::unique_ptr<Dialog> open_dialog(const DialogTemplate&, DialogProcedure, Window*);
+    friend int run_modal_dialog(const DialogTemplate&, DialogProcedure, Window*);
+};
+
+// Runs the dialog modally, owned by `owner` (none for a main dialog), and
+// returns the result it ended with. A dialog that ends while it opens is never
+// shown.
+int run_modal_dialog(const DialogTemplate& layout, DialogProcedure procedure, Window* owner = nullptr);
+
+// Builds the dialog, sends its open event and shows it without waiting.
+std::unique_ptr<Dialog> open_dialog(const DialogTemplate& layout, DialogProcedure procedure,
+                                    Window* owner = nullptr);
+
+// The seam for tests and automation: a handler that is offered every modal
+// dialog once it is open. If it returns true it has dealt with the dialog
+// (ended it, normally), and run_modal_dialog returns without waiting for a
+// user. An empty handler gives the dialogs back to the user.
+using ModalHandler = std::function<bool(Dialog&)>;
+void set_modal_handler(ModalHandler handler);
+
+// Called with every dialog once it is on the screen (automation uses it).
+using ShownHook = std::function<void(Dialog&)>;
+void set_shown_hook(ShownHook hook);

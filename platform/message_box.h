@@ -1,0 +1,21 @@
+// The error box and the info box: a title line and a message beside a
+// picture, with one OK button. A missing title keeps "Error:" or "Info:", a
+// missing message "(unknown)". Escape closes a box like OK. A line feed in the
+// message starts a new line.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "dialog_template.h"
+#include "window.h"
+
+inline constexpr int box_title_id = 4097;
+inline constexpr int box_message_id = 4098;
+
+void show_error_box(Window* owner, std::optional<std::string_view> title, std::optional<std::string_view> message);
+void show_info_box(Window* owner, std::optional<std::string_view> title, std::optional<std::string_view> message);
+
+// The templates, for tests and screenshots.
+const DialogTemplate& error_box_template();
+const DialogTemplate& info_box_template();

@@ -1,0 +1,34 @@
+#include "gui_support.h"
+
+#include "message_box.h"
+#include "process.h"
+
+ModalRecorder::ModalRecorder() {
+    set_modal_handler([this](Dialog& dialog) {
+        Shown entry{dialog.layout().name, "", ""};
+        if (dialog.has_control(box_title_id) && dialog.has_control(box_message_id)) {
+            entry.title = dialog.text(box_title_id);
+            entry.message = dialog.text(box_message_id);
+        }
+        shown.push_back(entry);
+        if (answers_.empty()) {
+            dialog.send_command(id_ok);
+        } else {
+            auto action = std::move(answers_.front());
+            answers_.pop_front();
+            action(dialog);
+        }
+        return true;
+    });
+}
+
+ModalRecorder::~ModalRecorder() { set_modal_handler({}); }
+
+StartRecorder::StartRecorder(bool succeed_) : succeed(succeed_) {
+    set_process_starter([this](std::string_view line) {
+        lines.emplace_back(line);
+        return succeed;
+    });
+}
+
+StartRecorder::~StartRecorder() { set_process_starter({}); }

@@ -1,0 +1,44 @@
+// Driving dialogs headless: the modal dialogs a procedure opens (boxes, Set
+// Up) are recorded and answered by the test, and program starts are captured.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialog.h"
+
+class ModalRecorder {
+public:
+    struct Shown {
+        std::string name;     // template name: ErrorBox, InfoBox, SetupBox, ...
+        std::string title;    // boxes: the title line
+        std::string message;  // boxes: the message
+    };
+
+    ModalRecorder();
+    ~ModalRecorder();
+    ModalRecorder(const ModalRecorder&) = delete;
+    ModalRecorder& operator=(const ModalRecorder&) = delete;
+
+    // Answers for the next modal dialogs, in order; when none is left a dialog
+    // gets command 1 (OK).
+    void answer(std::function<void(Dialog&)> action) { answers_.push_back(std::move(action)); }
+
+    std::vector<Shown> shown;
+
+private:
+    std::deque<std::function<void(Dialog&)>> answers_;
+};
+
+class StartRecorder {
+public:
+    explicit StartRecorder(bool succeed = true);
+    ~StartRecorder();
+    StartRecorder(const StartRecorder&) = delete;
+    StartRecorder& operator=(const StartRecorder&) = delete;
+
+    bool succeed;
+    std::vector<std::string> lines;
+};
