@@ -8,3 +8,7 @@
 constexpr std::uint8_t luma_601(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     return std::uint8_t((299u * red + 587u * green + 114u * blue + 500u) / 1000u);
 }
+
+// The grey a display of 128 greys (0, 2, ..., 254) shows for a grey value:
+// even values exactly, an odd value as the even grey just below it.
+constexpr std::uint8_t display_grey(std::uint8_t grey) { return std::uint8_t(grey & 0xFE); }

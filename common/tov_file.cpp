@@ -21,7 +21,16 @@ TovHandle adopt_stream(FileStream stream, const TovHeader& header) {
     file->stream = std::move(stream);
     if (std::fwrite(file->header.data(), 1, tov_header_size, file->stream.get()) != tov_header_size)
         return nullptr;
+    file->position = tov_header_size;
     return file;
+}
+
+bool seek(TovFile& file, off_t offset) {
+    if (file.position == offset) return true;
+    file.position = -1;
+    if (::fseeko(file.stream.get(), offset, SEEK_SET) != 0) return false;
+    file.position = offset;
+    return true;
 }
 
 // A result file reserved by its maker: write into the existing regular file,
@@ -59,6 +68,7 @@ TovHandle tov_open(const std::string& path) {
     if (std::fread(file->header.data(), 1, tov_header_size, stream.get()) != tov_header_size)
         return nullptr;
     file->stream = std::move(stream);
+    file->position = tov_header_size;
     return file;
 }
 
@@ -80,25 +90,31 @@ std::uint16_t tov_rows(const TovFile& file) {
 }
 
 std::uint8_t tov_read_pixel(TovFile& file, std::uint32_t column, std::uint32_t row) {
-    if (::fseeko(file.stream.get(), pixel_offset(file, column, row), SEEK_SET) != 0) return 255;
-    int value = std::fgetc(file.stream.get());
+    if (!seek(file, pixel_offset(file, column, row))) return 255;
+    const int value = std::fgetc(file.stream.get());
+    file.position = value == EOF ? -1 : file.position + 1;
     return value == EOF ? 255 : std::uint8_t(value);
 }
 
 int tov_read_row(TovFile& file, std::uint32_t row, std::span<std::uint8_t> destination) {
     const std::size_t columns = tov_columns(file);
     std::size_t stored = 0;
-    if (::fseeko(file.stream.get(), pixel_offset(file, 0, row), SEEK_SET) == 0)
+    if (seek(file, pixel_offset(file, 0, row))) {
         stored = std::fread(destination.data(), 1, columns, file.stream.get());
+        file.position = stored == columns ? file.position + off_t(columns) : -1;
+    }
     std::fill(destination.begin() + stored, destination.begin() + columns, std::uint8_t(255));
     return int(columns);
 }
 
 void tov_write_row(TovFile& file, std::uint32_t row, std::span<const std::uint8_t> source) {
     const std::size_t columns = tov_columns(file);
-    if (::fseeko(file.stream.get(), pixel_offset(file, 0, row), SEEK_SET) != 0 ||
-        std::fwrite(source.data(), 1, columns, file.stream.get()) != columns)
+    if (!seek(file, pixel_offset(file, 0, row)) || std::fwrite(source.data(), 1, columns, file.stream.get()) != columns) {
         file.write_failed = true;
+        file.position = -1;
+        return;
+    }
+    file.position += off_t(columns);
 }
 
 bool tov_flush(TovFile& file) {

@@ -43,6 +43,7 @@ struct TovFile {
     TovHeader header{};
     FileStream stream;
     bool write_failed = false;
+    long long position = -1;  // where the stream stands, when known: rows in order need no seek
 };
 using TovHandle = std::unique_ptr<TovFile>;
 

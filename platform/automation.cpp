@@ -1,6 +1,10 @@
 #include "automation.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -11,6 +15,7 @@
 
 #include "dialog.h"
 #include "message_box.h"
+#include "picture_window.h"
 #include "process.h"
 
 namespace {
@@ -22,6 +27,8 @@ struct Automation {
     std::map<std::string, std::vector<int>> commands;
     std::map<std::string, std::string> screenshots;
     std::map<std::string, bool> closes;
+    std::map<std::string, bool> popups;
+    bool quit_after_paint = false;
 };
 
 Automation& automation() {
@@ -50,6 +57,31 @@ void on_shown(Dialog& dialog) {
     if (a.closes.contains(name) && !dialog.ended()) dialog.send_close();
 }
 
+void on_window_shown(PictureWindow& window) {
+    Automation& a = automation();
+    const std::string& name = window.spec().class_name;
+    if (auto found = a.commands.find(name); found != a.commands.end())
+        for (int id : found->second)
+            if (!window.destroyed()) window.send_command(id);
+    if (auto found = a.screenshots.find(name); found != a.screenshots.end() && !window.destroyed()) {
+        bool saved = false;
+        if (a.popups.contains(name)) {
+            window.open_popup_menu(90, 20);
+            for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+            const QRect area = (window.widget()->frameGeometry() | window.popup_menu_widget()->geometry())
+                                   .adjusted(-4, -4, 4, 4);
+            saved = QGuiApplication::primaryScreen()
+                        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                        .save(QString::fromStdString(found->second), "PNG");
+        } else {
+            QCoreApplication::processEvents();
+            saved = save_screenshot(window.widget(), found->second);
+        }
+        if (!saved) automation_note("screenshot " + found->second + " failed");
+    }
+    if (a.closes.contains(name) && !window.destroyed()) window.destroy();
+}
+
 bool is_box(const Dialog& dialog) { return dialog.layout().name == "ErrorBox" || dialog.layout().name == "InfoBox"; }
 
 }  // namespace
@@ -70,6 +102,8 @@ void install_automation() {
         if (key == "start") a.starts_logged = argument == "log";
         if (key == "screenshot") a.screenshots[target] = rest;
         if (key == "close") a.closes[argument] = true;
+        if (key == "popup") a.popups[argument] = true;
+        if (key == "quit_after_paint") a.quit_after_paint = true;
         if (key == "commands")
             for (const std::string& id : split(rest, ',')) a.commands[target].push_back(std::atoi(id.c_str()));
     }
@@ -83,6 +117,13 @@ void install_automation() {
         });
     if (a.starts_logged) set_process_starter([](std::string_view) { return true; });
     set_shown_hook(on_shown);
+    set_window_shown_hook(on_window_shown);
+}
+
+void automation_first_paint() {
+    if (!automation().quit_after_paint) return;
+    automation_note("painted");
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
 }
 
 void automation_note(std::string_view line) {

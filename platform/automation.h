@@ -10,6 +10,13 @@
 //   commands=NAME:ID,ID,...   when dialog NAME is shown, click these controls
 //   screenshot=NAME:FILE      then save a picture of it as a PNG file
 //   close=NAME                then ask it to close, as its window's close box does
+//   popup=NAME                a picture window NAME opens its popup menu before
+//                             its screenshot, which then shows the whole screen
+//   quit_after_paint          the program ends once a picture window has been
+//                             painted for the first time (start-up benchmarks)
+//
+// NAME is a dialog's template name (MainBox, ErrorBox, ...) or a picture
+// window's class (TovView, Movies); commands to a window are menu commands.
 //
 // Without the variable nothing changes.
 #pragma once
@@ -22,6 +29,9 @@ void install_automation();
 
 // Appends a line to the automation log, when there is one.
 void automation_note(std::string_view line);
+
+// A picture window was painted for the first time.
+void automation_first_paint();
 
 // Saves a picture of a widget's window as a PNG file; false on failure.
 class QWidget;

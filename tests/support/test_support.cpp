@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,10 +53,10 @@ std::vector<std::uint8_t> tov_bytes(int columns, int rows, const std::vector<std
     return bytes;
 }
 
-ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
-    TempDir capture;
-    const std::string out_path = capture.file("out");
-    const std::string err_path = capture.file("err");
+namespace {
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& out_path, const std::string& err_path) {
     // Everything the child needs is prepared before the fork.
     std::vector<char*> args;
     for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
@@ -75,10 +76,53 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::vecto
         ::execve(args[0], args.data(), env.data());
         ::_exit(127);
     }
+    return child;
+}
+
+int decode_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+    : pid_(spawn(argv, environment, "/dev/null", "/dev/null")) {}
+
+ChildProcess::~ChildProcess() {
+    if (status_ < 0 && pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+void ChildProcess::signal(int number) { ::kill(pid_, number); }
+
+int ChildProcess::wait(int timeout_ms) {
+    if (status_ >= 0) return status_;
+    wait_until([this] {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        status_ = decode_status(status);
+        return true;
+    }, timeout_ms);
+    return status_;
+}
+
+bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
+    for (int waited = 0;; waited += 20) {
+        if (condition()) return true;
+        if (waited >= timeout_ms) return false;
+        ::usleep(20 * 1000);
+    }
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    TempDir capture;
+    const std::string out_path = capture.file("out");
+    const std::string err_path = capture.file("err");
+    const pid_t child = spawn(argv, environment, out_path, err_path);
     ProcessResult result;
     int status = 0;
     ::waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = decode_status(status);
     result.out = read_text(out_path);
     result.err = read_text(err_path);
     return result;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,3 +40,26 @@ struct ProcessResult {
 // Runs argv[0] with the arguments, without a shell; `environment` entries of
 // the form NAME=VALUE are added to the test's own environment.
 ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+
+// A program started in the background; killed when the object goes, if it
+// still runs.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    int pid() const { return pid_; }
+    void signal(int number);
+    // The exit status (128 + signal when a signal ended it), or -1 when it
+    // still runs after `timeout_ms`.
+    int wait(int timeout_ms);
+
+private:
+    int pid_ = -1;
+    int status_ = -1;
+};
+
+// Polls `condition` every 20 ms until it holds or `timeout_ms` have passed.
+bool wait_until(const std::function<bool()>& condition, int timeout_ms);

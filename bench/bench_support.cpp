@@ -1,0 +1,48 @@
+#include "bench_support.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+extern char** environ;
+
+double run_and_time_ms(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    std::vector<char*> args;
+    for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+    for (char** entry = environ; *entry; ++entry) env.push_back(*entry);
+    env.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (::posix_spawn(&child, args[0], nullptr, nullptr, args.data(), env.data()) != 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed");
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::vector<std::uint8_t> test_picture(int columns, int rows) {
+    std::vector<std::uint8_t> pixels(std::size_t(columns) * std::size_t(rows));
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const double smooth = 128 + 60 * std::sin(x * 0.05) * std::cos(y * 0.031);
+            pixels[std::size_t(y) * columns + x] = std::uint8_t(std::clamp(smooth + double((noise >> 16) % 32) - 16, 0.0, 255.0));
+        }
+    return pixels;
+}

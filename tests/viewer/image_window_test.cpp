@@ -1,0 +1,186 @@
+// The viewer's window, in this process on the offscreen platform.
+#include "image_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include "gui_support.h"
+#include "handed_over.h"
+#include "help.h"
+#include "test_support.h"
+
+namespace {
+
+struct OpenImage {
+    TempDir dir;
+    TovHandle file;
+    ImageSize size;
+    std::vector<std::uint8_t> row_buffer;
+
+    OpenImage(int columns, int rows, const std::vector<std::uint8_t>& pixels) {
+        write_bytes(dir.file("i.TOV"), tov_bytes(columns, rows, pixels));
+        file = tov_open(dir.file("i.TOV"));
+        size = *tov_image_size(*file);
+        row_buffer.resize(std::size_t(columns));
+    }
+    std::unique_ptr<ImageWindow> window(ViewerVariant variant, std::string caption = "Camman;  QUANT: [3]") {
+        ImageWindowSetup setup;
+        setup.variant = variant;
+        setup.caption = std::move(caption);
+        setup.position = std::make_pair(380, 10);
+        auto made = ImageWindow::create(*file, size, row_buffer, setup);
+        made->show();
+        return made;
+    }
+};
+
+std::vector<std::uint8_t> all_greys(int columns, int rows) {
+    std::vector<std::uint8_t> pixels(std::size_t(columns) * rows);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i);
+    return pixels;
+}
+
+TEST(ImageWindow, TheClientAreaIsTheImage) {
+    OpenImage image(256, 256, all_greys(256, 256));
+    auto window = image.window(ViewerVariant::a);
+    EXPECT_EQ(window->window().client_size(), std::make_pair(256, 256));
+    EXPECT_EQ(window->window().caption(), "Camman;  QUANT: [3]");
+    EXPECT_EQ(window->window().outer_position(), std::make_pair(380, 10));
+}
+
+TEST(ImageWindow, MenusOfTheVariants) {
+    using Items = std::vector<std::pair<int, std::string>>;
+    auto items = [](ViewerVariant variant) {
+        Items found;
+        for (const MenuItem& item : viewer_menu(variant))
+            if (item.id != 0) found.emplace_back(item.id, item.text);
+        return found;
+    };
+    const Items with_fft = {{257, "Compute FFT"}, {258, "Info"},        {259, "Copy2Clipboard"},
+                            {260, "Destroy"},     {261, "Destroy All"}, {262, "Help Page of Tov_View"},
+                            {263, "About Tov_View"}};
+    const Items without = {{257, "Info"}, {258, "Copy2Clipboard"}, {259, "Destroy"}, {260, "Destroy All"},
+                           {261, "Help Page of Tov_View"}, {262, "About Tov_View"}};
+    EXPECT_EQ(items(ViewerVariant::a), with_fft);
+    EXPECT_EQ(items(ViewerVariant::b), with_fft);
+    EXPECT_EQ(items(ViewerVariant::c), without);
+    const auto menu = viewer_menu(ViewerVariant::c);
+    EXPECT_EQ(menu.size(), 11u) << "separators between the six items";
+}
+
+TEST(ImageWindow, InfoShowsTheHeaderCountsTitledWithTheCaption) {
+    for (auto [variant, info_id] : {std::pair{ViewerVariant::a, 258}, std::pair{ViewerVariant::c, 257}}) {
+        OpenImage image(512, 256, std::vector<std::uint8_t>(512 * 256, 9));
+        auto window = image.window(variant);
+        ModalRecorder modals;
+        window->window().send_command(info_id);
+        ASSERT_EQ(modals.shown.size(), 1u);
+        EXPECT_EQ(modals.shown[0].name, "InfoBox");
+        EXPECT_EQ(modals.shown[0].title, "Camman;  QUANT: [3]");
+        EXPECT_EQ(modals.shown[0].message, "ImgNcol: 512   ImgNrow: 256");
+    }
+}
+
+TEST(ImageWindow, ShowsOneHundredAndTwentyEightGreys) {
+    for (ViewerVariant variant : {ViewerVariant::a, ViewerVariant::c}) {
+        OpenImage image(16, 16, all_greys(16, 16));
+        auto window = image.window(variant);
+        for (int g = 0; g < 256; ++g) {
+            const int shown = window->window().shown_value(g % 16, g / 16);
+            EXPECT_EQ(shown, g % 2 == 0 ? g : g - 1) << "grey " << g;
+        }
+    }
+}
+
+TEST(ImageWindow, VariantsWithASpectrumKeepTheGreyValues) {
+    OpenImage image(3, 2, {1, 2, 3, 4, 5, 255});
+    auto a = image.window(ViewerVariant::a);
+    EXPECT_EQ(a->stride(), 4) << "rows padded to an even number of bytes";
+    EXPECT_EQ(a->pixels()[0], 1);
+    EXPECT_EQ(a->pixels()[6], 255);
+    auto c = image.window(ViewerVariant::c);
+    EXPECT_EQ(c->pixels()[0], 0);
+    EXPECT_EQ(c->pixels()[6], 254);
+}
+
+TEST(ImageWindow, CopyPutsAnIndexedGreyImageOnTheClipboard) {
+    OpenImage image(16, 16, all_greys(16, 16));
+    auto window = image.window(ViewerVariant::a);
+    window->window().send_command(259);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    if (copied.isNull()) GTEST_SKIP() << "this platform keeps no clipboard";
+    EXPECT_EQ(copied.size(), QSize(16, 16));
+    for (int g : {0, 1, 2, 127, 254, 255}) EXPECT_EQ(qGray(copied.pixel(g % 16, g / 16)), g & 0xFE) << g;
+    EXPECT_EQ(window->window().shown_value(5, 0), 4) << "the window keeps its own picture";
+}
+
+TEST(ImageWindow, DestroyReleasesHelpOnlyWhenItWasOpened) {
+    for (bool with_help : {true, false}) {
+        clear_help_requests();
+        OpenImage image(8, 8, all_greys(8, 8));
+        auto window = image.window(ViewerVariant::c);
+        if (with_help) {
+            window->window().send_command(261);
+            window->window().send_command(261);
+        }
+        window->window().send_command(259);  // Destroy in variant C
+        EXPECT_TRUE(window->window().destroyed());
+        const std::vector<std::string> expected =
+            with_help ? std::vector<std::string>{"topic 544", "topic 544", "quit"} : std::vector<std::string>{};
+        EXPECT_EQ(help_requests(), expected);
+    }
+}
+
+TEST(ImageWindow, AboutShowsTheAboutBox) {
+    OpenImage image(8, 8, all_greys(8, 8));
+    auto window = image.window(ViewerVariant::a);
+    ModalRecorder modals;
+    window->window().send_command(263);
+    ASSERT_EQ(modals.shown.size(), 1u);
+    EXPECT_EQ(modals.shown[0].name, "AboutBox");
+}
+
+TEST(ImageWindow, DestroyAllAsksTheOthersThenCloses) {
+    OpenImage image(8, 8, all_greys(8, 8));
+    ImageWindowSetup setup;
+    setup.variant = ViewerVariant::c;
+    int asked = 0;
+    setup.destroy_others = [&] { return ++asked; };
+    auto window = ImageWindow::create(*image.file, image.size, image.row_buffer, setup);
+    window->window().send_command(260);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window->window().destroyed());
+}
+
+TEST(ImageWindow, TheLeftButtonOpensTheMenuAndTheRightDoesNothing) {
+    OpenImage image(64, 64, all_greys(64, 64));
+    auto window = image.window(ViewerVariant::a);
+    window->window().press_right(5, 5);
+    EXPECT_FALSE(window->window().popup_menu_open());
+    window->window().press_left(5, 5);
+    EXPECT_TRUE(window->window().popup_menu_open());
+    window->window().choose_menu_item(260);  // Destroy, delivered once the menu has closed
+    EXPECT_FALSE(window->window().popup_menu_open());
+    EXPECT_TRUE(wait_until([&] {
+        QCoreApplication::processEvents();
+        return window->window().destroyed();
+    }, 2000));
+}
+
+TEST(HandedOver, OnlyResultsAndSpectrumFilesAreDeleted) {
+    struct Case {
+        const char* path;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"/x/tmp/Pavex_AA.AAA", true},     {"Pavex_ZZ.ZZZ", true},      {"/tmp/tovAbc123", true},
+        {"/srv/data/camm200.TOV", false},  {"/x/Pavex_aa.aaa", false},  {"/home/u/tovlike.TOV", false},
+        {"/tmp/sub/tovAbc", false},        {"/tmp/Pavex_AA.AAAA", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_handed_over(c.path, "/tmp"), c.deleted) << c.path;
+}
+
+}  // namespace

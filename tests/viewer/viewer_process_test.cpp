@@ -1,0 +1,157 @@
+// Whole viewers as processes on real files: which files they delete, and
+// Destroy All across processes and variants.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+
+std::string viewer(const char* program = "Tov_View") { return std::string(BIN_DIR) + "/" + program; }
+
+// A private runtime directory, so that viewers of parallel tests never meet.
+struct Session {
+    TempDir dir;
+    std::string runtime = dir.file("runtime");
+    std::string log = dir.file("log");
+    Session() { ::mkdir(runtime.c_str(), 0700); }
+    std::vector<std::string> environment(const std::string& directives) const {
+        return {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime, "TMPDIR=" + dir.path(),
+                "VORK_AUTOMATION=log=" + log + ";boxes=ok" + (directives.empty() ? "" : ";" + directives)};
+    }
+    std::string image(const std::string& name) const {
+        const std::string path = dir.file(name);
+        write_bytes(path, read_bytes(std::string(DATA_DIR) + "/camm200.TOV"));
+        return path;
+    }
+    int windows_shown() const {
+        const std::string text = read_text(log);
+        int count = 0;
+        for (std::size_t at = text.find("window TovView shown"); at != std::string::npos;
+             at = text.find("window TovView shown", at + 1))
+            ++count;
+        return count;
+    }
+    int sockets() const {
+        const std::string directory = runtime + "/vork-viewers";
+        if (!file_exists(directory)) return 0;
+        return int(std::distance(std::filesystem::directory_iterator(directory), {}));
+    }
+};
+
+TEST(ViewerProcess, DeletesOnlyHandedOverFilesOnEveryKindOfEnd) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* directives;
+        int signal;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"result, Destroy", "Pavex_AA.AAA", "commands=TovView:260", 0, true},
+        {"result, Destroy All", "Pavex_AB.CDE", "commands=TovView:261", 0, true},
+        {"result, closed by the window system", "Pavex_AA.AAB", "close=TovView", 0, true},
+        {"result, SIGTERM", "Pavex_ZZ.ZZZ", "", SIGTERM, true},
+        {"result, SIGINT", "Pavex_QQ.QQQ", "", SIGINT, true},
+        {"result, SIGHUP", "Pavex_HH.HHH", "", SIGHUP, true},
+        {"spectrum file in the temporary directory", "tov12345", "commands=TovView:260", 0, true},
+        {"a test image shown by name", "camm200.TOV", "commands=TovView:260", 0, false},
+        {"a user's file, SIGTERM", "holiday.TOV", "", SIGTERM, false},
+    };
+    for (const Case& c : cases) {
+        Session session;
+        const std::string path = session.image(c.file);
+        ChildProcess child({viewer(), "-caption", "x", path}, session.environment(c.directives));
+        if (c.signal) {
+            ASSERT_TRUE(wait_until([&] { return session.windows_shown() == 1; }, 10000)) << c.name;
+            child.signal(c.signal);
+        }
+        EXPECT_EQ(child.wait(10000), 0) << c.name;
+        EXPECT_EQ(!file_exists(path), c.deleted) << c.name;
+    }
+}
+
+TEST(ViewerProcess, AFileThatCannotBeOpenedIsReportedAndKept) {
+    Session session;
+    const std::string path = session.dir.file("Pavex_AA.AAA");
+    write_bytes(path, std::vector<std::uint8_t>(511));
+    EXPECT_EQ(run_process({viewer(), path}, session.environment("")).status, 0);
+    EXPECT_TRUE(file_exists(path));
+    EXPECT_NE(read_text(session.log).find("box ErrorBox " + path + " | There is no file like that!"), std::string::npos)
+        << read_text(session.log);
+
+    Session empty;
+    EXPECT_EQ(run_process({viewer()}, empty.environment("")).status, 0);
+    EXPECT_NE(read_text(empty.log).find("box ErrorBox  | There is no file like that!"), std::string::npos);
+}
+
+TEST(ViewerProcess, DestroyAllEndsEveryViewerOfEveryVariant) {
+    Session session;
+    std::vector<std::string> files;
+    std::vector<std::unique_ptr<ChildProcess>> viewers;
+    const char* programs[] = {"Tov_View", "Tov_View", "Tov_View_C"};
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(session.image("Pavex_AA.AA" + std::string(1, char('A' + i))));
+        viewers.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{viewer(programs[i]), files.back()},
+                                                         session.environment("")));
+    }
+    ASSERT_TRUE(wait_until([&] { return session.sockets() == 3; }, 10000)) << "three windows registered";
+
+    // A fourth viewer, of variant A, chooses Destroy All (261) as soon as it shows.
+    files.push_back(session.image("Pavex_AA.AAD"));
+    EXPECT_EQ(run_process({viewer(), files.back()}, session.environment("commands=TovView:261")).status, 0);
+    for (auto& child : viewers) EXPECT_EQ(child->wait(10000), 0);
+    for (const std::string& file : files) EXPECT_FALSE(file_exists(file)) << file;
+    EXPECT_EQ(session.sockets(), 0) << "no socket left behind";
+}
+
+TEST(ViewerProcess, StaleSocketsAreRemoved) {
+    Session session;
+    const std::string directory = session.runtime + "/vork-viewers";
+    ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+    write_text(directory + "/999999999", "");  // no process has this id
+    EXPECT_EQ(run_process({viewer(), session.image("Pavex_AA.AAA")}, session.environment("commands=TovView:261")).status,
+              0);
+    EXPECT_EQ(session.sockets(), 0);
+}
+
+TEST(WindowRegistry, OnlyAPrivateDirectoryOfTheUserIsUsed) {
+    TempDir dir;
+    EXPECT_TRUE(open_registry_directory(dir.file("fresh")));
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("fresh").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    ASSERT_EQ(::mkdir(dir.file("open").c_str(), 0700), 0);
+    ::chmod(dir.file("open").c_str(), 0755);
+    auto open = open_registry_directory(dir.file("open"));
+    ASSERT_FALSE(open);
+    EXPECT_NE(open.error().find("open to other users"), std::string::npos);
+
+    ASSERT_EQ(::symlink(dir.file("fresh").c_str(), dir.file("link").c_str()), 0);
+    EXPECT_FALSE(open_registry_directory(dir.file("link")));
+
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mkdir(dir.file("theirs").c_str(), 0700), 0);
+        ASSERT_EQ(::chown(dir.file("theirs").c_str(), 65534, 65534), 0);
+        auto theirs = open_registry_directory(dir.file("theirs"));
+        ASSERT_FALSE(theirs);
+        EXPECT_NE(theirs.error().find("belongs to another user"), std::string::npos);
+    }
+}
+
+TEST(ViewerProcess, AViewerWithARefusedRegistryStillShowsItsImage) {
+    Session session;
+    ASSERT_EQ(::mkdir((session.runtime + "/vork-viewers").c_str(), 0777), 0);
+    ::chmod((session.runtime + "/vork-viewers").c_str(), 0777);
+    auto result = run_process({viewer(), session.image("Pavex_AA.AAA")}, session.environment("close=TovView"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(session.windows_shown(), 1);
+    EXPECT_NE(result.err.find("Destroy All cannot reach this window"), std::string::npos) << result.err;
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The viewer's command line: "-caption WORD", "-xy X Y" and a file name.
+//
+// At most the first 300 characters are read, split into at most 30 words at
+// blanks and control characters 9..13. A caption word stands for a title in
+// which every "~" is a space. Options are case-sensitive; a word an option
+// takes is never read as an option or a file name; a later file name replaces
+// an earlier one. Variants with a spectrum also collect, in spectrum_prefix,
+// the start of the command line of a spectrum viewer: the own executable, then
+// " -caption FFT~of~" and each caption word unchanged.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "viewer_variant.h"
+
+inline constexpr std::size_t command_line_work_area = 300;
+inline constexpr std::size_t word_table_size = 30;
+inline constexpr std::size_t file_name_limit = 99;
+inline constexpr std::size_t viewer_caption_limit = 299;
+inline constexpr std::size_t spectrum_prefix_limit = 399;
+inline constexpr std::int16_t default_position = -32768;  // the system chooses
+
+struct ViewerBox {
+    std::optional<std::string> title;  // none: the box's default title line
+    std::string message;
+};
+
+struct ViewerOptions {
+    std::string caption;
+    std::int16_t pos_x = default_position;
+    std::int16_t pos_y = default_position;
+    std::string file_name;
+    std::string spectrum_prefix;
+    std::vector<ViewerBox> boxes;  // error boxes to show, in order; start-up goes on after them
+};
+
+std::vector<std::string> split_viewer_words(std::string_view line, bool& too_many);
+
+// "-xy" values: blanks skipped, an optional sign, digits up to the first other
+// character (none: 0), kept as a 16-bit signed number.
+std::int16_t decimal_value(std::string_view word);
+
+ViewerOptions parse_viewer_command_line(std::string_view line, ViewerVariant variant, std::string_view own_path);

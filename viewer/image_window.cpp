@@ -1,0 +1,101 @@
+#include "image_window.h"
+
+#include <cstdio>
+#include <new>
+
+#include "about_box.h"
+#include "grey.h"
+#include "help.h"
+#include "message_box.h"
+
+std::vector<MenuItem> viewer_menu(ViewerVariant variant) {
+    const ViewerCommands ids = viewer_commands(variant);
+    std::vector<MenuItem> menu;
+    auto add = [&menu](int id, const char* text) {
+        if (!menu.empty()) menu.push_back({0, ""});
+        menu.push_back({id, text});
+    };
+    if (has_spectrum(variant)) add(ids.compute_fft, "Compute FFT");
+    add(ids.info, "Info");
+    add(ids.copy, "Copy2Clipboard");
+    add(ids.destroy, "Destroy");
+    add(ids.destroy_all, "Destroy All");
+    add(ids.help, "Help Page of Tov_View");
+    add(ids.about, "About Tov_View");
+    return menu;
+}
+
+std::unique_ptr<ImageWindow> ImageWindow::create(TovFile& image, ImageSize size, std::span<std::uint8_t> row_buffer,
+                                                 ImageWindowSetup setup) {
+    try {
+        return std::make_unique<ImageWindow>(image, size, row_buffer, std::move(setup));
+    } catch (const std::bad_alloc&) {
+        show_error_box(nullptr, std::nullopt, "Out of memory!");
+        return nullptr;
+    }
+}
+
+ImageWindow::ImageWindow(TovFile& image, ImageSize size, std::span<std::uint8_t> row_buffer, ImageWindowSetup setup)
+    : image_(image),
+      size_(size),
+      setup_(std::move(setup)),
+      ids_(viewer_commands(setup_.variant)),
+      stride_((size.columns + 1) & ~1),
+      pixels_(std::size_t(stride_) * std::size_t(size.rows)) {
+    // The variants with a spectrum keep the grey values, which the transform
+    // needs; variant C keeps only what it shows.
+    const bool keep_grey = has_spectrum(setup_.variant);
+    std::vector<std::uint8_t> shown(keep_grey ? pixels_.size() : 0);
+    for (int r = 0; r < size.rows; ++r) {
+        tov_read_row(image_, std::uint32_t(r), row_buffer);
+        std::uint8_t* row = pixels_.data() + std::size_t(r) * std::size_t(stride_);
+        for (int c = 0; c < size.columns; ++c) row[c] = keep_grey ? row_buffer[c] : display_grey(row_buffer[c]);
+    }
+    if (keep_grey)
+        for (std::size_t k = 0; k < pixels_.size(); ++k) shown[k] = display_grey(pixels_[k]);
+
+    WindowSpec spec;
+    spec.class_name = "TovView";
+    spec.caption = setup_.caption;
+    spec.position = setup_.position;
+    spec.width = size.columns;
+    spec.height = size.rows;
+    spec.menu = viewer_menu(setup_.variant);
+    window_ = std::make_unique<PictureWindow>(
+        spec, [this](PictureWindow& window, const WindowEvent& event) { return handle(window, event); });
+    window_->set_picture(keep_grey ? shown : pixels_, size.columns, size.rows, stride_);
+}
+
+bool ImageWindow::handle(PictureWindow& window, const WindowEvent& event) {
+    switch (event.kind) {
+        case WindowEventKind::left_button: window.open_popup_menu(event.x, event.y); return true;
+        case WindowEventKind::command: command(event.id); return true;
+        case WindowEventKind::destroy:
+            if (help_open_) quit_help(&window);
+            post_quit();
+            return true;
+        default: return false;  // a right click does nothing
+    }
+}
+
+void ImageWindow::command(int id) {
+    PictureWindow& window = *window_;
+    if (id == ids_.compute_fft && ids_.compute_fft != 0) {
+        show_info_box(&window, "Compute FFT", "Not available yet");
+    } else if (id == ids_.info) {
+        char text[64];
+        std::snprintf(text, sizeof text, "ImgNcol: %d   ImgNrow: %d", tov_columns(image_), tov_rows(image_));
+        show_info_box(&window, setup_.caption, text);
+    } else if (id == ids_.copy) {
+        window.copy_to_clipboard();
+    } else if (id == ids_.destroy) {
+        window.destroy();
+    } else if (id == ids_.destroy_all) {
+        if (setup_.destroy_others) setup_.destroy_others();
+        window.destroy();
+    } else if (id == ids_.help) {
+        if (show_help_topic(&window, 544)) help_open_ = true;
+    } else if (id == ids_.about) {
+        show_about_box(&window, "About TOV_VIEW", "TOV_VIEW Application");
+    }
+}

@@ -1,0 +1,60 @@
+// The viewer's window, class "TovView": the image shown through 128 greys in a
+// window whose client area is exactly the image, a popup menu on the left
+// button, and the menu's commands.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "picture_window.h"
+#include "tov_file.h"
+#include "viewer_variant.h"
+
+struct ImageWindowSetup {
+    ViewerVariant variant = ViewerVariant::a;
+    std::string caption;
+    std::optional<std::pair<int, int>> position;  // none: the system's choice
+    std::string spectrum_prefix;
+    std::function<int()> destroy_others;  // Destroy All: every other viewer window
+};
+
+std::vector<MenuItem> viewer_menu(ViewerVariant variant);
+
+class ImageWindow {
+public:
+    // Reads the image through `row_buffer` (at least one row) and prepares
+    // what the window shows. None, after the "Out of memory!" box, when the
+    // pixels cannot be held.
+    static std::unique_ptr<ImageWindow> create(TovFile& image, ImageSize size, std::span<std::uint8_t> row_buffer,
+                                               ImageWindowSetup setup);
+
+    PictureWindow& window() { return *window_; }
+    void show() { window_->show(); }
+
+    // The bytes behind the display: grey values in the variants with a
+    // spectrum, display values in variant C; rows `stride` apart.
+    std::span<const std::uint8_t> pixels() const { return pixels_; }
+    int stride() const { return stride_; }
+    bool help_open() const { return help_open_; }
+
+    ImageWindow(TovFile& image, ImageSize size, std::span<std::uint8_t> row_buffer, ImageWindowSetup setup);
+
+private:
+    bool handle(PictureWindow& window, const WindowEvent& event);
+    void command(int id);
+
+    TovFile& image_;
+    ImageSize size_;
+    ImageWindowSetup setup_;
+    ViewerCommands ids_;
+    int stride_;
+    std::vector<std::uint8_t> pixels_;
+    bool help_open_ = false;
+    std::unique_ptr<PictureWindow> window_;
+};

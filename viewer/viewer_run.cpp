@@ -1,0 +1,104 @@
+#include "viewer_run.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "command_line.h"
+#include "executable_path.h"
+#include "handed_over.h"
+#include "image_window.h"
+#include "message_box.h"
+#include "termination.h"
+#include "window_registry.h"
+
+namespace {
+
+// Deletes the handed-over file when it goes out of scope, after the image
+// that was opened from it has been closed.
+class HandOver {
+public:
+    explicit HandOver(std::string path) : path_(std::move(path)) {}
+    ~HandOver() { ::unlink(path_.c_str()); }
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+
+private:
+    std::string path_;
+};
+
+std::string joined_arguments(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+}  // namespace
+
+int run_viewer(int argc, char** argv, ViewerVariant variant) {
+    if (!gui_available()) {
+        report_toolkit_missing();
+        return 0;
+    }
+    const std::string line = joined_arguments(argc, argv);  // before Qt takes its own options
+    Application application(argc, argv);
+    quit_on_termination_signals();
+
+    const ViewerOptions options = parse_viewer_command_line(line, variant, executable_path());
+    for (const ViewerBox& box : options.boxes) show_error_box(nullptr, box.title, box.message);
+
+    std::optional<HandOver> hand_over;
+    TovHandle image = tov_open(options.file_name);
+    if (!image) {
+        show_error_box(nullptr, options.file_name, "There is no file like that!");
+        return 0;
+    }
+    if (is_handed_over(options.file_name, user_temp_directory())) hand_over.emplace(options.file_name);
+    // `image` is declared after `hand_over` would be if it were a plain
+    // local, so close it explicitly before the file goes.
+    struct CloseFirst {
+        TovHandle& image;
+        ~CloseFirst() { tov_close(image); }
+    } close_first{image};
+
+    const auto size = tov_image_size(*image);
+    if (!size) {
+        show_error_box(nullptr, options.file_name, size.error());
+        return 0;
+    }
+    std::vector<std::uint8_t> row_buffer;
+    try {
+        row_buffer.resize(std::size_t(size->columns));
+    } catch (const std::bad_alloc&) {
+        show_error_box(nullptr, std::nullopt, "LocalAllocPtr failed.");
+        return 0;
+    }
+
+    std::unique_ptr<WindowRegistry> registry;
+    ImageWindowSetup setup;
+    setup.variant = variant;
+    setup.caption = options.caption;
+    if (options.pos_x != default_position || options.pos_y != default_position)
+        setup.position = std::make_pair(int(options.pos_x), int(options.pos_y));
+    setup.spectrum_prefix = options.spectrum_prefix;
+    setup.destroy_others = [&registry] { return registry ? registry->destroy_others() : 0; };
+    auto window = ImageWindow::create(*image, *size, row_buffer, setup);
+    if (!window) return 0;
+
+    registry = std::make_unique<WindowRegistry>(registry_directory("vork-viewers"),
+                                                [&window] { window->window().destroy(); });
+    if (!registry->registered())
+        std::fprintf(stderr, "Tov_View: %s; Destroy All cannot reach this window.\n", registry->error().c_str());
+    window->show();
+    QCoreApplication::exec();
+    return 0;
+}
