@@ -46,3 +46,22 @@ std::vector<std::uint8_t> test_picture(int columns, int rows) {
         }
     return pixels;
 }
+
+void time_against(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& baseline,
+                  const char* baseline_name) {
+    using clock = std::chrono::steady_clock;
+    std::vector<double> work_ms, baseline_ms;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        baseline();
+        const auto t1 = clock::now();
+        work();
+        const auto t2 = clock::now();
+        baseline_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        work_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        state.SetIterationTime(work_ms.back() / 1000.0);
+    }
+    state.counters["work_ms"] = median(work_ms);
+    state.counters[std::string(baseline_name) + "_ms"] = median(baseline_ms);
+    state.counters["ratio"] = median(work_ms) / median(baseline_ms);
+}

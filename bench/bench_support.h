@@ -1,7 +1,10 @@
 // Helpers of the benchmarks: timing whole processes and making test images.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,12 @@
 double run_and_time_ms(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
 
 double median(std::vector<double> values);
+
+// Times `work` against `baseline` in turn, once each per benchmark iteration,
+// and reports the work's time as the iteration time with the counters
+// work_ms, baseline_ms and ratio (medians).
+void time_against(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& baseline,
+                  const char* baseline_name = "memcpy");
 
 // A deterministic grey test picture of columns x rows with some structure.
 std::vector<std::uint8_t> test_picture(int columns, int rows);

@@ -23,10 +23,11 @@ std::string result_name_letters(int index) {
     return letters;
 }
 
-std::optional<std::string> make_result_path(std::string_view temp_dir, int names) {
+std::optional<std::string> make_result_path(std::string_view temp_dir, int names, std::string* tried) {
     const std::string prefix = std::string(temp_dir) + "Pavex_";
     for (int index = 0; index < names; ++index) {
         const std::string path = prefix + result_name_letters(index);
+        if (tried) *tried = path;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);

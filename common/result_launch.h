@@ -20,10 +20,12 @@ inline constexpr std::string_view viewer_program = "Tov_View";
 // a dot and three more (AA.AAA, AA.AAB, ... ZZ.ZZZ, last letter fastest). The
 // name is reserved by creating the file exclusively (mode 0600, no link
 // followed), so two demos never pick the same one. None when every name is
-// taken or the directory cannot take a new file. `names` bounds the search to
-// the first names, for tests of a full directory.
+// taken or the directory cannot take a new file; `tried` then holds the last
+// path tried. `names` bounds the search to the first names, for tests of a
+// full directory.
 inline constexpr int result_name_count = 26 * 26 * 26 * 26 * 26;
-std::optional<std::string> make_result_path(std::string_view temp_dir, int names = result_name_count);
+std::optional<std::string> make_result_path(std::string_view temp_dir, int names = result_name_count,
+                                            std::string* tried = nullptr);
 
 // The letters of result name number `index` (0 = "AA.AAA").
 std::string result_name_letters(int index);

@@ -1,8 +1,64 @@
 #include "pcm_dialog.h"
 
+#include <array>
+
+#include "pcm_run.h"
+#include "result_launch.h"
+#include "wait_cursor.h"
+
+namespace {
+
+// A parameter group: its check box, bar and value label are box, box + 1 and
+// box + 2; the bar's position indexes the tables.
+struct Group {
+    int box;
+    int max;
+    std::array<const char*, 7> labels;
+    std::array<double, 7> values;
+    const char* fragment;
+};
+
+const Group groups[3] = {
+    {310, 6, {"1", "2", "3", "4", "5", "6", "7"}, {1, 2, 3, 4, 5, 6, 7}, ";~~QUANT:~[%s]"},
+    {320, 3, {"0.75", "1.0", "1.5", "2.0"}, {0.75, 1.0, 1.5, 2.0}, ";~~DITH:~[%s]"},
+    {330, 3, {"0.5%", "0.1%", "0.05%", "0.01%"}, {0.005, 0.001, 0.0005, 0.0001}, ";~~ERR:~[%s]"},
+};
+
+int group_of(int id) {
+    for (int g = 0; g < 3; ++g)
+        if (id >= groups[g].box && id <= groups[g].box + 2) return g;
+    return -1;
+}
+
+std::vector<ControlSpec> pcm_controls() {
+    const char* check_texts[3] = {"Apply &Quantization", "Apply &Dithering", "&Channel Errors"};
+    const char* bar_texts[3] = {"&Bitrate", "&Dither/Stepsize", "&Probability"};
+    std::vector<ControlSpec> controls;
+    for (int g = 0; g < 3; ++g) {
+        const int y = 65 + 60 * g;
+        const int box = groups[g].box;
+        controls.push_back({-1, ControlKind::shaded_frame, "", 15, y, 165, 40});
+        controls.push_back({box, ControlKind::check_box, check_texts[g], 20, y + 5, 75, 10});
+        controls.push_back({-1, ControlKind::text_right, bar_texts[g], 20, y + 26, 55, 10});
+        controls.push_back({box + 1, ControlKind::scroll_bar, "", 80, y + 25, 60, 10});
+        controls.push_back({box + 2, ControlKind::text_centred, "", 145, y + 25, 26, 10});
+    }
+    return controls;
+}
+
+std::string format_fragment(const char* format, const char* label) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, label);
+    return text;
+}
+
+}  // namespace
+
 PcmDialog::PcmDialog(DirConfig config) : config_(std::move(config)), viewers_(config_.exec_dir) {}
 
-DialogTemplate PcmDialog::layout() const { return still_demo_template("Pulse Code Modulation (PCM) - Demo", {}); }
+DialogTemplate PcmDialog::layout() const {
+    return still_demo_template("Pulse Code Modulation (PCM) - Demo", pcm_controls());
+}
 
 DialogProcedure PcmDialog::procedure() {
     return [this](Dialog& dialog, const DialogEvent& event) { return handle(dialog, event); };
@@ -10,11 +66,56 @@ DialogProcedure PcmDialog::procedure() {
 
 void PcmDialog::run() { run_modal_dialog(layout(), procedure()); }
 
+void PcmDialog::start_group(Dialog& dialog, int g) {
+    const Group& group = groups[g];
+    dialog.send_command(group.box);
+    dialog.set_scroll_range(group.box + 1, 0, group.max);
+    dialog.set_scroll_position(group.box + 1, positions_[g]);
+    dialog.set_text(group.box + 2, group.labels[std::size_t(positions_[g])]);
+}
+
 bool PcmDialog::handle(Dialog& dialog, const DialogEvent& event) {
     switch (event.kind) {
-        case EventKind::open: frame_.open(dialog); return true;
-        case EventKind::command: return frame_.command(dialog, event.id);
+        case EventKind::open:
+            frame_.open(dialog);
+            for (int g = 0; g < 3; ++g) start_group(dialog, g);
+            return true;
+        case EventKind::command: {
+            const int g = group_of(event.id);
+            if (g >= 0 && event.id == groups[g].box) {
+                DemoFrame::follow_check_box(dialog, event.id, {event.id + 1, event.id + 2});
+                return true;
+            }
+            if (event.id == id_run) {
+                run_coding(dialog);
+                return true;
+            }
+            return frame_.command(dialog, event.id);
+        }
+        case EventKind::scroll: {
+            const int g = group_of(event.id);
+            if (g < 0 || event.id != groups[g].box + 1) return false;
+            const int position = frame_.step(dialog, event, groups[g].max, positions_[g]);
+            dialog.set_text(event.id + 1, groups[g].labels[std::size_t(position)]);
+            return true;
+        }
         case EventKind::close: return frame_.close(dialog);
         default: return false;
     }
+}
+
+void PcmDialog::run_coding(Dialog& dialog) {
+    const WaitCursor wait;
+    auto chosen = [&](int g) { return dialog.checked(groups[g].box); };
+    auto value = [&](int g) { return groups[g].values[std::size_t(positions_[g])]; };
+    PcmParameters parameters;
+    parameters.error_probability = chosen(2) ? value(2) : 0.0;
+    parameters.dither = chosen(1) ? value(1) : 0.0;
+    parameters.bits = chosen(0) ? int(value(0)) : 0;
+    const auto path = pcm_run(&dialog, config_, frame_.chosen_base_name(dialog), parameters, random_);
+    if (!path) return;
+    std::string caption = frame_.chosen_label(dialog);
+    for (int g = 0; g < 3; ++g)
+        if (chosen(g)) append_caption(caption, format_fragment(groups[g].fragment, groups[g].labels[std::size_t(positions_[g])]));
+    viewers_.start(&dialog, caption, *path);
 }

@@ -76,10 +76,57 @@ TEST(Tovtool, FailuresNameTheFileAndEndNonZero) {
     EXPECT_FALSE(file_exists(dir.file("x.TOV")));
 }
 
+TEST(Tovtool, PcmCodesAsTheDemoDoes) {
+    TempDir dir;
+    const std::string input = std::string(DATA_DIR) + "/camm200.TOV";
+    auto plain = tovtool({"pcm", "--bits", "3", input, dir.file("q.TOV")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out.rfind("PSNR: ", 0), 0u);
+    EXPECT_NE(plain.out.find(" dB\n"), std::string::npos);
+    auto coded = load_tov_image(dir.file("q.TOV"));
+    auto original = load_tov_image(input);
+    ASSERT_TRUE(coded && original);
+    EXPECT_EQ(coded->header, original->header);
+    for (std::size_t i = 0; i < coded->pixels.size(); ++i)
+        ASSERT_EQ(coded->pixels[i], (original->pixels[i] & 0xE0) | 16) << i;
+
+    EXPECT_EQ(tovtool({"pcm", input, dir.file("same.TOV")}).out, "PSNR: inf\n");
+    EXPECT_EQ(read_bytes(dir.file("same.TOV")), read_bytes(input));
+
+    // A fixed seed gives the same channel errors every time.
+    for (const char* name : {"e1.TOV", "e2.TOV"})
+        ASSERT_EQ(tovtool({"pcm", "--bits", "4", "--errors", "0.005", "--seed", "70001", input, dir.file(name)}).status, 0);
+    EXPECT_EQ(read_bytes(dir.file("e1.TOV")), read_bytes(dir.file("e2.TOV")));
+    EXPECT_NE(read_bytes(dir.file("e1.TOV")), read_bytes(dir.file("q.TOV")));
+}
+
+TEST(Tovtool, PcmRefusesArgumentsOutOfRange) {
+    TempDir dir;
+    const std::string input = std::string(DATA_DIR) + "/camm200.TOV";
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--bits", "8"}, "--bits must be a whole number from 0 to 7"},
+        {{"--errors", "-0.1"}, "--errors must be a number from 0 to 1"},
+        {{"--errors", "1.5"}, "--errors must be a number from 0 to 1"},
+        {{"--errors", "0.00001"}, "--errors must be 0 or from 0.0001 to 1"},
+        {{"--dither", "17"}, "--dither must be a number from 0 to 16"},
+        {{"--dither", "x"}, "--dither must be a number"},
+    };
+    for (const auto& [options, message] : cases) {
+        std::vector<std::string> arguments = {"pcm"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(input);
+        arguments.push_back(dir.file("out.TOV"));
+        auto result = tovtool(arguments);
+        EXPECT_EQ(result.status, 2) << message;
+        EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+        EXPECT_FALSE(file_exists(dir.file("out.TOV"))) << "nothing is written";
+    }
+}
+
 TEST(Tovtool, EverySubcommandHasHelp) {
     auto overview = tovtool({"--help"});
     ASSERT_EQ(overview.status, 0);
-    for (const char* name : {"info", "import", "export"}) {
+    for (const char* name : {"info", "import", "export", "pcm"}) {
         EXPECT_NE(overview.out.find(std::string("  ") + name + " "), std::string::npos) << name;
         auto help = tovtool({name, "--help"});
         EXPECT_EQ(help.status, 0) << name;

@@ -8,6 +8,7 @@ std::span<const Subcommand> subcommands() {
         info_subcommand,
         import_subcommand,
         export_subcommand,
+        pcm_subcommand,
     };
     return table;
 }

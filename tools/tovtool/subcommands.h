@@ -26,3 +26,4 @@ int report_usage_error(std::string_view name, std::string_view message);
 extern const Subcommand info_subcommand;
 extern const Subcommand import_subcommand;
 extern const Subcommand export_subcommand;
+extern const Subcommand pcm_subcommand;

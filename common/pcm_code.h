@@ -1,0 +1,39 @@
+// Uniform PCM of 8-bit grey pixels: quantisation to b bits with the value put
+// in the middle of its interval, optional subtractive dither, and optional
+// channel errors that flip one of the top bits of a code word.
+//
+// With step = 2^(8-b), the dither amplitude A = step * d and u = A / 32767,
+// t = A / 2 (both doubles), a pixel's noise is n = trunc(draw * u - t),
+// evaluated in extended precision. It is added before the quantiser and
+// removed after the channel, with clamping to 0..255 both times; dither acts
+// only together with quantisation. Channel errors come at gaps of 1..f pixels,
+// f = trunc(2 / (h p)) with h = b (8 without quantisation), and flip one of
+// the h most significant bits, each as likely.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "random_source.h"
+
+struct PcmParameters {
+    int bits = 0;                   // 0: no quantisation; 1..7
+    double dither = 0.0;            // d, in quantiser steps; 0: no dither
+    double error_probability = 0.0; // p per transmitted bit; 0: an error-free channel
+};
+
+// f: the largest gap between two channel errors, in extended precision with
+// the double value of p (which lies just above the decimal one).
+int pcm_error_spacing(int code_bits, double error_probability);
+
+// The noise of a dither draw (0..32767) for the given bits and dither scale.
+int pcm_dither_noise(int bits, double dither, int draw);
+
+// Codes the image in place; the random source continues from where it stood,
+// and is seeded from `seed` first when the channel makes errors.
+void pcm_code(std::span<std::uint8_t> image, const PcmParameters& parameters, RandomSource& random,
+              const SeedSource& seed = calendar_seed);
+
+// For tests: the coder has a SIMD kernel where the processor offers one;
+// switched off, the same pixels go one at a time, so both can be compared.
+void pcm_allow_simd(bool allowed);

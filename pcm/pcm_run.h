@@ -1,0 +1,15 @@
+// One PCM run: the chosen test image from the data directory, coded in
+// memory, written to a new temporary result file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dir_config.h"
+#include "pcm_code.h"
+#include "window.h"
+
+// The result's path, or none after the failure's box (owned by `parent`).
+std::optional<std::string> pcm_run(Window* parent, const DirConfig& config, std::string_view base_name,
+                                   const PcmParameters& parameters, RandomSource& random);

@@ -1,0 +1,148 @@
+// The PCM dialog driven headless through the layer, on the real test images.
+#include "pcm_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "gui_support.h"
+#include "pcm_code.h"
+#include "test_support.h"
+#include "tov_file.h"
+
+namespace {
+
+struct PcmSession {
+    TempDir temp;
+    DirConfig config{"/opt/demo/", std::string(DATA_DIR) + "/", temp.path() + "/", "", ""};
+    PcmDialog demo{config};
+    std::unique_ptr<Dialog> dialog = open_dialog(demo.layout(), demo.procedure());
+    StartRecorder starts;
+
+    // The result file named by the last viewer command line.
+    std::vector<std::uint8_t> last_result() const {
+        const std::string& line = starts.lines.back();
+        auto image = load_tov_image(line.substr(line.rfind(' ') + 1));
+        return image ? image->pixels : std::vector<std::uint8_t>{};
+    }
+    std::string last_caption() const {
+        const std::string& line = starts.lines.back();
+        const auto from = line.find("-caption ") + 9;
+        return line.substr(from, line.find(' ', from) - from);
+    }
+};
+
+std::vector<std::uint8_t> camman() { return load_tov_image(std::string(DATA_DIR) + "/camm200.TOV")->pixels; }
+
+TEST(PcmDialog, StartsWithItsGroupsDisabled) {
+    PcmSession s;
+    for (int id : {311, 312, 321, 322, 331, 332}) EXPECT_FALSE(s.dialog->enabled(id)) << id;
+    EXPECT_EQ(s.dialog->text(312), "3");
+    EXPECT_EQ(s.dialog->text(322), "1.0");
+    EXPECT_EQ(s.dialog->text(332), "0.1%");
+    EXPECT_EQ(s.dialog->scroll_range(311), std::make_pair(0, 6));
+    EXPECT_EQ(s.dialog->scroll_range(321), std::make_pair(0, 3));
+    EXPECT_EQ(s.dialog->scroll_position(311), 2);
+    EXPECT_EQ(s.dialog->scroll_position(331), 1);
+}
+
+TEST(PcmDialog, UncheckingKeepsThePosition) {
+    PcmSession s;
+    s.dialog->click(310);
+    EXPECT_TRUE(s.dialog->enabled(311));
+    EXPECT_TRUE(s.dialog->enabled(312));
+    s.dialog->send_scroll(311, ScrollCode::line_right);
+    EXPECT_EQ(s.dialog->text(312), "4");
+    s.dialog->click(310);
+    EXPECT_FALSE(s.dialog->enabled(311));
+    s.dialog->click(310);
+    EXPECT_EQ(s.dialog->text(312), "4");
+    EXPECT_EQ(s.dialog->scroll_position(311), 3);
+}
+
+TEST(PcmDialog, CaptionsFollowTheCheckBoxes) {
+    struct Case {
+        bool quantise, dither, errors;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {false, false, false, "Camman"},
+        {true, false, false, "Camman;~~QUANT:~[3]"},
+        {false, true, false, "Camman;~~DITH:~[1.0]"},
+        {false, false, true, "Camman;~~ERR:~[0.1%]"},
+        {true, true, false, "Camman;~~QUANT:~[3];~~DITH:~[1.0]"},
+        {true, false, true, "Camman;~~QUANT:~[3];~~ERR:~[0.1%]"},
+        {false, true, true, "Camman;~~DITH:~[1.0];~~ERR:~[0.1%]"},
+        {true, true, true, "Camman;~~QUANT:~[3];~~DITH:~[1.0];~~ERR:~[0.1%]"},
+    };
+    for (const Case& c : cases) {
+        PcmSession s;
+        if (c.quantise) s.dialog->click(310);
+        if (c.dither) s.dialog->click(320);
+        if (c.errors) s.dialog->click(330);
+        s.dialog->click(id_run);
+        ASSERT_EQ(s.starts.lines.size(), 1u);
+        EXPECT_EQ(s.last_caption(), c.caption);
+    }
+}
+
+TEST(PcmDialog, ResultsAreTheCodedImage) {
+    PcmSession s;
+    s.dialog->press_enter();  // all boxes clear: the image itself
+    EXPECT_EQ(s.last_result(), camman());
+
+    s.dialog->click(310);
+    s.dialog->click(id_run);  // b = 3
+    auto expected = camman();
+    for (auto& x : expected) x = std::uint8_t((x & 0xE0) | 16);
+    EXPECT_EQ(s.last_result(), expected);
+}
+
+TEST(PcmDialog, DraggingTheDitherBarToItsEndUsesTwoSteps) {
+    PcmSession s;
+    s.dialog->click(310);
+    s.dialog->click(320);
+    s.dialog->send_scroll(321, ScrollCode::thumb_track, 3);
+    EXPECT_EQ(s.dialog->text(322), "2.0");
+    s.dialog->click(id_run);
+    auto expected = camman();
+    RandomSource fresh;
+    pcm_code(expected, {3, 2.0, 0.0}, fresh);
+    EXPECT_EQ(s.last_result(), expected);
+    EXPECT_EQ(s.last_caption(), "Camman;~~QUANT:~[3];~~DITH:~[2.0]");
+}
+
+TEST(PcmDialog, ViewerCommandLinesOfTheFirstAndFifthRun) {
+    PcmSession s;
+    s.dialog->click(102);  // Lena
+    for (int run = 0; run < 5; ++run) s.dialog->click(id_run);
+    ASSERT_EQ(s.starts.lines.size(), 5u);
+    const std::string temp = s.temp.path() + "/";
+    EXPECT_EQ(s.starts.lines[0], "/opt/demo/Tov_View -caption Lena -xy 380 10 " + temp + "Pavex_AA.AAA");
+    EXPECT_EQ(s.starts.lines[4], "/opt/demo/Tov_View -caption Lena -xy 380 10 " + temp + "Pavex_AA.AAE");
+}
+
+TEST(PcmDialog, AMissingImageStartsNoViewer) {
+    PcmSession s;
+    TempDir empty;
+    PcmDialog demo(DirConfig{"/opt/demo/", empty.path() + "/", s.temp.path() + "/", "", ""});
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    ModalRecorder modals;
+    dialog->click(id_run);
+    ASSERT_EQ(modals.shown.size(), 1u);
+    EXPECT_EQ(modals.shown[0].title, empty.path() + "/camm200.TOV");
+    EXPECT_EQ(modals.shown[0].message, "Can't open input file.");
+    EXPECT_TRUE(s.starts.lines.empty());
+}
+
+TEST(PcmDialog, AnUnwritableTemporaryDirectoryStartsNoViewer) {
+    PcmSession s;
+    PcmDialog demo(DirConfig{"/opt/demo/", std::string(DATA_DIR) + "/", s.temp.path() + "/missing/", "", ""});
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    ModalRecorder modals;
+    dialog->click(id_run);
+    ASSERT_EQ(modals.shown.size(), 1u);
+    EXPECT_EQ(modals.shown[0].title, s.temp.path() + "/missing/Pavex_AA.AAA");
+    EXPECT_EQ(modals.shown[0].message, "Can't open output file.");
+    EXPECT_TRUE(s.starts.lines.empty());
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "tool_support.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "image_metrics.h"
+
+Result<double> parse_error_probability(std::string_view option, std::string_view text) {
+    auto value = parse_real(option, text, 0.0, 1.0);
+    if (value && *value != 0.0 && *value < 0.0001)
+        return Failure{"--" + std::string(option) + " must be 0 or from 0.0001 to 1, not '" + std::string(text) + "'"};
+    return value;
+}
+
+Result<SeedSource> seed_from_arguments(const Arguments& arguments) {
+    auto text = arguments.value("seed");
+    if (!text) return SeedSource(calendar_seed);
+    auto seed = parse_integer("seed", *text, 0, 2147483647);
+    if (!seed) return Failure{seed.error()};
+    const auto low_bits = std::uint16_t(*seed & 0xFFFF);
+    return SeedSource([low_bits] { return low_bits; });
+}
+
+void print_psnr(std::span<const std::uint8_t> original, std::span<const std::uint8_t> coded) {
+    const double psnr = psnr_db(original, coded);
+    if (std::isinf(psnr))
+        std::printf("PSNR: inf\n");
+    else
+        std::printf("PSNR: %.2f dB\n", psnr);
+}

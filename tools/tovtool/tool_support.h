@@ -1,0 +1,20 @@
+// What several tovtool subcommands share: the channel's arguments and the
+// PSNR line.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "arguments.h"
+#include "random_source.h"
+#include "result.h"
+
+// 0, or 0.0001..1: below that the gap between errors no longer fits the
+// coders' 16-bit spacing.
+Result<double> parse_error_probability(std::string_view option, std::string_view text);
+
+// --seed S (its low 16 bits), or the calendar time when it is absent.
+Result<SeedSource> seed_from_arguments(const Arguments& arguments);
+
+// "PSNR: 34.56 dB", or "PSNR: inf" for equal images.
+void print_psnr(std::span<const std::uint8_t> original, std::span<const std::uint8_t> coded);
