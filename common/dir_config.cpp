@@ -63,8 +63,11 @@ void scan_piece(std::string_view piece, ConfigKeys keys, DirConfig& config, std:
     }
 }
 
+// An empty field means the current directory; "./" says so and reads back
+// the same, where an empty value would leave the reader's field as it was.
 std::string with_separator(std::string value) {
-    if (!value.empty() && value.back() != directory_separator) value.push_back(directory_separator);
+    if (value.empty()) return "./";
+    if (value.back() != directory_separator) value.push_back(directory_separator);
     return value;
 }
 

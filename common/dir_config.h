@@ -14,7 +14,8 @@
 // The launcher's set is EXECDIR, DATADIR, TEMPDIR; the motion demo's file,
 // titled "Motion Estimation Demo", holds SEQUDIR, MOVEDIR, TEMPDIR. Values are
 // plain prefixes: a file name is appended directly, so a directory ends in "/"
-// (the writer adds it) and an empty value means the current directory.
+// (the writer adds it; an empty field is written as "./", the current
+// directory).
 //
 // Reading takes the file in pieces of at most 99 characters, each treated as a
 // line. A line's key is the run of ASCII letters at its very start (at most

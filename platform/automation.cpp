@@ -49,7 +49,7 @@ void on_shown(Dialog& dialog) {
     const std::string& name = dialog.layout().name;
     if (auto found = a.commands.find(name); found != a.commands.end())
         for (int id : found->second)
-            if (!dialog.ended()) dialog.click(id);
+            if (!dialog.ended() && dialog.has_control(id)) dialog.click(id);
     if (auto found = a.screenshots.find(name); found != a.screenshots.end() && !dialog.ended()) {
         if (!save_screenshot(dialog.widget(), found->second))
             automation_note("screenshot " + found->second + " failed");

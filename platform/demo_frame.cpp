@@ -6,13 +6,20 @@
 #include "help.h"
 #include "image_faces.h"
 
+void register_image_faces(std::span<const ImageChoice> images) {
+    for (const ImageChoice& image : images) {
+        const std::string face = std::string("image:") + image.base_name;
+        if (!face_exists(face))
+            if (auto grey = image_face(image.base_name); !grey.empty()) register_face(face, grey_face(32, 32, grey.data()));
+    }
+}
+
 std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::span<const int> button_x) {
+    register_image_faces(images);
     std::vector<ControlSpec> row{{-1, ControlKind::shaded_frame, "", 15, 15, 165, 40}};
     for (std::size_t i = 0; i < images.size(); ++i) {
         const ImageChoice& image = images[i];
         const std::string face = std::string("image:") + image.base_name;
-        if (!face_exists(face))
-            if (auto grey = image_face(image.base_name); !grey.empty()) register_face(face, grey_face(32, 32, grey.data()));
         row.push_back({image.button, ControlKind::bitmap_button, image.base_name, button_x[i], 20, 20, 20, style_none, face});
     }
     for (std::size_t i = 0; i < images.size(); ++i)

@@ -33,8 +33,11 @@ inline constexpr int id_help = 998;
 inline constexpr int first_image_button = 100;
 inline constexpr int label_offset = 10;  // a label's id is its button's id + 10
 
+// Registers the faces "image:<base name>" of the images that have one.
+void register_image_faces(std::span<const ImageChoice> images);
+
 // The image row: a shaded frame, the buttons at `button_x` (y = 20) with their
-// faces "image:<base name>" registered, and under each its label, disabled.
+// faces "image:<base name>", and under each its label, disabled.
 std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::span<const int> button_x);
 
 // The shade line at y = 240 and the buttons of the bottom row at y = 258.

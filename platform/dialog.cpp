@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -404,6 +405,7 @@ bool Dialog::ended() const { return impl_->ended; }
 int Dialog::result() const { return impl_->result; }
 void Dialog::minimise() { impl_->widget->showMinimized(); }
 bool Dialog::minimised() const { return impl_->widget->isMinimized(); }
+void Dialog::set_icon(const std::string& face) { impl_->widget->setWindowIcon(QIcon(face_pixmap(face, {}))); }
 
 void Dialog::start_timer(int id, int milliseconds) {
     auto& timer = impl_->timers[id];

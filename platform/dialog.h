@@ -58,6 +58,8 @@ public:
     int result() const;
     void minimise();
     bool minimised() const;
+    // The icon of the dialog's window (and of the minimised program).
+    void set_icon(const std::string& face);
     void start_timer(int id, int milliseconds);
     void stop_timer(int id);
 

@@ -1,11 +1,15 @@
 #include "faces.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "face_pixmaps.h"
@@ -103,6 +107,46 @@ bool face_exists(const std::string& name) {
     for (const StandardFace& face : standard_faces)
         if (name == face.name) return true;
     return false;
+}
+
+void register_title_face(const std::string& name, int width, int height, const std::vector<std::string>& lines,
+                         const std::vector<std::string>& strip) {
+    QImage picture(width, height, QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, height);
+    sky.setColorAt(0, QColor(20, 40, 90));
+    sky.setColorAt(1, QColor(70, 110, 170));
+    painter.fillRect(picture.rect(), sky);
+    // The strip along the bottom, each face scaled to the same square.
+    const int gap = 6;
+    const int count = int(strip.size());
+    const int side = count > 0 ? std::min(height / 3, (width - gap * (count + 1)) / count) : 0;
+    const int strip_y = height - side - gap;
+    for (int k = 0; k < count; ++k) {
+        const QRect place(gap + k * (side + gap) + (width - count * (side + gap) - gap) / 2, strip_y, side, side);
+        painter.drawPixmap(place, face_pixmap(strip[std::size_t(k)], {}));
+        painter.setPen(QColor(230, 230, 230));
+        painter.drawRect(place.adjusted(0, 0, -1, -1));
+    }
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int line_height = std::max(12, (strip_y - gap) / std::max<int>(1, int(lines.size())) - 4);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const QString line = QString::fromStdString(lines[k]);
+        int pixels = int(line_height * (k == 0 ? 0.8 : 0.6));
+        do {
+            font.setPixelSize(pixels);
+        } while (QFontMetrics(font).horizontalAdvance(line) > width - 2 * gap && --pixels > 6);
+        painter.setFont(font);
+        painter.setPen(k == 0 ? QColor(255, 230, 120) : QColor(235, 240, 255));
+        painter.drawText(QRect(0, gap + int(k) * (line_height + 2), width, line_height), Qt::AlignCenter, line);
+    }
+    painter.end();
+    FaceImage face{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
+    for (int y = 0; y < height; ++y)
+        std::memcpy(face.argb.data() + std::size_t(y) * std::size_t(width), picture.constScanLine(y), std::size_t(width) * 4);
+    register_face(name, std::move(face));
 }
 
 QPixmap face_pixmap(const std::string& name, QSize size) {

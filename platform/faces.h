@@ -20,3 +20,8 @@ FaceImage grey_face(int width, int height, const std::uint8_t* grey);
 
 void register_face(const std::string& name, FaceImage image);
 bool face_exists(const std::string& name);
+
+// A title picture of width x height: the text lines over a strip of faces
+// already registered (the test images, say), drawn by the layer.
+void register_title_face(const std::string& name, int width, int height, const std::vector<std::string>& lines,
+                         const std::vector<std::string>& strip);

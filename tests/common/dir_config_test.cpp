@@ -83,7 +83,7 @@ TEST(DirConfig, WriterProducesTheSevenLines) {
               "\r\n"
               "SEQUDIR /demo/\r\n"
               "MOVEDIR /demo/\r\n"
-              "TEMPDIR \r\n");
+              "TEMPDIR ./\r\n");
 }
 
 TEST(DirConfig, WriterRoundTripsThroughTheReader) {

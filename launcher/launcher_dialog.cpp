@@ -1,0 +1,154 @@
+#include "launcher_dialog.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "about_box.h"
+#include "demo_frame.h"
+#include "faces.h"
+#include "help.h"
+#include "message_box.h"
+#include "process.h"
+
+namespace {
+
+constexpr int first_technique = 500;
+constexpr int last_technique = 509;
+
+struct Technique {
+    int id;
+    const char* text;
+    const char* program;
+};
+
+// The four without a demo here stay greyed unless a program of that name
+// appears in the executable directory.
+constexpr Technique techniques[] = {
+    {500, "Subsampling", "halvmora"}, {501, "PCM", "birk"},         {502, "DPCM", "tjeld"},
+    {503, "Vector Quant", "lomvisal"}, {504, "Subband Coding", "subband"}, {505, "DCT Coding", "ravnes"},
+    {506, "JPEG", "jpeg"},             {507, "Motion Comp", "sterkavi"},
+};
+
+bool is_executable_file(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+void show_launcher_about(Window* owner) { show_about_box(owner, "About VorkStart", "VorkStart Application"); }
+
+}  // namespace
+
+std::string technique_program(int id) {
+    for (const Technique& technique : techniques)
+        if (technique.id == id) return technique.program;
+    return {};
+}
+
+LauncherDialog::LauncherDialog(std::string config_path) : config_path_(std::move(config_path)) {}
+
+DialogTemplate LauncherDialog::layout() const {
+    register_image_faces(still_images);
+    register_title_face("launcher:title", 277, 195, {"Image Coding", "Demo"},
+                        {"image:camm200", "image:zone200", "image:lena200", "image:clown200", "image:baboon"});
+    DialogTemplate layout;
+    layout.name = "MainBox";
+    layout.caption = "Image Coding - Demo";
+    layout.minimise_box = true;
+    layout.x = 90;
+    layout.y = 6;
+    layout.width = 180;
+    layout.height = 278;
+    layout.controls = {
+        {555, ControlKind::bitmap_button, "", 10, 12, 160, 120, style_none, "launcher:title"},
+        {-1, ControlKind::shaded_frame, "", 10, 147, 160, 79},
+    };
+    for (const Technique& technique : techniques) {
+        const int column = (technique.id - first_technique) % 2;
+        const int row = (technique.id - first_technique) / 2;
+        layout.controls.push_back({technique.id, ControlKind::radio_button, technique.text, column ? 100 : 25,
+                                   154 + 19 * row, 69, 10});
+    }
+    layout.controls.push_back({-1, ControlKind::shade_line, "", 0, 238, 180, 2});
+    layout.controls.push_back({id_ok, ControlKind::bitmap_button, "Run", 8, 246, 37, 25, style_default, "std:run"});
+    layout.controls.push_back({id_close, ControlKind::bitmap_button, "Close", 50, 246, 37, 25, style_none, "std:close"});
+    layout.controls.push_back({id_setup, ControlKind::bitmap_button, "Set Up", 92, 246, 37, 25, style_none, "std:setup"});
+    layout.controls.push_back({id_help, ControlKind::bitmap_button, "Help", 134, 246, 37, 25, style_none, "std:help"});
+    return layout;
+}
+
+DialogProcedure LauncherDialog::procedure() {
+    return [this](Dialog& dialog, const DialogEvent& event) { return handle(dialog, event); };
+}
+
+int LauncherDialog::run() { return run_modal_dialog(layout(), procedure()); }
+
+bool LauncherDialog::handle(Dialog& dialog, const DialogEvent& event) {
+    switch (event.kind) {
+        case EventKind::open:
+            dialog.set_icon("image:zone200");
+            if (!read_dir_config(config_path_, ConfigKeys::launcher, config_)) {
+                setup_loop(dialog);
+                if (dialog.ended()) return true;
+            }
+            dialog.check_radio(first_technique, last_technique, first_technique);
+            dialog.send_command(first_technique);
+            refresh_technique_buttons(dialog);
+            return true;
+        case EventKind::command:
+            if (event.id >= first_technique && event.id <= last_technique) selected_technique_ = event.id;
+            else if (event.id == id_ok) start_demo(dialog);
+            else if (event.id == id_close) {
+                if (help_shown_) quit_help(&dialog);
+                dialog.end(1);
+            } else if (event.id == id_setup) setup_loop(dialog);
+            else if (event.id == id_help) show_help_or_about(dialog);
+            return true;
+        case EventKind::close:
+            return handle(dialog, {EventKind::command, id_close});
+        default: return false;
+    }
+}
+
+void LauncherDialog::refresh_technique_buttons(Dialog& dialog) {
+    for (int id = first_technique; id <= last_technique; ++id) {
+        const std::string program = technique_program(id);
+        if (program.empty() || !dialog.has_control(id)) continue;
+        dialog.enable(id, is_executable_file(config_.exec_dir + program));
+    }
+}
+
+void LauncherDialog::start_demo(Dialog& dialog) {
+    const std::string line = config_.exec_dir + technique_program(selected_technique_) + " " + config_path_;
+    if (start_command_line(line))
+        dialog.minimise();
+    else
+        show_error_box(&dialog, "Sorry, but...", "This part of the demo is not yet implemented!");
+}
+
+SetupSpec LauncherDialog::setup_spec(Dialog& dialog) {
+    SetupSpec spec;
+    spec.labels = {"&Executable Directory", "&Directory of TOV files", "&Temporary Directory"};
+    spec.keys = ConfigKeys::launcher;
+    spec.title = launcher_title;
+    spec.config_path = config_path_;
+    spec.help = [this, &dialog](Dialog& setup) {
+        if (help_shown_ || help_file_found())
+            if (show_help_topic(&dialog, 514)) help_shown_ = true;
+        if (!help_shown_) show_launcher_about(&setup);
+    };
+    return spec;
+}
+
+void LauncherDialog::setup_loop(Dialog& dialog) {
+    if (!run_setup_loop(&dialog, setup_spec(dialog), config_)) {
+        dialog.end(0);
+        return;
+    }
+    refresh_technique_buttons(dialog);
+}
+
+void LauncherDialog::show_help_or_about(Dialog& dialog) {
+    if (help_shown_ || help_file_found())
+        if (show_help_index(&dialog)) help_shown_ = true;
+    if (!help_shown_) show_launcher_about(&dialog);
+}

@@ -1,0 +1,42 @@
+// The launcher's main dialog, "Image Coding - Demo": a title picture, eight
+// techniques as radio buttons (those whose program is missing greyed), Run,
+// Close, Set Up and Help. Run starts the chosen demo with the launcher's own
+// configuration path on its command line and minimises the launcher.
+#pragma once
+
+#include <string>
+
+#include "dialog.h"
+#include "dir_config.h"
+#include "setup_dialog.h"
+
+// The program of technique `id` (500..507); empty for 508, 509.
+std::string technique_program(int id);
+
+class LauncherDialog {
+public:
+    explicit LauncherDialog(std::string config_path);
+
+    DialogTemplate layout() const;
+    DialogProcedure procedure();
+    // Runs the dialog; the result is 1 after Close, 0 when the configuration
+    // stayed incorrect and the launcher ends for it.
+    int run();
+
+    int selected_technique() const { return selected_technique_; }
+    bool help_shown() const { return help_shown_; }
+    const DirConfig& config() const { return config_; }
+
+private:
+    bool handle(Dialog& dialog, const DialogEvent& event);
+    void refresh_technique_buttons(Dialog& dialog);
+    void start_demo(Dialog& dialog);
+    void setup_loop(Dialog& dialog);
+    void show_help_or_about(Dialog& dialog);
+    SetupSpec setup_spec(Dialog& dialog);
+
+    std::string config_path_;
+    DirConfig config_;
+    int selected_technique_ = 0;
+    bool help_shown_ = false;
+};

@@ -1,0 +1,289 @@
+// The launcher driven headless through the layer.
+#include "launcher_dialog.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "demo_frame.h"
+#include "gui_support.h"
+#include "help.h"
+#include "test_support.h"
+
+namespace {
+
+struct LauncherSession {
+    TempDir dir;
+    std::string exec = dir.file("bin") + "/";
+    std::string config_path = dir.file("bin") + "/Vork_Start.INI";
+    StartRecorder starts;
+    ModalRecorder modals;
+
+    LauncherSession() {
+        ::mkdir(dir.file("bin").c_str(), 0755);
+        ::chmod(dir.path().c_str(), 0755);
+        for (const char* program : {"halvmora", "birk", "tjeld", "sterkavi"}) add_program(program, true);
+    }
+    void add_program(const std::string& name, bool executable) {
+        write_text(exec + name, "#!/bin/sh\n");
+        ::chmod((exec + name).c_str(), executable ? 0755 : 0644);
+    }
+    void write_config() {
+        ASSERT_TRUE(write_dir_config(config_path, launcher_title, ConfigKeys::launcher, {exec, "/data/", "/tmp/"}));
+    }
+};
+
+void fill_setup(Dialog& setup, const std::string& exec, const std::string& data, const std::string& temp) {
+    setup.set_text(4097, exec);
+    setup.set_text(4098, data);
+    setup.set_text(4099, temp);
+}
+
+TEST(Launcher, OpensWithACorrectConfiguration) {
+    LauncherSession s;
+    s.write_config();
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    EXPECT_TRUE(s.modals.shown.empty());
+    EXPECT_FALSE(dialog->ended());
+    EXPECT_TRUE(dialog->checked(500));
+    EXPECT_EQ(launcher.selected_technique(), 500);
+    EXPECT_EQ(dialog->layout().caption, "Image Coding - Demo");
+    EXPECT_EQ(dialog->text(507), "Motion Comp");
+}
+
+TEST(Launcher, TechniqueButtonsFollowTheExecutableDirectory) {
+    LauncherSession s;
+    s.add_program("tjeld", false);     // present but not executable
+    s.add_program("subband", true);    // a technique without a demo of ours, but present
+    s.write_config();
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    const std::pair<int, bool> expected[] = {{500, true},  {501, true},  {502, false}, {503, false},
+                                             {504, true},  {505, false}, {506, false}, {507, true}};
+    for (auto [id, enabled] : expected) EXPECT_EQ(dialog->enabled(id), enabled) << id;
+    EXPECT_FALSE(dialog->has_control(508));
+    EXPECT_FALSE(dialog->has_control(509));
+    EXPECT_EQ(technique_program(508), "");
+}
+
+TEST(Launcher, ADirectoryWithoutItsSlashEnablesNothing) {
+    LauncherSession s;
+    write_text(s.config_path, "EXECDIR " + s.dir.file("bin") + "\nDATADIR /d/\nTEMPDIR /t/\n");
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    for (int id = 500; id <= 507; ++id) EXPECT_FALSE(dialog->enabled(id)) << id;
+    EXPECT_TRUE(dialog->checked(500)) << "the marked technique stays marked";
+}
+
+TEST(Launcher, RunStartsTheChosenDemoAndMinimises) {
+    LauncherSession s;
+    s.write_config();
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    dialog->click(501);
+    dialog->click(id_ok);
+    ASSERT_EQ(s.starts.lines.size(), 1u);
+    EXPECT_EQ(s.starts.lines[0], s.exec + "birk " + s.config_path);
+    EXPECT_TRUE(dialog->minimised());
+}
+
+TEST(Launcher, AFailedStartSaysSoAndLeavesTheDialog) {
+    LauncherSession s;
+    s.write_config();
+    s.starts.succeed = false;
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    dialog->click(id_ok);
+    ASSERT_EQ(s.modals.shown.size(), 1u);
+    EXPECT_EQ(s.modals.shown[0].title, "Sorry, but...");
+    EXPECT_EQ(s.modals.shown[0].message, "This part of the demo is not yet implemented!");
+    EXPECT_EQ(s.starts.lines[0], s.exec + "halvmora " + s.config_path);
+    EXPECT_FALSE(dialog->minimised());
+    EXPECT_FALSE(dialog->ended());
+}
+
+TEST(Launcher, AMissingConfigurationOpensSetUpFirst) {
+    LauncherSession s;
+    s.modals.answer([&](Dialog& setup) {
+        fill_setup(setup, s.exec, "/data", "/tmp");
+        setup.click(id_ok);
+    });
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    ASSERT_EQ(s.modals.shown.size(), 1u);
+    EXPECT_EQ(s.modals.shown[0].name, "SetupBox");
+    EXPECT_FALSE(dialog->ended());
+    EXPECT_EQ(launcher.config().data_dir, "/data/");
+    EXPECT_TRUE(dialog->enabled(501));
+}
+
+TEST(Launcher, SetUpLoop) {
+    struct Case {
+        const char* name;
+        bool file_correct_before;
+        std::vector<std::function<void(Dialog&, LauncherSession&)>> answers;
+        std::vector<std::string> shown;
+        bool launcher_ends;
+    };
+    auto confirm = [](Dialog& setup, LauncherSession& s) {
+        fill_setup(setup, s.exec, "/data", "/tmp");
+        setup.click(id_ok);
+    };
+    auto confirm_without_writing = [](Dialog& setup, LauncherSession&) { setup.end(1); };
+    auto cancel = [](Dialog& setup, LauncherSession&) { setup.click(id_cancel); };
+    auto ok_box = [](Dialog& box, LauncherSession&) { box.click(id_ok); };
+    const Case cases[] = {
+        {"confirm correct", true, {confirm}, {"SetupBox"}, false},
+        {"confirm incorrect, then confirm correct", false, {confirm_without_writing, ok_box, confirm},
+         {"SetupBox", "ErrorBox", "SetupBox"}, false},
+        {"cancel with incorrect", false, {cancel}, {"SetupBox", "ErrorBox"}, true},
+        {"cancel with correct", true, {cancel}, {"SetupBox"}, false},
+    };
+    for (const Case& c : cases) {
+        LauncherSession s;
+        if (c.file_correct_before) s.write_config();
+        else write_text(s.config_path, "EXECDIR " + s.exec + "\n");
+        LauncherDialog launcher(s.config_path);
+        // Open with a correct file first, so that Set Up comes from its button.
+        const std::string saved = read_text(s.config_path);
+        s.write_config();
+        auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+        write_text(s.config_path, saved);
+        for (const auto& answer : c.answers) s.modals.answer([&s, answer](Dialog& d) { answer(d, s); });
+        dialog->click(id_setup);
+        std::vector<std::string> shown;
+        for (const auto& entry : s.modals.shown) shown.push_back(entry.name);
+        EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_EQ(dialog->ended(), c.launcher_ends) << c.name;
+        if (c.launcher_ends) {
+            EXPECT_EQ(dialog->result(), 0) << c.name;
+        }
+        for (const auto& entry : s.modals.shown)
+            if (entry.name == "ErrorBox") {
+                EXPECT_EQ(entry.message, "Initialization file is not correct!") << c.name;
+            }
+    }
+}
+
+TEST(Launcher, CancellingTheFirstSetUpEndsTheLauncherUnseen) {
+    LauncherSession s;
+    s.modals.answer([](Dialog& setup) { setup.click(id_cancel); });
+    LauncherDialog launcher(s.config_path);
+    EXPECT_EQ(run_modal_dialog(launcher.layout(), launcher.procedure()), 0);
+    ASSERT_EQ(s.modals.shown.size(), 2u) << "Set Up, then the error; the main dialog never";
+    EXPECT_FALSE(file_exists(s.config_path)) << "Cancel writes nothing";
+}
+
+TEST(Launcher, OkWritesTheSevenLines) {
+    LauncherSession s;
+    s.write_config();
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    s.modals.answer([](Dialog& setup) {
+        fill_setup(setup, "/opt/demo", "/opt/demo/", "");
+        setup.press_enter();
+    });
+    dialog->click(id_setup);
+    EXPECT_EQ(read_text(s.config_path),
+              "\r\n;  Initialization file for \"Image Coding - Demo\" program.\r\n"
+              ";  Do *not* edit by hand - use `Set Up' option.\r\n\r\n"
+              "EXECDIR /opt/demo/\r\nDATADIR /opt/demo/\r\nTEMPDIR ./\r\n");
+    EXPECT_EQ(launcher.config().exec_dir, "/opt/demo/");
+    for (int id = 500; id <= 507; ++id) EXPECT_FALSE(dialog->enabled(id)) << "buttons follow the new directory";
+}
+
+TEST(Launcher, SetUpShowsTheValuesLastRead) {
+    LauncherSession s;
+    s.write_config();
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    std::string shown_exec;
+    s.modals.answer([&](Dialog& setup) {
+        shown_exec = setup.text(4097);
+        setup.set_text(4097, "/typed/");
+        setup.press_escape();
+    });
+    s.modals.answer([&](Dialog& setup) {
+        EXPECT_EQ(setup.text(4097), s.exec) << "not what was typed before Cancel";
+        setup.click(id_cancel);
+    });
+    dialog->click(id_setup);
+    dialog->click(id_setup);
+    EXPECT_EQ(shown_exec, s.exec);
+}
+
+TEST(Launcher, ValuesTheFileCannotHoldAreRefused) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"/my demos/data/", "The directory contains white space, which the configuration file cannot hold."},
+        {"/" + std::string(98, 'd'), "The directory is longer than 98 characters, which the configuration file cannot hold."},
+    };
+    for (const auto& [value, message] : cases) {
+        LauncherSession s;
+        s.write_config();
+        const std::string before = read_text(s.config_path);
+        LauncherDialog launcher(s.config_path);
+        auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+        bool stayed_open = false;
+        s.modals.answer([&](Dialog& setup) {
+            setup.set_text(4098, value);
+            setup.click(id_ok);
+            stayed_open = !setup.ended() && setup.text(4098) == value;
+            setup.click(id_cancel);
+        });
+        dialog->click(id_setup);
+        ASSERT_EQ(s.modals.shown.size(), 2u);
+        EXPECT_EQ(s.modals.shown[1].title, "Directory of TOV files");
+        EXPECT_EQ(s.modals.shown[1].message, message);
+        EXPECT_TRUE(stayed_open);
+        EXPECT_EQ(read_text(s.config_path), before);
+    }
+}
+
+TEST(Launcher, AnUnwritableDirectoryKeepsTheOldFileAndTheDialog) {
+    LauncherSession s;
+    s.write_config();
+    const std::string before = read_text(s.config_path);
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    const bool root = ::geteuid() == 0;
+    ::chmod(s.dir.file("bin").c_str(), 0555);
+    bool stayed_open = false;
+    s.modals.answer([&](Dialog& setup) {
+        fill_setup(setup, "/new", "/new", "/new");
+        if (root && ::seteuid(65534) != 0) GTEST_SKIP() << "cannot give up root";  // root writes anywhere
+        setup.click(id_ok);
+        if (root) {
+            ASSERT_EQ(::seteuid(0), 0);
+        }
+        stayed_open = !setup.ended() && setup.text(4097) == "/new";
+        setup.click(id_cancel);
+    });
+    dialog->click(id_setup);
+    ::chmod(s.dir.file("bin").c_str(), 0755);
+    ASSERT_EQ(s.modals.shown.size(), 2u);
+    EXPECT_EQ(s.modals.shown[1].title, s.config_path);
+    EXPECT_EQ(s.modals.shown[1].message, "The configuration file could not be written.");
+    EXPECT_TRUE(stayed_open);
+    EXPECT_EQ(read_text(s.config_path), before);
+}
+
+TEST(Launcher, HelpShowsTheIndexAndCloseReleasesIt) {
+    clear_help_requests();
+    LauncherSession s;
+    s.write_config();
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    s.modals.answer([](Dialog& setup) {
+        setup.click(998);
+        setup.click(id_cancel);
+    });
+    dialog->click(id_help);
+    dialog->click(id_setup);
+    dialog->click(id_close);
+    EXPECT_EQ(help_requests(), (std::vector<std::string>{"index", "topic 514", "quit"}));
+    EXPECT_TRUE(dialog->ended());
+    EXPECT_EQ(dialog->result(), 1);
+}
+
+}  // namespace
