@@ -26,6 +26,7 @@ struct Row {
     double* decoder_row;
     std::uint8_t* pixels;         // input, overwritten with the decoded values
     std::uint8_t* difference;
+    std::uint8_t* indices;        // the encoder's indices, or null
     double encoder_left;          // n_L of the encoder and the decoder
     double decoder_left;
     const ChannelError* error;    // the next error at or after this row's start
@@ -59,6 +60,7 @@ inline void code_pixel(const DpcmCoefficients& c, const ScaledQuantiser& quantis
     const double original = row.pixels[i];
     const double known = (original - encoder_above - guess.start) * guess.scale;
     int q = quantise(index, guess, original - encoder_prediction, known, row.encoder_left);
+    if (row.indices) row.indices[i] = std::uint8_t(q);
     const double encoded = whole(clip(quantiser.level[std::size_t(q)] + encoder_prediction + 0.5));
     row.encoder_row[1 + i] = encoded;
     row.encoder_left = encoded;
@@ -131,7 +133,8 @@ int dpcm_error_spacing(int bits, double error_probability) {
 }
 
 bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference, int columns, int rows,
-               const DpcmParameters& parameters, RandomSource& random, const SeedSource& seed) {
+               const DpcmParameters& parameters, RandomSource& random, const SeedSource& seed,
+               std::span<std::uint8_t> indices) {
     const int levels = (1 << parameters.bits) - parameters.fewer_levels;
     const auto table = dpcm_quantiser_table(levels);
     const std::int32_t pixels = std::int32_t(columns) * std::int32_t(rows);
@@ -173,7 +176,7 @@ bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference
 
     const ChannelError* error = errors.data();
     int y0 = 0;
-    if (simd_allowed && errors.size() == 1) {
+    if (simd_allowed && errors.size() == 1 && indices.empty()) {
         y0 = code_rows_in_lanes(image, difference, columns, rows, parameters.coefficients, quantiser, cells, guess,
                                 mean, slot(encoder_rows, -1), slot(decoder_rows, -1));
         if (y0 > 0 && slot(encoder_rows, -1) != slot(encoder_rows, y0 - 1)) {
@@ -196,6 +199,7 @@ bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference
             row.decoder_row[0] = row.decoder_row[width - 1] = mean;
             row.pixels = image.data() + std::size_t(y) * std::size_t(columns);
             row.difference = difference.data() + std::size_t(y) * std::size_t(columns);
+            row.indices = indices.empty() ? nullptr : indices.data() + std::size_t(y) * std::size_t(columns);
             row.encoder_left = row.decoder_left = mean;
             row.start = std::int32_t(y) * std::int32_t(columns);
             while (error->position < row.start) ++error;

@@ -52,8 +52,12 @@ std::vector<ChannelError> dpcm_channel_errors(std::int32_t pixels, int bits, int
 // Codes `image` (columns x rows, the test image on entry, the decoded image on
 // return) and fills `difference` with 5 (x_D - o) + 128, clipped. False when
 // the coder's working memory was not available; the image is then unchanged.
+//
+// When `indices` is not empty it receives every pixel's quantiser index as
+// the encoder sent it (before the channel), for the rate a coding needs.
 bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference, int columns, int rows,
-               const DpcmParameters& parameters, RandomSource& random, const SeedSource& seed = calendar_seed);
+               const DpcmParameters& parameters, RandomSource& random, const SeedSource& seed = calendar_seed,
+               std::span<std::uint8_t> indices = {});
 
 // For tests: the coder has a SIMD kernel where the processor offers one;
 // switched off, the same rows go one lane at a time, so both can be compared.

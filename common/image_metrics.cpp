@@ -1,5 +1,6 @@
 #include "image_metrics.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -17,4 +18,17 @@ double psnr_db(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
     const double mse = mean_squared_error(a, b);
     if (mse == 0.0) return std::numeric_limits<double>::infinity();
     return 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+double entropy_bits(std::span<const std::uint8_t> values) {
+    if (values.empty()) return 0.0;
+    std::array<std::uint64_t, 256> counts{};
+    for (std::uint8_t v : values) ++counts[v];
+    double bits = 0.0;
+    for (std::uint64_t count : counts)
+        if (count) {
+            const double p = double(count) / double(values.size());
+            bits -= p * std::log2(p);
+        }
+    return bits;
 }

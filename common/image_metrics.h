@@ -10,3 +10,6 @@ double mean_squared_error(std::span<const std::uint8_t> a, std::span<const std::
 // Peak signal-to-noise ratio in dB, 10 log10(255^2 / MSE); infinity when the
 // images are equal.
 double psnr_db(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+
+// The empirical entropy of the byte values, in bits per value.
+double entropy_bits(std::span<const std::uint8_t> values);

@@ -1,8 +1,12 @@
-// The main dialog of tjeld, "Differential Pulse Code Modulation (DPCM) - Demo".
+// The main dialog of tjeld, "Differential Pulse Code Modulation (DPCM) -
+// Demo": the image row, the four prediction models with their pictures, the
+// bit rate with the choice of 2^b or 2^b - 1 levels, channel errors, and two
+// viewers per run (the decoded image and the difference image).
 #pragma once
 
 #include "demo_frame.h"
 #include "dir_config.h"
+#include "dpcm_code.h"
 #include "result_viewer.h"
 
 class DpcmDialog {
@@ -13,10 +17,20 @@ public:
     DialogProcedure procedure();
     void run();
 
+    // What the next run passes to the coder.
+    DpcmParameters parameters(const Dialog& dialog) const;
+
 private:
     bool handle(Dialog& dialog, const DialogEvent& event);
+    void bit_rate_moved(Dialog& dialog);
+    void run_coding(Dialog& dialog);
 
     DirConfig config_;
     DemoFrame frame_{530};
     ResultViewers viewers_;
+    RandomSource random_;
+    int bit_rate_position_ = 1;  // b = 2
+    int error_position_ = 1;     // p = 0.001
+    int fewer_levels_ = 0;       // f
+    int model_id_ = 303;
 };

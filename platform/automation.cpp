@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -57,6 +58,17 @@ void on_shown(Dialog& dialog) {
     if (a.closes.contains(name) && !dialog.ended()) dialog.send_close();
 }
 
+// "{caption}" in a picture's path stands for the window's caption, kept to
+// letters and digits, so that several windows of a run get pictures of their own.
+std::string picture_path(std::string path, const std::string& caption) {
+    const auto at = path.find("{caption}");
+    if (at == std::string::npos) return path;
+    std::string word;
+    for (char c : caption)
+        if (std::isalnum(static_cast<unsigned char>(c))) word += char(std::tolower(static_cast<unsigned char>(c)));
+    return path.replace(at, 9, word);
+}
+
 void on_window_shown(PictureWindow& window) {
     Automation& a = automation();
     const std::string& name = window.spec().class_name;
@@ -64,6 +76,7 @@ void on_window_shown(PictureWindow& window) {
         for (int id : found->second)
             if (!window.destroyed()) window.send_command(id);
     if (auto found = a.screenshots.find(name); found != a.screenshots.end() && !window.destroyed()) {
+        const std::string path = picture_path(found->second, window.caption());
         bool saved = false;
         if (a.popups.contains(name)) {
             window.open_popup_menu(90, 20);
@@ -72,12 +85,12 @@ void on_window_shown(PictureWindow& window) {
                                    .adjusted(-4, -4, 4, 4);
             saved = QGuiApplication::primaryScreen()
                         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                        .save(QString::fromStdString(found->second), "PNG");
+                        .save(QString::fromStdString(path), "PNG");
         } else {
             QCoreApplication::processEvents();
-            saved = save_screenshot(window.widget(), found->second);
+            saved = save_screenshot(window.widget(), path);
         }
-        if (!saved) automation_note("screenshot " + found->second + " failed");
+        if (!saved) automation_note("screenshot " + path + " failed");
     }
     if (a.closes.contains(name) && !window.destroyed()) window.destroy();
 }

@@ -8,7 +8,9 @@
 //   start=log                 command lines are logged and reported started,
 //                             but not run
 //   commands=NAME:ID,ID,...   when dialog NAME is shown, click these controls
-//   screenshot=NAME:FILE      then save a picture of it as a PNG file
+//   screenshot=NAME:FILE      then save a picture of it as a PNG file; in the
+//                             path of a window's picture "{caption}" stands for
+//                             its caption's letters and digits
 //   close=NAME                then ask it to close, as its window's close box does
 //   popup=NAME                a picture window NAME opens its popup menu before
 //                             its screenshot, which then shows the whole screen

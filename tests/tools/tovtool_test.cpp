@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "dpcm_code.h"
 #include "tov_file.h"
 
 namespace {
@@ -123,10 +124,45 @@ TEST(Tovtool, PcmRefusesArgumentsOutOfRange) {
     }
 }
 
+TEST(Tovtool, DpcmWritesBothResultsAndTheRate) {
+    TempDir dir;
+    const std::string input = std::string(DATA_DIR) + "/lena200.TOV";
+    auto result = tovtool({"dpcm", "--bits", "3", "--odd", "--model", "2", input, dir.file("d.TOV"), dir.file("e.TOV")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("PSNR: "), std::string::npos);
+    EXPECT_NE(result.out.find("Rate: "), std::string::npos);
+    auto original = load_tov_image(input);
+    auto decoded = load_tov_image(dir.file("d.TOV"));
+    auto difference = load_tov_image(dir.file("e.TOV"));
+    ASSERT_TRUE(original && decoded && difference);
+    auto expected = original->pixels;
+    std::vector<std::uint8_t> expected_difference(expected.size());
+    RandomSource fresh;
+    ASSERT_TRUE(dpcm_code(expected, expected_difference, 200, 200,
+                          {3, 1, 2, dpcm_coefficients(2, 2), dpcm_error_variance(2, 2), 0.0}, fresh));
+    EXPECT_EQ(decoded->pixels, expected);
+    EXPECT_EQ(difference->pixels, expected_difference);
+    EXPECT_EQ(difference->header, original->header);
+}
+
+TEST(Tovtool, DpcmNeedsATableRowForOtherImages) {
+    TempDir dir;
+    write_bytes(dir.file("holiday.TOV"), read_bytes(std::string(DATA_DIR) + "/camm200.TOV"));
+    auto refused = tovtool({"dpcm", "--bits", "4", "--model", "3", dir.file("holiday.TOV"), dir.file("a"), dir.file("b")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("camm200, zone200, lena200, clown200, baboon"), std::string::npos) << refused.err;
+    EXPECT_FALSE(file_exists(dir.file("a")));
+    auto chosen = tovtool({"dpcm", "--bits", "4", "--model", "3", "--table", "camm200", dir.file("holiday.TOV"),
+                           dir.file("a"), dir.file("b")});
+    EXPECT_EQ(chosen.status, 0) << chosen.err;
+    auto odd_one = tovtool({"dpcm", "--bits", "1", "--odd", "--model", "0", dir.file("holiday.TOV"), dir.file("a"), dir.file("b")});
+    EXPECT_EQ(odd_one.status, 2);
+}
+
 TEST(Tovtool, EverySubcommandHasHelp) {
     auto overview = tovtool({"--help"});
     ASSERT_EQ(overview.status, 0);
-    for (const char* name : {"info", "import", "export", "pcm"}) {
+    for (const char* name : {"info", "import", "export", "pcm", "dpcm"}) {
         EXPECT_NE(overview.out.find(std::string("  ") + name + " "), std::string::npos) << name;
         auto help = tovtool({name, "--help"});
         EXPECT_EQ(help.status, 0) << name;

@@ -9,6 +9,7 @@ std::span<const Subcommand> subcommands() {
         import_subcommand,
         export_subcommand,
         pcm_subcommand,
+        dpcm_subcommand,
     };
     return table;
 }

@@ -27,3 +27,4 @@ extern const Subcommand info_subcommand;
 extern const Subcommand import_subcommand;
 extern const Subcommand export_subcommand;
 extern const Subcommand pcm_subcommand;
+extern const Subcommand dpcm_subcommand;

@@ -1,0 +1,22 @@
+// One DPCM run: the chosen test image from the data directory, coded in
+// memory, written to two new temporary result files: the decoded image and
+// the difference image.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "dir_config.h"
+#include "dpcm_code.h"
+#include "window.h"
+
+struct DpcmResults {
+    std::string decoded;
+    std::string difference;
+};
+
+// The results' paths, or none after the failure's boxes (owned by `parent`).
+std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std::string_view base_name,
+                                    const DpcmParameters& parameters, RandomSource& random);

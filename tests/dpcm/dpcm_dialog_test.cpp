@@ -1,0 +1,147 @@
+// The DPCM dialog driven headless through the layer, on the real test images.
+#include "dpcm_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "gui_support.h"
+#include "test_support.h"
+#include "tov_file.h"
+
+namespace {
+
+struct DpcmSession {
+    TempDir temp;
+    DirConfig config{"/opt/demo/", std::string(DATA_DIR) + "/", temp.path() + "/", "", ""};
+    DpcmDialog demo{config};
+    std::unique_ptr<Dialog> dialog = open_dialog(demo.layout(), demo.procedure());
+    StartRecorder starts;
+
+    static std::string caption_of(const std::string& line) {
+        const auto from = line.find("-caption ") + 9;
+        return line.substr(from, line.find(' ', from) - from);
+    }
+    static std::string path_of(const std::string& line) { return line.substr(line.rfind(' ') + 1); }
+};
+
+TEST(DpcmDialog, StartsAsItsTableSays) {
+    DpcmSession s;
+    EXPECT_TRUE(s.dialog->enabled(110));
+    EXPECT_TRUE(s.dialog->checked(303));
+    EXPECT_EQ(s.dialog->text(312), "2");
+    EXPECT_EQ(s.dialog->text(320), "3");
+    EXPECT_EQ(s.dialog->text(321), "4");
+    EXPECT_TRUE(s.dialog->checked(321));
+    EXPECT_FALSE(s.dialog->checked(330));
+    EXPECT_FALSE(s.dialog->enabled(331));
+    EXPECT_FALSE(s.dialog->enabled(332));
+    EXPECT_EQ(s.dialog->text(332), "0.1%");
+    EXPECT_EQ(s.dialog->scroll_range(311), std::make_pair(0, 5));
+    const DpcmParameters p = s.demo.parameters(*s.dialog);
+    EXPECT_EQ(p.bits, 2);
+    EXPECT_EQ(p.fewer_levels, 0);
+    EXPECT_EQ(p.model, 3);
+    EXPECT_EQ(p.error_probability, 0.0);
+}
+
+TEST(DpcmDialog, LevelRadiosFollowTheBitRate) {
+    DpcmSession s;
+    s.dialog->send_scroll(311, ScrollCode::top);
+    EXPECT_EQ(s.dialog->text(312), "1");
+    EXPECT_EQ(s.dialog->text(320), "1");
+    EXPECT_FALSE(s.dialog->enabled(320));
+    EXPECT_EQ(s.dialog->text(321), "2");
+    EXPECT_TRUE(s.dialog->checked(321));
+    s.dialog->send_scroll(311, ScrollCode::line_right);
+    EXPECT_TRUE(s.dialog->enabled(320));
+    EXPECT_TRUE(s.dialog->checked(321)) << "321 stays selected until the user picks 320";
+
+    s.dialog->send_scroll(311, ScrollCode::thumb_track, 2);
+    s.dialog->click(320);
+    s.dialog->send_scroll(311, ScrollCode::bottom);  // 3 to 6 bits keeps 320
+    EXPECT_TRUE(s.dialog->checked(320));
+    EXPECT_EQ(s.dialog->text(320), "63");
+    const DpcmParameters p = s.demo.parameters(*s.dialog);
+    EXPECT_EQ((1 << p.bits) - p.fewer_levels, 63);
+
+    s.dialog->send_scroll(311, ScrollCode::top);  // one bit forces 2^b levels
+    EXPECT_TRUE(s.dialog->checked(321));
+    EXPECT_EQ(s.demo.parameters(*s.dialog).fewer_levels, 0);
+}
+
+TEST(DpcmDialog, ModelsComeFromTheRadiosNotThePictures) {
+    DpcmSession s;
+    s.dialog->send_command(305);  // a picture: nothing
+    EXPECT_EQ(s.demo.parameters(*s.dialog).model, 3);
+    s.dialog->click(300);
+    EXPECT_EQ(s.demo.parameters(*s.dialog).model, 0);
+    EXPECT_FALSE(s.dialog->checked(303));
+}
+
+TEST(DpcmDialog, TheRunGetsTheTablesRowAndTheCaptionsSayIt) {
+    DpcmSession s;
+    s.dialog->click(102);  // Lena
+    s.dialog->click(302);  // model 2
+    s.dialog->send_scroll(311, ScrollCode::line_right);  // 3 bits
+    s.dialog->click(320);                                 // 7 levels
+    s.dialog->send_scroll(331, ScrollCode::line_right);   // 0.05 %, chosen while the box is clear
+    s.dialog->click(330);
+    const DpcmParameters p = s.demo.parameters(*s.dialog);
+    EXPECT_EQ(p.bits, 3);
+    EXPECT_EQ(p.fewer_levels, 1);
+    EXPECT_EQ(p.model, 2);
+    EXPECT_EQ(p.coefficients.left, 0.512);
+    EXPECT_EQ(p.coefficients.up, 0.792);
+    EXPECT_EQ(p.coefficients.up_left, -0.332);
+    EXPECT_EQ(p.coefficients.up_right, 0.0);
+    EXPECT_EQ(p.variance, 185.882568);
+    EXPECT_EQ(p.error_probability, 0.0005);
+    s.dialog->press_enter();
+    ASSERT_EQ(s.starts.lines.size(), 2u);
+    EXPECT_EQ(DpcmSession::caption_of(s.starts.lines[0]), "Lena;~~7~lev.;~~Pred:~2;~~Err:~0.05%");
+    EXPECT_EQ(DpcmSession::caption_of(s.starts.lines[1]), "Lena;~Difference~[*5]");
+}
+
+TEST(DpcmDialog, TwoRunsUseTheUpperThenTheLowerPair) {
+    DpcmSession s;
+    s.dialog->click(id_run);
+    s.dialog->click(id_run);
+    ASSERT_EQ(s.starts.lines.size(), 4u);
+    const std::string temp = s.temp.path() + "/";
+    EXPECT_EQ(s.starts.lines[0], "/opt/demo/Tov_View -caption Camman;~~4~lev.;~~Pred:~3 -xy 380 10 " + temp + "Pavex_AA.AAA");
+    EXPECT_EQ(s.starts.lines[1], "/opt/demo/Tov_View -caption Camman;~Difference~[*5] -xy 590 10 " + temp + "Pavex_AA.AAB");
+    EXPECT_NE(s.starts.lines[2].find(" -xy 380 240 "), std::string::npos);
+    EXPECT_NE(s.starts.lines[3].find(" -xy 590 240 "), std::string::npos);
+}
+
+TEST(DpcmDialog, ResultsAreTheCodersOutputWithTheInputsHeader) {
+    DpcmSession s;
+    s.dialog->click(id_run);
+    auto input = load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
+    auto decoded = load_tov_image(DpcmSession::path_of(s.starts.lines[0]));
+    auto difference = load_tov_image(DpcmSession::path_of(s.starts.lines[1]));
+    ASSERT_TRUE(input && decoded && difference);
+    EXPECT_EQ(decoded->header, input->header);
+    EXPECT_EQ(difference->header, input->header);
+    auto expected = input->pixels;
+    std::vector<std::uint8_t> expected_difference(expected.size());
+    RandomSource fresh;
+    ASSERT_TRUE(dpcm_code(expected, expected_difference, 200, 200, s.demo.parameters(*s.dialog), fresh));
+    EXPECT_EQ(decoded->pixels, expected);
+    EXPECT_EQ(difference->pixels, expected_difference);
+}
+
+TEST(DpcmDialog, AMissingImageStartsNoViewer) {
+    TempDir empty, temp;
+    StartRecorder starts;
+    ModalRecorder modals;
+    DpcmDialog demo(DirConfig{"/opt/demo/", empty.path() + "/", temp.path() + "/", "", ""});
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    dialog->click(104);
+    dialog->click(id_run);
+    ASSERT_EQ(modals.shown.size(), 1u);
+    EXPECT_EQ(modals.shown[0].title, empty.path() + "/baboon.TOV");
+    EXPECT_EQ(modals.shown[0].message, "Can't open input file.");
+    EXPECT_TRUE(starts.lines.empty());
+}
+
+}  // namespace

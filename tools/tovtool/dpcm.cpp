@@ -1,0 +1,91 @@
+// tovtool dpcm: the DPCM demo's coder from a shell, with the PSNR of the
+// decoded image and the rate (entropy of the quantiser indices).
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "dpcm_code.h"
+#include "image_metrics.h"
+#include "subcommands.h"
+#include "tool_support.h"
+#include "tov_file.h"
+
+namespace {
+
+const OptionSpec options[] = {{"bits", true}, {"odd", false}, {"model", true},
+                              {"table", true}, {"errors", true}, {"seed", true}};
+
+std::string table_names() {
+    std::string names;
+    for (std::string_view name : dpcm_image_names) names += (names.empty() ? "" : ", ") + std::string(name);
+    return names;
+}
+
+int table_row(std::string_view name) {
+    for (int k = 0; k < dpcm_image_count; ++k)
+        if (dpcm_image_names[std::size_t(k)] == name) return k;
+    return -1;
+}
+
+int run_dpcm(const Arguments& arguments) {
+    if (arguments.positional.size() != 3)
+        return report_usage_error("dpcm", "expected IN.TOV, OUT_DECODED.TOV and OUT_DIFF.TOV");
+    if (!arguments.has("bits") || !arguments.has("model")) return report_usage_error("dpcm", "--bits and --model are needed");
+    auto bits = parse_integer("bits", *arguments.value("bits"), 1, 6);
+    if (!bits) return report_usage_error("dpcm", bits.error());
+    auto model = parse_integer("model", *arguments.value("model"), 0, 3);
+    if (!model) return report_usage_error("dpcm", model.error());
+    const bool odd = arguments.flags.contains("odd");
+    if (odd && *bits == 1) return report_usage_error("dpcm", "--odd needs --bits 2 or more (1 level is no quantiser)");
+    double probability = 0.0;
+    if (auto errors = arguments.value("errors")) {
+        auto parsed = parse_error_probability("errors", *errors);
+        if (!parsed) return report_usage_error("dpcm", parsed.error());
+        probability = *parsed;
+    }
+    auto seed = seed_from_arguments(arguments);
+    if (!seed) return report_usage_error("dpcm", seed.error());
+    const std::string table = arguments.value("table").value_or(std::filesystem::path(arguments.positional[0]).stem().string());
+    const int row = table_row(table);
+    if (row < 0)
+        return report_usage_error("dpcm", "no coefficients for '" + table + "'; --table must name one of " + table_names());
+
+    auto image = load_tov_image(arguments.positional[0]);
+    if (!image) return report_failure("dpcm", image.error());
+    const std::vector<std::uint8_t> original = image->pixels;
+    TovImage difference{image->header, image->size, std::vector<std::uint8_t>(original.size())};
+    std::vector<std::uint8_t> indices(original.size());
+    const DpcmParameters parameters{int(*bits), odd ? 1 : 0, int(*model), dpcm_coefficients(row, int(*model)),
+                                    dpcm_error_variance(row, int(*model)), probability};
+    RandomSource random;  // state 1, as in a fresh program
+    if (!dpcm_code(image->pixels, difference.pixels, image->size.columns, image->size.rows, parameters, random, *seed,
+                   indices))
+        return report_failure("dpcm", "not enough memory for the coder");
+    if (auto saved = save_tov_image(arguments.positional[1], *image); !saved) return report_failure("dpcm", saved.error());
+    if (auto saved = save_tov_image(arguments.positional[2], difference); !saved)
+        return report_failure("dpcm", saved.error());
+    print_psnr(original, image->pixels);
+    std::printf("Rate: %.3f bits/pixel (entropy of the quantiser indices)\n", entropy_bits(indices));
+    return 0;
+}
+
+}  // namespace
+
+const Subcommand dpcm_subcommand{
+    "dpcm",
+    "dpcm --bits B [--odd] --model M [--table NAME] [--errors P] [--seed S] IN.TOV OUT_DECODED.TOV OUT_DIFF.TOV",
+    "code an image by DPCM as the DPCM demo does; print the PSNR and the rate",
+    "--bits B    bits per quantiser index, 1..6 (2^B levels)\n"
+    "--odd       2^B - 1 levels instead (B >= 2)\n"
+    "--model M   prediction model 0..3: left; + up; + up-left; + up-right\n"
+    "--table N   whose coefficients and error variance to use: camm200, zone200,\n"
+    "            lena200, clown200 or baboon (default: the input's base name)\n"
+    "--errors P  bit error probability of the channel, 0 or 0.0001..1 (default 0)\n"
+    "--seed S    seed of the channel's random source: the low 16 bits of S\n"
+    "            (default: the calendar time, as the demo does)\n"
+    "Writes the decoded image and the difference image 5 (decoded - input) + 128;\n"
+    "both carry the input's header. Prints the decoded image's PSNR against the\n"
+    "input and the empirical entropy of the indices the encoder sent.",
+    options,
+    run_dpcm,
+};
