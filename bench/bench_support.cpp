@@ -48,10 +48,11 @@ std::vector<std::uint8_t> test_picture(int columns, int rows) {
 }
 
 void time_against(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& baseline,
-                  const char* baseline_name) {
+                  const char* baseline_name, const std::function<void()>& prepare) {
     using clock = std::chrono::steady_clock;
     std::vector<double> work_ms, baseline_ms;
     for (auto _ : state) {
+        if (prepare) prepare();
         const auto t0 = clock::now();
         baseline();
         const auto t1 = clock::now();

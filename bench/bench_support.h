@@ -15,9 +15,10 @@ double median(std::vector<double> values);
 
 // Times `work` against `baseline` in turn, once each per benchmark iteration,
 // and reports the work's time as the iteration time with the counters
-// work_ms, baseline_ms and ratio (medians).
+// work_ms, baseline_ms and ratio (medians). `prepare`, when given, runs
+// untimed before each work (to restore an input the work overwrites).
 void time_against(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& baseline,
-                  const char* baseline_name = "memcpy");
+                  const char* baseline_name = "memcpy", const std::function<void()>& prepare = {});
 
 // A deterministic grey test picture of columns x rows with some structure.
 std::vector<std::uint8_t> test_picture(int columns, int rows);

@@ -1,8 +1,50 @@
 #include "subsample_dialog.h"
 
+#include <cstdio>
+
+#include "result_launch.h"
+#include "subsample_run.h"
+#include "wait_cursor.h"
+
+namespace {
+
+constexpr int prefilter_box = 310, taps_bar = 311, taps_text = 312;
+constexpr int rectangular = 320, triangular = 321, hamming = 322;
+constexpr int subsample_box = 330, factor_bar = 331, factor_text = 332;
+
+constexpr int taps_at[5] = {5, 9, 13, 17, 21};
+
+int factor_at(int position) { return 2 << position; }
+
+const char* window_caption(int id) {
+    return id == rectangular ? "Rect" : (id == triangular ? "Triang" : "Hamm");
+}
+
+std::vector<ControlSpec> subsample_controls() {
+    return {
+        {-1, ControlKind::shaded_frame, "", 15, 68, 165, 40},
+        {prefilter_box, ControlKind::check_box, "Apply &Prefiltering", 20, 73, 75, 10},
+        {-1, ControlKind::text_right, "&Number of Taps", 20, 94, 55, 10},
+        {taps_bar, ControlKind::scroll_bar, "", 85, 93, 60, 10},
+        {taps_text, ControlKind::text_centred, "", 155, 93, 16, 10},
+        {-1, ControlKind::shaded_frame, "", 65, 118, 65, 55},
+        {-1, ControlKind::text_left, "Window", 68, 121, 31, 8},
+        {rectangular, ControlKind::radio_button, "&Rectangular", 77, 133, 50, 10},
+        {triangular, ControlKind::radio_button, "&Triangular", 77, 145, 50, 10},
+        {hamming, ControlKind::radio_button, "&Hamming", 77, 157, 50, 10},
+        {-1, ControlKind::shaded_frame, "", 15, 183, 165, 40},
+        {subsample_box, ControlKind::check_box, "Apply &Subsampling", 20, 188, 75, 10},
+        {-1, ControlKind::text_right, "&Factor", 20, 209, 55, 10},
+        {factor_bar, ControlKind::scroll_bar, "", 85, 208, 60, 10},
+        {factor_text, ControlKind::text_centred, "", 155, 208, 16, 10},
+    };
+}
+
+}  // namespace
+
 SubsampleDialog::SubsampleDialog(DirConfig config) : config_(std::move(config)), viewers_(config_.exec_dir) {}
 
-DialogTemplate SubsampleDialog::layout() const { return still_demo_template("Subsampling - Demo", {}); }
+DialogTemplate SubsampleDialog::layout() const { return still_demo_template("Subsampling - Demo", subsample_controls()); }
 
 DialogProcedure SubsampleDialog::procedure() {
     return [this](Dialog& dialog, const DialogEvent& event) { return handle(dialog, event); };
@@ -10,11 +52,68 @@ DialogProcedure SubsampleDialog::procedure() {
 
 void SubsampleDialog::run() { run_modal_dialog(layout(), procedure()); }
 
+int SubsampleDialog::taps(const Dialog& dialog) const {
+    return dialog.checked(prefilter_box) ? taps_at[taps_position_] : 0;
+}
+
+int SubsampleDialog::factor(const Dialog& dialog) const {
+    return dialog.checked(subsample_box) ? factor_at(factor_position_) : 1;
+}
+
 bool SubsampleDialog::handle(Dialog& dialog, const DialogEvent& event) {
     switch (event.kind) {
-        case EventKind::open: frame_.open(dialog); return true;
-        case EventKind::command: return frame_.command(dialog, event.id);
+        case EventKind::open:
+            frame_.open(dialog);
+            dialog.send_command(prefilter_box);
+            dialog.set_scroll_range(taps_bar, 0, 4);
+            dialog.set_scroll_position(taps_bar, taps_position_);
+            dialog.set_text(taps_text, std::to_string(taps_at[taps_position_]));
+            dialog.check_radio(rectangular, hamming, rectangular);
+            dialog.send_command(window_id_);
+            dialog.send_command(subsample_box);
+            dialog.set_scroll_range(factor_bar, 0, 4);
+            dialog.set_scroll_position(factor_bar, factor_position_);
+            dialog.set_text(factor_text, std::to_string(factor_at(factor_position_)));
+            return true;
+        case EventKind::command:
+            if (event.id == prefilter_box)
+                DemoFrame::follow_check_box(dialog, prefilter_box, {taps_bar, taps_text, rectangular, triangular, hamming});
+            else if (event.id == subsample_box)
+                DemoFrame::follow_check_box(dialog, subsample_box, {factor_bar, factor_text});
+            else if (event.id >= rectangular && event.id <= hamming)
+                window_id_ = event.id;
+            else if (event.id == id_run)
+                run_coding(dialog);
+            else
+                return frame_.command(dialog, event.id);
+            return true;
+        case EventKind::scroll:
+            if (event.id == taps_bar)
+                dialog.set_text(taps_text, std::to_string(taps_at[frame_.step(dialog, event, 4, taps_position_)]));
+            else if (event.id == factor_bar)
+                dialog.set_text(factor_text, std::to_string(factor_at(frame_.step(dialog, event, 4, factor_position_))));
+            else
+                return false;
+            return true;
         case EventKind::close: return frame_.close(dialog);
         default: return false;
     }
+}
+
+void SubsampleDialog::run_coding(Dialog& dialog) {
+    const WaitCursor wait;
+    const int n = taps(dialog), c = factor(dialog);
+    const auto path = subsample_run(&dialog, config_, frame_.chosen_base_name(dialog), c, n, window());
+    if (!path) return;
+    std::string caption = frame_.chosen_label(dialog);
+    char fragment[64];
+    if (dialog.checked(prefilter_box)) {
+        std::snprintf(fragment, sizeof fragment, ";~~PF:~[%d,%s]", n, window_caption(window_id_));
+        append_caption(caption, fragment);
+    }
+    if (dialog.checked(subsample_box)) {
+        std::snprintf(fragment, sizeof fragment, ";~~SS:~[%d]", c);
+        append_caption(caption, fragment);
+    }
+    viewers_.start(&dialog, caption, *path);
 }

@@ -1,8 +1,11 @@
 // tovtool and the test-data generator, run as processes on real files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "test_support.h"
 #include "dpcm_code.h"
+#include "subsample.h"
 #include "tov_file.h"
 
 namespace {
@@ -159,10 +162,39 @@ TEST(Tovtool, DpcmNeedsATableRowForOtherImages) {
     EXPECT_EQ(odd_one.status, 2);
 }
 
+TEST(Tovtool, SubsampleAndTaps) {
+    TempDir dir;
+    const std::string input = std::string(DATA_DIR) + "/zone200.TOV";
+    auto result = tovtool({"subsample", "--factor", "8", "--taps", "21", "--window", "hamming", input, dir.file("s.TOV")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("PSNR: ", 0), 0u);
+    auto expected = load_tov_image(input);
+    subsample_image(expected->pixels, 200, 200, 8, 21, PrefilterWindow::hamming);
+    EXPECT_EQ(load_tov_image(dir.file("s.TOV"))->pixels, expected->pixels);
+
+    auto taps = tovtool({"taps", "--taps", "5", "--factor", "2"});
+    ASSERT_EQ(taps.status, 0) << taps.err;
+    EXPECT_NE(taps.out.find("0 0.43990085\n1 0.28004958\n2 0.00000000\n"), std::string::npos) << taps.out;
+    EXPECT_NE(taps.out.find("0.000000 1.000000\n"), std::string::npos) << "unit gain at zero frequency";
+    const std::string table = taps.out.substr(taps.out.find('\n', taps.out.find("# frequency")) + 1);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 64) << "64 points";
+
+    for (const auto& [arguments, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"subsample", "--factor", "3", input, dir.file("x")}, "--factor must be 1, 2, 4, 8, 16 or 32"},
+             {{"subsample", "--factor", "2", "--taps", "7", input, dir.file("x")}, "--taps must be 0, 5, 9, 13, 17 or 21"},
+             {{"subsample", "--factor", "2", "--window", "kaiser", input, dir.file("x")}, "--window must be rect, tri or hamming"},
+             {{"taps", "--taps", "5"}, "--factor is needed"}}) {
+        auto refused = tovtool(arguments);
+        EXPECT_EQ(refused.status, 2) << message;
+        EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(file_exists(dir.file("x")));
+}
+
 TEST(Tovtool, EverySubcommandHasHelp) {
     auto overview = tovtool({"--help"});
     ASSERT_EQ(overview.status, 0);
-    for (const char* name : {"info", "import", "export", "pcm", "dpcm"}) {
+    for (const char* name : {"info", "import", "export", "pcm", "dpcm", "subsample", "taps"}) {
         EXPECT_NE(overview.out.find(std::string("  ") + name + " "), std::string::npos) << name;
         auto help = tovtool({name, "--help"});
         EXPECT_EQ(help.status, 0) << name;

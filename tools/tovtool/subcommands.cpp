@@ -10,6 +10,8 @@ std::span<const Subcommand> subcommands() {
         export_subcommand,
         pcm_subcommand,
         dpcm_subcommand,
+        subsample_subcommand,
+        taps_subcommand,
     };
     return table;
 }

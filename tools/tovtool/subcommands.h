@@ -28,3 +28,5 @@ extern const Subcommand import_subcommand;
 extern const Subcommand export_subcommand;
 extern const Subcommand pcm_subcommand;
 extern const Subcommand dpcm_subcommand;
+extern const Subcommand subsample_subcommand;
+extern const Subcommand taps_subcommand;

@@ -1,6 +1,9 @@
 #include "tool_support.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <cstdio>
 
 #include "image_metrics.h"
@@ -27,4 +30,27 @@ void print_psnr(std::span<const std::uint8_t> original, std::span<const std::uin
         std::printf("PSNR: inf\n");
     else
         std::printf("PSNR: %.2f dB\n", psnr);
+}
+
+Result<PrefilterChoice> prefilter_from_arguments(const Arguments& arguments) {
+    PrefilterChoice choice;
+    auto factor = arguments.value("factor");
+    if (!factor) return Failure{"--factor is needed"};
+    const std::string_view factors[] = {"1", "2", "4", "8", "16", "32"};
+    if (std::find(std::begin(factors), std::end(factors), *factor) == std::end(factors))
+        return Failure{"--factor must be 1, 2, 4, 8, 16 or 32, not '" + *factor + "'"};
+    choice.factor = std::stoi(*factor);
+    if (auto taps = arguments.value("taps")) {
+        const std::string_view counts[] = {"0", "5", "9", "13", "17", "21"};
+        if (std::find(std::begin(counts), std::end(counts), *taps) == std::end(counts))
+            return Failure{"--taps must be 0, 5, 9, 13, 17 or 21, not '" + *taps + "'"};
+        choice.taps = std::stoi(*taps);
+    }
+    if (auto window = arguments.value("window")) {
+        if (*window == "rect") choice.window = PrefilterWindow::rectangular;
+        else if (*window == "tri") choice.window = PrefilterWindow::triangular;
+        else if (*window == "hamming") choice.window = PrefilterWindow::hamming;
+        else return Failure{"--window must be rect, tri or hamming, not '" + *window + "'"};
+    }
+    return choice;
 }

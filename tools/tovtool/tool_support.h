@@ -6,6 +6,7 @@
 #include <span>
 
 #include "arguments.h"
+#include "prefilter.h"
 #include "random_source.h"
 #include "result.h"
 
@@ -15,6 +16,16 @@ Result<double> parse_error_probability(std::string_view option, std::string_view
 
 // --seed S (its low 16 bits), or the calendar time when it is absent.
 Result<SeedSource> seed_from_arguments(const Arguments& arguments);
+
+struct PrefilterChoice {
+    int factor = 1;
+    int taps = 0;
+    PrefilterWindow window = PrefilterWindow::rectangular;
+};
+
+// --factor (needed), --taps and --window, each checked against the values
+// the subsampling demo offers.
+Result<PrefilterChoice> prefilter_from_arguments(const Arguments& arguments);
 
 // "PSNR: 34.56 dB", or "PSNR: inf" for equal images.
 void print_psnr(std::span<const std::uint8_t> original, std::span<const std::uint8_t> coded);

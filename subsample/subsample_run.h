@@ -1,0 +1,15 @@
+// One subsampling run: the chosen test image from the data directory,
+// filtered and subsampled in memory, written to a new temporary result file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dir_config.h"
+#include "prefilter.h"
+#include "window.h"
+
+// The result's path, or none after the failure's box (owned by `parent`).
+std::optional<std::string> subsample_run(Window* parent, const DirConfig& config, std::string_view base_name,
+                                         int factor, int taps, PrefilterWindow window);

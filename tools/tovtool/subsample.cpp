@@ -1,0 +1,39 @@
+// tovtool subsample: the subsampling demo's coder from a shell, with the PSNR
+// of the result against the input.
+#include <vector>
+
+#include "subcommands.h"
+#include "subsample.h"
+#include "tool_support.h"
+#include "tov_file.h"
+
+namespace {
+
+const OptionSpec options[] = {{"factor", true}, {"taps", true}, {"window", true}};
+
+int run_subsample(const Arguments& arguments) {
+    if (arguments.positional.size() != 2) return report_usage_error("subsample", "expected IN.TOV and OUT.TOV");
+    auto filter = prefilter_from_arguments(arguments);
+    if (!filter) return report_usage_error("subsample", filter.error());
+    auto image = load_tov_image(arguments.positional[0]);
+    if (!image) return report_failure("subsample", image.error());
+    const std::vector<std::uint8_t> original = image->pixels;
+    subsample_image(image->pixels, image->size.columns, image->size.rows, filter->factor, filter->taps, filter->window);
+    if (auto saved = save_tov_image(arguments.positional[1], *image); !saved) return report_failure("subsample", saved.error());
+    print_psnr(original, image->pixels);
+    return 0;
+}
+
+}  // namespace
+
+const Subcommand subsample_subcommand{
+    "subsample",
+    "subsample --factor C [--taps N] [--window rect|tri|hamming] IN.TOV OUT.TOV",
+    "subsample an image as the subsampling demo does, and print the PSNR",
+    "--factor C  keep one sample of every C x C block and repeat it: 1, 2, 4, 8, 16, 32\n"
+    "--taps N    prefilter with N taps first: 0 (none, the default), 5, 9, 13, 17, 21\n"
+    "--window W  the prefilter's window: rect (default), tri or hamming\n"
+    "The result carries the input's header. Prints 'PSNR: X dB' against the input.",
+    options,
+    run_subsample,
+};
