@@ -1,0 +1,36 @@
+// The amplitude spectrum of an image, as the viewer's "Compute FFT" shows it.
+//
+// The largest centred square whose side N is a power of two is transformed
+// by a two-dimensional DFT (columns first, then rows) in 32-bit floats; every
+// pixel of the image is cleared, and the square receives the magnitudes
+// divided by N (the unitary transform's), clamped at 255. Centred: frequency
+// (0, 0) at (N/2, N/2); uncentred: at the square's top-left corner.
+//
+// fft_1d is the iterative radix-2 transform X[k] = sum x[n] e^(+2 pi i n k / N),
+// unscaled: bit-reversed reordering, then stages of span s = 1, 2, ... N/2
+// whose twiddle factors come from the two-sine recurrence w <- w + w (alpha +
+// i beta), theta = 2 pi / 2s, alpha = -2 sin(theta/2)^2, beta = sin(theta),
+// every value and intermediate rounded to float.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <span>
+
+// In place on N complex values, N a power of two.
+void fft_1d(std::span<std::complex<float>> values);
+
+// The two-dimensional transform of an N x N square held as a real and an
+// imaginary plane (row-major): every column by fft_1d, then every row. Many
+// lines go at once through SIMD lanes, each lane doing fft_1d's operations.
+// With `real_input` the imaginary plane is taken as zero without being read
+// (it is written all the same).
+void fft_2d(std::span<float> real, std::span<float> imaginary, int n, bool real_input = false);
+
+// The side of the transformed square: the largest power of two <= min(W, H).
+int spectrum_side(int columns, int rows);
+
+// Replaces the image (pixel (x, y) at y * stride + x) by its spectrum.
+// Returns false, leaving the pixels as they were, when the working memory is
+// not available.
+bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred);

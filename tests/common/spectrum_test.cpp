@@ -1,0 +1,195 @@
+#include "spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace {
+
+// The two-dimensional transform as its definition reads: every column and
+// then every row through fft_1d, one line at a time.
+void reference_fft_2d(std::vector<float>& re, std::vector<float>& im, int n) {
+    std::vector<std::complex<float>> line(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) line[std::size_t(i)] = {re[std::size_t(i * n + j)], im[std::size_t(i * n + j)]};
+        fft_1d(line);
+        for (int i = 0; i < n; ++i) {
+            re[std::size_t(i * n + j)] = line[std::size_t(i)].real();
+            im[std::size_t(i * n + j)] = line[std::size_t(i)].imag();
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) line[std::size_t(j)] = {re[std::size_t(i * n + j)], im[std::size_t(i * n + j)]};
+        fft_1d(line);
+        for (int j = 0; j < n; ++j) {
+            re[std::size_t(i * n + j)] = line[std::size_t(j)].real();
+            im[std::size_t(i * n + j)] = line[std::size_t(j)].imag();
+        }
+    }
+}
+
+std::vector<std::uint8_t> noise(std::size_t count, std::uint32_t seed) {
+    std::vector<std::uint8_t> values(count);
+    for (auto& v : values) {
+        seed = seed * 1664525u + 1013904223u;
+        v = std::uint8_t(seed >> 24);
+    }
+    return values;
+}
+
+// An independent transform in double: the direct DFT with the same sign.
+std::vector<std::complex<double>> direct_dft(const std::vector<std::complex<double>>& x) {
+    const std::size_t n = x.size();
+    std::vector<std::complex<double>> out(n);
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t m = 0; m < n; ++m)
+            out[k] += x[m] * std::polar(1.0, 2 * M_PI * double(m * k % n) / double(n));
+    return out;
+}
+
+TEST(Spectrum, Fft1dAgreesWithADirectDftInDouble) {
+    // Float rounding grows with log2 N stages and the recurrence's twiddle
+    // error grows with the offset k; for N <= 64 and samples of 0..255 the
+    // error stays below 1e-5 of the largest possible magnitude (255 N), which
+    // is what this tolerance states.
+    for (int n = 1; n <= 64; n *= 2) {
+        const auto samples = noise(std::size_t(n), std::uint32_t(n));
+        std::vector<std::complex<float>> fast(static_cast<std::size_t>(n));
+        std::vector<std::complex<double>> exact(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            fast[std::size_t(k)] = {float(samples[std::size_t(k)]), float(samples[std::size_t(n - 1 - k)] % 7)};
+            exact[std::size_t(k)] = {double(samples[std::size_t(k)]), double(samples[std::size_t(n - 1 - k)] % 7)};
+        }
+        fft_1d(fast);
+        const auto expected = direct_dft(exact);
+        for (int k = 0; k < n; ++k)
+            EXPECT_LT(std::abs(std::complex<double>(fast[std::size_t(k)]) - expected[std::size_t(k)]), 1e-5 * 255 * n)
+                << "N " << n << " k " << k;
+    }
+}
+
+TEST(Spectrum, TheBatchedTransformIsFft1dToTheBit) {
+    for (int n : {1, 2, 4, 8, 16, 64, 128}) {
+        const auto samples = noise(std::size_t(n * n), std::uint32_t(n + 1));
+        std::vector<float> re(samples.begin(), samples.end()), im(std::size_t(n * n), 0.0f);
+        auto ref_re = re, ref_im = im;
+        fft_2d(re, im, n);
+        reference_fft_2d(ref_re, ref_im, n);
+        EXPECT_EQ(re, ref_re) << n;
+        EXPECT_EQ(im, ref_im) << n;
+    }
+}
+
+// The spectrum as its definition reads: the square loaded, the reference
+// transform, then the image cleared and the magnitudes written.
+std::vector<std::uint8_t> reference_spectrum(std::vector<std::uint8_t> pixels, int columns, int rows, int stride,
+                                             bool centred) {
+    const int n = spectrum_side(columns, rows);
+    const int x0 = (columns - n) / 2, y0 = (rows - n) / 2;
+    std::vector<float> re(std::size_t(n * n)), im(std::size_t(n * n), 0.0f);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) re[std::size_t(i * n + j)] = pixels[std::size_t((y0 + i) * stride + x0 + j)];
+    reference_fft_2d(re, im, n);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) pixels[std::size_t(y * stride + x)] = 0;
+    const int h = n / 2;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const int si = centred ? (i + h) % n : i, sj = centred ? (j + h) % n : j;
+            const double r = re[std::size_t(si * n + sj)], q = im[std::size_t(si * n + sj)];
+            const float m = float(std::sqrt(r * r + q * q) / n);
+            pixels[std::size_t((y0 + i) * stride + x0 + j)] = m > 255 ? 255 : std::uint8_t(m);
+        }
+    return pixels;
+}
+
+TEST(Spectrum, EqualsItsDefinitionToTheBit) {
+    struct Size {
+        int columns, rows, stride;
+    };
+    for (Size size : {Size{64, 64, 64}, Size{300, 200, 302}, Size{17, 40, 17}, Size{256, 256, 256}, Size{3, 2, 4}})
+        for (bool centred : {true, false}) {
+            const auto image = noise(std::size_t(size.stride * size.rows), std::uint32_t(size.columns + size.rows));
+            auto fast = image;
+            ASSERT_TRUE(compute_spectrum(fast, size.columns, size.rows, size.stride, centred));
+            EXPECT_EQ(fast, reference_spectrum(image, size.columns, size.rows, size.stride, centred))
+                << size.columns << "x" << size.rows << (centred ? " centred" : "");
+        }
+}
+
+TEST(Spectrum, ACosinePutsItsEnergyAtTwoFrequencies) {
+    const int n = 64;
+    std::vector<std::uint8_t> image(n * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) image[std::size_t(y * n + x)] = std::uint8_t(std::lround(127 + 100 * std::cos(2 * M_PI * 5 * x / n)));
+    ASSERT_TRUE(compute_spectrum(image, n, n, n, false));
+    // DC at (0, 0); the cosine of 5 cycles along x at (5, 0) and (59, 0).
+    EXPECT_EQ(image[0], 255);
+    EXPECT_EQ(image[5], 255);         // 100 / 2 * 64 / 64 * 64 -> clamped
+    EXPECT_EQ(image[59], 255);
+    // Rounding the cosine to whole greys leaves a faint noise floor (a few
+    // greys along the first row, where every row adds it up alike).
+    int bright = 0;
+    for (std::uint8_t v : image) bright += v > 10;
+    EXPECT_EQ(bright, 3);
+}
+
+TEST(Spectrum, EdgeCases) {
+    struct Case {
+        const char* name;
+        int columns, rows;
+        std::vector<std::uint8_t> pixels;
+        bool centred;
+    };
+    {  // 256 x 256: DC at (128, 128) centred, at (0, 0) uncentred; N times the mean.
+        auto pixels = std::vector<std::uint8_t>(256 * 256, 1);
+        pixels[0] = 0;  // N times the mean is 255.996: clamped to 255
+        for (bool centred : {true, false}) {
+            auto image = pixels;
+            ASSERT_TRUE(compute_spectrum(image, 256, 256, 256, centred));
+            const std::size_t dc = centred ? 128 * 256 + 128 : 0;
+            EXPECT_EQ(image[dc], 255);
+        }
+        auto dark = std::vector<std::uint8_t>(256 * 256, 0);
+        dark[5] = 200;  // mean 200 / 65536: N * mean = 0.78
+        ASSERT_TRUE(compute_spectrum(dark, 256, 256, 256, true));
+        EXPECT_EQ(dark[128 * 256 + 128], 0);
+    }
+    {  // 300 x 200: N = 128 at (86, 36), black outside.
+        auto image = noise(300 * 200, 4);
+        ASSERT_TRUE(compute_spectrum(image, 300, 200, 300, true));
+        EXPECT_EQ(spectrum_side(300, 200), 128);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (x < 86 || x >= 86 + 128 || y < 36 || y >= 36 + 128) {
+                    ASSERT_EQ(image[std::size_t(y * 300 + x)], 0) << x << "," << y;
+                }
+        EXPECT_GT(image[std::size_t((36 + 64) * 300 + 86 + 64)], 0);
+    }
+    {  // A constant grey g: only frequency (0, 0), N g clamped.
+        auto image = std::vector<std::uint8_t>(16 * 16, 3);
+        ASSERT_TRUE(compute_spectrum(image, 16, 16, 16, false));
+        EXPECT_EQ(image[0], 48);
+        for (std::size_t k = 1; k < image.size(); ++k) EXPECT_EQ(image[k], 0) << k;
+    }
+    {  // All black stays black.
+        auto image = std::vector<std::uint8_t>(32 * 32, 0);
+        ASSERT_TRUE(compute_spectrum(image, 32, 32, 32, true));
+        EXPECT_EQ(image, std::vector<std::uint8_t>(32 * 32, 0));
+    }
+    {  // One pixel wide: N = 1; the square's pixel keeps its value, the rest go black.
+        std::vector<std::uint8_t> image = {10, 20, 30, 40, 50};
+        ASSERT_TRUE(compute_spectrum(image, 1, 5, 1, true));
+        EXPECT_EQ(image, (std::vector<std::uint8_t>{0, 0, 30, 0, 0}));
+    }
+    {  // 255 columns in rows of 256 bytes: N = 128, and the byte beyond each row is not touched.
+        auto image = std::vector<std::uint8_t>(256 * 200, 77);
+        ASSERT_TRUE(compute_spectrum(image, 255, 200, 256, true));
+        EXPECT_EQ(spectrum_side(255, 200), 128);
+        for (int y = 0; y < 200; ++y) EXPECT_EQ(image[std::size_t(y * 256 + 255)], 77);
+    }
+}
+
+}  // namespace
