@@ -1,13 +1,20 @@
 #include "handed_over.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
+#include "command_line.h"
 #include "result_launch.h"
 
 std::string user_temp_directory() {
     const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
+    if (!tmp || *tmp != '/') return "/tmp";
+    const std::string_view directory(tmp);
+    const bool blank = std::any_of(directory.begin(), directory.end(),
+                                   [](char c) { return c == ' ' || (c >= 9 && c <= 13); });
+    if (blank || directory.size() > file_name_limit - std::string_view("/tovXXXXXX").size()) return "/tmp";
+    return std::string(directory);
 }
 
 bool is_handed_over(std::string_view path, std::string_view temp_directory) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-// The user's temporary directory: $TMPDIR, else /tmp.
+// The user's temporary directory: $TMPDIR, else /tmp. A $TMPDIR that is not
+// absolute, holds a blank or leaves no room for a file name in a viewer's
+// command line (at most 99 characters with "/tov" and six more) is not used.
 std::string user_temp_directory();
 
 // A result of a demo (base name Pavex_XX.XXX in capitals), or a spectrum file

@@ -7,6 +7,7 @@
 #include "grey.h"
 #include "help.h"
 #include "message_box.h"
+#include "spectrum_command.h"
 
 std::vector<MenuItem> viewer_menu(ViewerVariant variant) {
     const ViewerCommands ids = viewer_commands(variant);
@@ -81,7 +82,9 @@ bool ImageWindow::handle(PictureWindow& window, const WindowEvent& event) {
 void ImageWindow::command(int id) {
     PictureWindow& window = *window_;
     if (id == ids_.compute_fft && ids_.compute_fft != 0) {
-        show_info_box(&window, "Compute FFT", "Not available yet");
+        launch_spectrum_viewer(window,
+                               {image_.header, size_, pixels_, stride_, setup_.variant == ViewerVariant::a, spectrum_done_},
+                               setup_.spectrum_prefix);
     } else if (id == ids_.info) {
         char text[64];
         std::snprintf(text, sizeof text, "ImgNcol: %d   ImgNrow: %d", tov_columns(image_), tov_rows(image_));

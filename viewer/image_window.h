@@ -38,10 +38,12 @@ public:
     void show() { window_->show(); }
 
     // The bytes behind the display: grey values in the variants with a
-    // spectrum, display values in variant C; rows `stride` apart.
+    // spectrum (their spectrum after the first "Compute FFT"), display values
+    // in variant C; rows `stride` apart.
     std::span<const std::uint8_t> pixels() const { return pixels_; }
     int stride() const { return stride_; }
     bool help_open() const { return help_open_; }
+    bool spectrum_done() const { return spectrum_done_; }
 
     ImageWindow(TovFile& image, ImageSize size, std::span<std::uint8_t> row_buffer, ImageWindowSetup setup);
 
@@ -56,5 +58,6 @@ private:
     int stride_;
     std::vector<std::uint8_t> pixels_;
     bool help_open_ = false;
+    bool spectrum_done_ = false;  // pixels_ hold the spectrum from then on
     std::unique_ptr<PictureWindow> window_;
 };

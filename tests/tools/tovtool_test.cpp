@@ -191,10 +191,33 @@ TEST(Tovtool, SubsampleAndTaps) {
     EXPECT_FALSE(file_exists(dir.file("x")));
 }
 
+TEST(Tovtool, SpectrumCentredAndUncentred) {
+    TempDir dir;
+    // A constant 256 x 256 image: its spectrum is the zero frequency alone,
+    // 256 x 3 clamped to 255, in the middle or at the corner.
+    write_bytes(dir.file("flat.TOV"), tov_bytes(256, 256, std::vector<std::uint8_t>(256 * 256, 3), 77));
+    for (auto [flag, at] : {std::pair{"", 128 * 256 + 128}, std::pair{"--uncentred", 0}}) {
+        std::vector<std::string> arguments = {"spectrum", dir.file("flat.TOV"), dir.file("f.TOV")};
+        if (*flag) arguments.insert(arguments.begin() + 1, flag);
+        auto result = tovtool(arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        auto spectrum = load_tov_image(dir.file("f.TOV"));
+        ASSERT_TRUE(spectrum);
+        EXPECT_EQ(spectrum->header, load_tov_image(dir.file("flat.TOV"))->header);
+        std::vector<std::uint8_t> expected(256 * 256, 0);
+        expected[std::size_t(at)] = 255;
+        EXPECT_EQ(spectrum->pixels, expected) << flag;
+    }
+    auto refused = tovtool({"spectrum", dir.file("missing.TOV"), dir.file("g.TOV")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("missing.TOV"), std::string::npos) << refused.err;
+    EXPECT_FALSE(file_exists(dir.file("g.TOV")));
+}
+
 TEST(Tovtool, EverySubcommandHasHelp) {
     auto overview = tovtool({"--help"});
     ASSERT_EQ(overview.status, 0);
-    for (const char* name : {"info", "import", "export", "pcm", "dpcm", "subsample", "taps"}) {
+    for (const char* name : {"info", "import", "export", "pcm", "dpcm", "subsample", "taps", "spectrum"}) {
         EXPECT_NE(overview.out.find(std::string("  ") + name + " "), std::string::npos) << name;
         auto help = tovtool({name, "--help"});
         EXPECT_EQ(help.status, 0) << name;

@@ -12,6 +12,7 @@ std::span<const Subcommand> subcommands() {
         dpcm_subcommand,
         subsample_subcommand,
         taps_subcommand,
+        spectrum_subcommand,
     };
     return table;
 }

@@ -30,3 +30,4 @@ extern const Subcommand pcm_subcommand;
 extern const Subcommand dpcm_subcommand;
 extern const Subcommand subsample_subcommand;
 extern const Subcommand taps_subcommand;
+extern const Subcommand spectrum_subcommand;

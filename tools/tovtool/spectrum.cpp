@@ -1,0 +1,37 @@
+// tovtool spectrum: the amplitude spectrum file that the viewer's
+// "Compute FFT" writes, from a shell.
+#include "spectrum.h"
+
+#include "subcommands.h"
+#include "tov_file.h"
+
+namespace {
+
+const OptionSpec options[] = {{"uncentred", false}};
+
+int run_spectrum(const Arguments& arguments) {
+    if (arguments.positional.size() != 2) return report_usage_error("spectrum", "expected IN.TOV and OUT.TOV");
+    auto image = load_tov_image(arguments.positional[0]);
+    if (!image) return report_failure("spectrum", image.error());
+    const bool centred = !arguments.flags.contains("uncentred");
+    if (!compute_spectrum(image->pixels, image->size.columns, image->size.rows, image->size.columns, centred))
+        return report_failure("spectrum", "Not enough memory for FFT!");
+    if (auto saved = save_tov_image(arguments.positional[1], *image); !saved)
+        return report_failure("spectrum", saved.error());
+    return 0;
+}
+
+}  // namespace
+
+const Subcommand spectrum_subcommand{
+    "spectrum",
+    "spectrum [--uncentred] IN.TOV OUT.TOV",
+    "write the amplitude spectrum of an image, as the viewer's Compute FFT does",
+    "The largest centred square whose side is a power of two is transformed; its\n"
+    "magnitudes divided by the side, clamped at 255, replace it, and the rest of\n"
+    "the image turns black. Frequency (0, 0) sits in the middle of the square\n"
+    "(Tov_View), or with --uncentred at its top-left corner (Tov_View_B). The\n"
+    "result carries the input's header.",
+    options,
+    run_spectrum,
+};
