@@ -1,5 +1,6 @@
 #include "automation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "dialog.h"
+#include "local_loop.h"
 #include "message_box.h"
 #include "picture_window.h"
 #include "process.h"
@@ -30,6 +32,8 @@ struct Automation {
     std::map<std::string, bool> closes;
     std::map<std::string, bool> popups;
     bool quit_after_paint = false;
+    std::string loop_screenshot;
+    std::vector<int> loop_commands;
 };
 
 Automation& automation() {
@@ -117,6 +121,9 @@ void install_automation() {
         if (key == "close") a.closes[argument] = true;
         if (key == "popup") a.popups[argument] = true;
         if (key == "quit_after_paint") a.quit_after_paint = true;
+        if (key == "loop_screenshot") a.loop_screenshot = argument;
+        if (key == "loop_commands")
+            for (const std::string& id : split(argument, ',')) a.loop_commands.push_back(std::atoi(id.c_str()));
         if (key == "commands")
             for (const std::string& id : split(rest, ',')) a.commands[target].push_back(std::atoi(id.c_str()));
     }
@@ -137,6 +144,31 @@ void automation_first_paint() {
     if (!automation().quit_after_paint) return;
     automation_note("painted");
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+}
+
+void automation_loop_started(LocalLoop& loop, PictureWindow& window, QObject& context) {
+    Automation& a = automation();
+    if (a.loop_screenshot.empty() && a.loop_commands.empty()) return;
+    automation_note("loop started");
+    // Once the loop serves messages, so that every window has painted.
+    QTimer::singleShot(300, &context, [&a, &loop, &window] {
+        if (!a.loop_screenshot.empty()) {
+            // Every window of the program, and no more of the screen.
+            QRect area;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->isVisible()) area |= widget->frameGeometry();
+            area = area.adjusted(-4, -4, 4, 4);
+            const bool saved = QGuiApplication::primaryScreen()
+                                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                   .save(QString::fromStdString(a.loop_screenshot), "PNG");
+            if (!saved) automation_note("screenshot " + a.loop_screenshot + " failed");
+        }
+        for (int id : a.loop_commands) {
+            if (!loop.running() || window.destroyed()) break;
+            window.send_command(id);
+            QCoreApplication::processEvents();
+        }
+    });
 }
 
 void automation_note(std::string_view line) {

@@ -16,6 +16,9 @@
 //                             its screenshot, which then shows the whole screen
 //   quit_after_paint          the program ends once a picture window has been
 //                             painted for the first time (start-up benchmarks)
+//   loop_screenshot=FILE      when a command's own loop starts (a movie plays),
+//                             save a picture of the whole screen
+//   loop_commands=ID,ID,...   then send these menu commands to the loop's window
 //
 // NAME is a dialog's template name (MainBox, ErrorBox, ...) or a picture
 // window's class (TovView, Movies); commands to a window are menu commands.
@@ -34,6 +37,13 @@ void automation_note(std::string_view line);
 
 // A picture window was painted for the first time.
 void automation_first_paint();
+
+// A command's own loop starts, standing for `window`; what automation does
+// later goes with `context`, which lives no longer than the loop and the window.
+class LocalLoop;
+class PictureWindow;
+class QObject;
+void automation_loop_started(LocalLoop& loop, PictureWindow& window, QObject& context);
 
 // Saves a picture of a widget's window as a PNG file; false on failure.
 class QWidget;

@@ -73,6 +73,8 @@ public:
     std::string chosen_base_name(const Dialog& dialog) const;
     std::string chosen_label(const Dialog& dialog) const;
     bool help_shown() const { return help_shown_; }
+    // Help was opened from elsewhere (a Set Up dialog): Close releases it too.
+    void note_help_shown() { help_shown_ = true; }
 
 private:
     int help_context_;

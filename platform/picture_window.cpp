@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -81,8 +82,9 @@ PictureWindow::PictureWindow(WindowSpec spec, WindowProcedure procedure) : impl_
     impl_->procedure = std::move(procedure);
     auto widget = std::make_unique<PictureWidget>(*impl_);
     widget->setObjectName(QString::fromStdString(impl_->spec.class_name));
-    widget->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowMinimizeButtonHint);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (impl_->spec.minimise_box) flags |= Qt::WindowMinimizeButtonHint;
+    widget->setWindowFlags(flags);
     widget->setWindowTitle(QString::fromStdString(impl_->spec.caption));
     widget->setAttribute(Qt::WA_OpaquePaintEvent);
     widget->setAutoFillBackground(true);
@@ -118,7 +120,15 @@ PictureWindow::~PictureWindow() {
 }
 
 void PictureWindow::show() {
-    impl_->widget->show();
+    QWidget& widget = *impl_->widget;
+    widget.show();
+    if (impl_->spec.outer_size) {
+        // The frame is known once the window system has the window.
+        const QRect frame = widget.frameGeometry(), client = widget.geometry();
+        const int across = frame.width() - client.width(), down = frame.height() - client.height();
+        if (across > 0 || down > 0)
+            widget.setFixedSize(std::max(1, impl_->spec.width - across), std::max(1, impl_->spec.height - down));
+    }
     automation_note("window " + impl_->spec.class_name + " shown: " + impl_->spec.caption + " " +
                     std::to_string(impl_->spec.width) + "x" + std::to_string(impl_->spec.height));
     if (shown_hook()) shown_hook()(*this);

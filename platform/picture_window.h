@@ -44,7 +44,9 @@ struct WindowSpec {
     std::string class_name;  // "TovView", "Movies": what automation and logs call it
     std::string caption;
     std::optional<std::pair<int, int>> position;  // outer top-left in screen pixels; none: the system's choice
-    int width = 0, height = 0;                    // client area in pixels
+    int width = 0, height = 0;                    // client area in pixels (outer, with outer_size)
+    bool outer_size = false;   // width and height are the whole window's, frame and caption included
+    bool minimise_box = true;  // false: a caption and nothing else
     std::vector<MenuItem> menu;
 };
 

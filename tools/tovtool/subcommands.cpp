@@ -13,6 +13,8 @@ std::span<const Subcommand> subcommands() {
         subsample_subcommand,
         taps_subcommand,
         spectrum_subcommand,
+        motion_subcommand,
+        vectors_subcommand,
     };
     return table;
 }

@@ -31,3 +31,5 @@ extern const Subcommand dpcm_subcommand;
 extern const Subcommand subsample_subcommand;
 extern const Subcommand taps_subcommand;
 extern const Subcommand spectrum_subcommand;
+extern const Subcommand motion_subcommand;
+extern const Subcommand vectors_subcommand;

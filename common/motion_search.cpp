@@ -1,0 +1,198 @@
+#include "motion_search.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The SAD of a width x height area whose rows lie `stride` bytes apart in
+// both frames. Integer sums, so every way of adding them up agrees.
+std::uint32_t area_sad(const std::uint8_t* a, const std::uint8_t* b, std::size_t stride, int width, int height) {
+    std::uint32_t sum = 0;
+#if defined(__SSE2__)
+    // psadbw adds eight absolute byte differences into each 64-bit half; the
+    // bytes that a narrow load leaves zero in both operands add nothing.
+    __m128i wide = _mm_setzero_si128();
+    for (int y = 0; y < height; ++y, a += stride, b += stride) {
+        int x = 0;
+        for (; x + 16 <= width; x += 16)
+            wide = _mm_add_epi64(wide, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x))));
+        if (x + 8 <= width) {
+            wide = _mm_add_epi64(wide, _mm_sad_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x)),
+                                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + x))));
+            x += 8;
+        }
+        if (x + 4 <= width) {
+            std::int32_t four_a, four_b;
+            std::memcpy(&four_a, a + x, 4);
+            std::memcpy(&four_b, b + x, 4);
+            wide = _mm_add_epi64(wide, _mm_sad_epu8(_mm_cvtsi32_si128(four_a), _mm_cvtsi32_si128(four_b)));
+            x += 4;
+        }
+        for (; x < width; ++x) sum += std::uint32_t(std::abs(int(a[x]) - int(b[x])));
+    }
+    sum += std::uint32_t(_mm_cvtsi128_si32(wide)) + std::uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(wide, wide)));
+#else
+    for (int y = 0; y < height; ++y, a += stride, b += stride)
+        for (int x = 0; x < width; ++x) sum += std::uint32_t(std::abs(int(a[x]) - int(b[x])));
+#endif
+    return sum;
+}
+
+// One block of one frame pair and the costs of its vectors.
+struct BlockSearch {
+    const FramePair& frames;
+    BlockRect block;
+
+    bool inside(MotionVector v) const { return keeps_inside(block, v, frames.columns, frames.rows); }
+    std::uint32_t cost(MotionVector v) const { return block_sad(frames, block, v); }
+};
+
+MotionVector brute_force(const BlockSearch& search, int range) {
+    const BlockRect& b = search.block;
+    const int dx_low = std::max(-range, -b.x), dx_high = std::min(range, search.frames.columns - b.x - b.width);
+    const int dy_low = std::max(-range, -b.y), dy_high = std::min(range, search.frames.rows - b.y - b.height);
+    MotionVector best{};
+    std::uint32_t best_cost = search.cost(best);
+    for (int dy = dy_low; dy <= dy_high; ++dy)
+        for (int dx = dx_low; dx <= dx_high; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            const std::uint32_t cost = search.cost({dx, dy});
+            if (cost < best_cost) {
+                best = {dx, dy};
+                best_cost = cost;
+            }
+        }
+    return best;
+}
+
+MotionVector one_at_a_time(const BlockSearch& search, int range) {
+    MotionVector v{};
+    std::uint32_t cost = search.cost(v);
+    auto candidate = [&](MotionVector w) {
+        return std::abs(w.dx) <= range && std::abs(w.dy) <= range && search.inside(w);
+    };
+    // One pass along an axis; true when it moved the vector.
+    auto pass = [&](bool horizontal) {
+        auto moved = [&](MotionVector from, int by) {
+            (horizontal ? from.dx : from.dy) += by;
+            return from;
+        };
+        const MotionVector minus = moved(v, -1), plus = moved(v, +1);
+        const bool has_minus = candidate(minus), has_plus = candidate(plus);
+        const std::uint32_t minus_cost = has_minus ? search.cost(minus) : 0,
+                            plus_cost = has_plus ? search.cost(plus) : 0;
+        int direction = 0;
+        if (has_minus && minus_cost < cost && (!has_plus || minus_cost <= plus_cost)) {
+            direction = -1;
+            v = minus;
+            cost = minus_cost;
+        } else if (has_plus && plus_cost < cost) {
+            direction = +1;
+            v = plus;
+            cost = plus_cost;
+        } else {
+            return false;
+        }
+        for (MotionVector next = moved(v, direction); candidate(next); next = moved(v, direction)) {
+            const std::uint32_t next_cost = search.cost(next);
+            if (next_cost >= cost) break;
+            v = next;
+            cost = next_cost;
+        }
+        return true;
+    };
+    for (int idle = 0, axis = 0; idle < 2; axis ^= 1) idle = pass(axis == 0) ? 0 : idle + 1;
+    return v;
+}
+
+MotionVector n_step(const BlockSearch& search, int steps) {
+    MotionVector v{};
+    std::uint32_t cost = search.cost(v);
+    for (int step = steps > 0 ? 1 << (steps - 1) : 0; step >= 1; step /= 2) {
+        const MotionVector centre = v;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                const MotionVector w{centre.dx + i * step, centre.dy + j * step};
+                if ((i == 0 && j == 0) || !search.inside(w)) continue;
+                const std::uint32_t w_cost = search.cost(w);
+                if (w_cost < cost) {
+                    v = w;
+                    cost = w_cost;
+                }
+            }
+    }
+    return v;
+}
+
+bool settings_fit(SearchSettings settings) {
+    if (settings.block_size < 1 || settings.block_size > max_block_size || settings.range < 0) return false;
+    return settings.range <= (settings.method == SearchMethod::n_step ? max_search_steps : max_search_range);
+}
+
+}  // namespace
+
+int block_count(int pixels, int block_size) { return (pixels + block_size - 1) / block_size; }
+
+BlockRect block_rect(int columns, int rows, int block_size, int i, int j) {
+    const int x = i * block_size, y = j * block_size;
+    return {x, y, std::min(block_size, columns - x), std::min(block_size, rows - y)};
+}
+
+bool keeps_inside(BlockRect block, MotionVector v, int columns, int rows) {
+    return block.x + v.dx >= 0 && block.y + v.dy >= 0 && block.x + v.dx + block.width <= columns &&
+           block.y + v.dy + block.height <= rows;
+}
+
+std::uint32_t block_sad(const FramePair& frames, BlockRect block, MotionVector v) {
+    const std::size_t stride = std::size_t(frames.columns);
+    const std::uint8_t* current = frames.current.data() + std::size_t(block.y) * stride + std::size_t(block.x);
+    const std::uint8_t* reference =
+        frames.reference.data() + std::size_t(block.y + v.dy) * stride + std::size_t(block.x + v.dx);
+    return area_sad(current, reference, stride, block.width, block.height);
+}
+
+VectorField zero_vectors(int columns, int rows, int block_size) {
+    VectorField field{block_count(columns, block_size), block_count(rows, block_size), {}};
+    field.vectors.resize(std::size_t(field.block_columns) * std::size_t(field.block_rows));
+    return field;
+}
+
+std::uint64_t field_sad(const FramePair& frames, int block_size, const VectorField& field) {
+    std::uint64_t sum = 0;
+    for (int j = 0; j < field.block_rows; ++j)
+        for (int i = 0; i < field.block_columns; ++i)
+            sum += block_sad(frames, block_rect(frames.columns, frames.rows, block_size, i, j), field.at(i, j));
+    return sum;
+}
+
+std::optional<VectorField> search_motion(const FramePair& frames, SearchSettings settings) {
+    const std::size_t pixels = std::size_t(std::max(frames.columns, 0)) * std::size_t(std::max(frames.rows, 0));
+    if (frames.columns < 1 || frames.rows < 1 || frames.reference.size() != pixels || frames.current.size() != pixels ||
+        !settings_fit(settings))
+        return std::nullopt;
+    VectorField field = zero_vectors(frames.columns, frames.rows, settings.block_size);
+    for (int j = 0; j < field.block_rows; ++j)
+        for (int i = 0; i < field.block_columns; ++i) {
+            const BlockSearch search{frames, block_rect(frames.columns, frames.rows, settings.block_size, i, j)};
+            MotionVector& v = field.vectors[std::size_t(j) * std::size_t(field.block_columns) + std::size_t(i)];
+            switch (settings.method) {
+                case SearchMethod::brute_force:
+                    v = brute_force(search, settings.range);
+                    break;
+                case SearchMethod::one_at_a_time:
+                    v = one_at_a_time(search, settings.range);
+                    break;
+                case SearchMethod::n_step:
+                    v = n_step(search, settings.range);
+                    break;
+            }
+        }
+    return field;
+}

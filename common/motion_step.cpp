@@ -1,0 +1,207 @@
+#include "motion_step.h"
+
+#include "grey.h"
+#include "motion_search.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A table of the form v -> v & mask (the identity and the 128-grey display
+// both are) lets whole rows go through SIMD lanes; any other table is
+// looked up byte by byte.
+std::optional<std::uint8_t> table_mask(const GreyTable& table) {
+    const std::uint8_t mask = table[255];
+    for (int v = 0; v < 256; ++v)
+        if (table[std::size_t(v)] != (v & mask)) return std::nullopt;
+    return mask;
+}
+
+void table_row_plain(const std::uint8_t* earlier, const std::uint8_t* later, std::size_t count, const GreyTable& table,
+                     std::uint8_t* picture, std::uint8_t* difference) {
+    for (std::size_t x = 0; x < count; ++x) {
+        picture[x] = table[earlier[x]];
+        difference[x] = table[difference_grey(earlier[x], later[x])];
+    }
+}
+
+// 128 + clip(a - b): with both moved to signed bytes by flipping the top bit,
+// the saturating signed subtraction clips exactly, and flipping the top bit
+// again adds 128.
+__attribute__((target("avx2"))) void masked_row_avx2(const std::uint8_t* earlier, const std::uint8_t* later, std::size_t count,
+                                                     std::uint8_t mask_value, std::uint8_t* picture,
+                                                     std::uint8_t* difference) {
+    const __m256i top = _mm256_set1_epi8(char(0x80)), mask = _mm256_set1_epi8(char(mask_value));
+    std::size_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(earlier + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(later + x));
+        const __m256i d = _mm256_xor_si256(_mm256_subs_epi8(_mm256_xor_si256(a, top), _mm256_xor_si256(b, top)), top);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(picture + x), _mm256_and_si256(a, mask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(difference + x), _mm256_and_si256(d, mask));
+    }
+    for (; x < count; ++x) {
+        picture[x] = std::uint8_t(earlier[x] & mask_value);
+        difference[x] = std::uint8_t(difference_grey(earlier[x], later[x]) & mask_value);
+    }
+}
+
+bool has_avx2() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
+// picture = table[earlier], difference = table[128 + clip(earlier - later)].
+void table_row(const std::uint8_t* earlier, const std::uint8_t* later, std::size_t count, const GreyTable& table,
+               std::optional<std::uint8_t> mask, std::uint8_t* picture, std::uint8_t* difference) {
+    if (mask && has_avx2())
+        masked_row_avx2(earlier, later, count, *mask, picture, difference);
+    else
+        table_row_plain(earlier, later, count, table, picture, difference);
+}
+
+}  // namespace
+
+GreyTable identity_grey_table() {
+    GreyTable table{};
+    for (int v = 0; v < 256; ++v) table[std::size_t(v)] = std::uint8_t(v);
+    return table;
+}
+
+GreyTable display_grey_table() {
+    GreyTable table{};
+    for (int v = 0; v < 256; ++v) table[std::size_t(v)] = display_grey(std::uint8_t(v));
+    return table;
+}
+
+int block_columns(ImageSize frame, int block) { return block_count(frame.columns, block); }
+int block_rows(ImageSize frame, int block) { return block_count(frame.rows, block); }
+
+namespace {
+
+// Scratch of a step, made once: the prediction's row and where each block's
+// source starts.
+struct BlockRowScratch {
+    std::vector<std::uint8_t> predicted;
+    std::vector<const std::uint8_t*> sources;  // the block's source at its first row; null: it needs clamping
+};
+
+
+// The row of the prediction in grey values, block segment by segment: a
+// block whose displaced source lies inside the frame is one copy of `Block`
+// bytes per row; any other takes each pixel from the clamped place.
+template <int Block>
+void predicted_row(std::span<const std::uint8_t> frame, ImageSize size, int block, int y, int y0,
+                   std::span<const std::int8_t> dx, std::span<const std::int8_t> dy, BlockRowScratch& scratch) {
+    const int columns = size.columns, blocks = block_columns(size, block);
+    const std::size_t offset = std::size_t(y - y0) * std::size_t(columns);
+    std::uint8_t* predicted = scratch.predicted.data();
+    for (int i = 0; i < blocks; ++i) {
+        const int x0 = i * block;
+        if (const std::uint8_t* source = scratch.sources[std::size_t(i)]) {
+            std::memcpy(predicted + x0, source + offset, std::size_t(Block != 0 ? Block : block));
+            continue;
+        }
+        const int width = std::min(block, columns - x0), sx = x0 + dx[std::size_t(i)];
+        const std::uint8_t* row = frame.data() + std::size_t(std::clamp(y + dy[std::size_t(i)], 0, size.rows - 1)) *
+                                                      std::size_t(columns);
+        for (int x = 0; x < width; ++x) predicted[x0 + x] = row[std::clamp(sx + x, 0, columns - 1)];
+    }
+}
+
+void predict_rows(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> next, ImageSize size, int block,
+                  int block_row, std::span<const std::int8_t> dx, std::span<const std::int8_t> dy,
+                  const GreyTable& table, std::optional<std::uint8_t> mask, BlockRowScratch& scratch,
+                  std::span<std::uint8_t> prediction, std::span<std::uint8_t> displaced) {
+    const int columns = size.columns, rows = size.rows;
+    const int y0 = block_row * block, y_end = std::min(y0 + block, rows);
+    const int blocks = block_columns(size, block);
+    const bool whole_row = y_end - y0 == block;
+    for (int i = 0; i < blocks; ++i) {
+        const int x0 = i * block, sx = x0 + dx[std::size_t(i)], sy = y0 + dy[std::size_t(i)];
+        const bool inside = whole_row && x0 + block <= columns && sx >= 0 && sx + block <= columns && sy >= 0 &&
+                            sy + block <= rows;
+        scratch.sources[std::size_t(i)] =
+            inside ? frame.data() + std::size_t(sy) * std::size_t(columns) + std::size_t(sx) : nullptr;
+    }
+    for (int y = y0; y < y_end; ++y) {
+        switch (block) {
+            case 4: predicted_row<4>(frame, size, block, y, y0, dx, dy, scratch); break;
+            case 8: predicted_row<8>(frame, size, block, y, y0, dx, dy, scratch); break;
+            case 16: predicted_row<16>(frame, size, block, y, y0, dx, dy, scratch); break;
+            default: predicted_row<0>(frame, size, block, y, y0, dx, dy, scratch); break;
+        }
+        const std::size_t at = std::size_t(y) * std::size_t(columns);
+        table_row(scratch.predicted.data(), next.data() + at, std::size_t(columns), table, mask,
+                  prediction.data() + at, displaced.data() + at);
+    }
+}
+
+BlockRowScratch make_scratch(ImageSize size, int block) {
+    const std::size_t blocks = std::size_t(block_columns(size, block));
+    return {std::vector<std::uint8_t>(std::size_t(size.columns)),
+            std::vector<const std::uint8_t*>(blocks)};
+}
+
+}  // namespace
+
+void predict_block_row(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> next, ImageSize size,
+                       int block, int block_row, std::span<const std::int8_t> dx, std::span<const std::int8_t> dy,
+                       const GreyTable& table, std::span<std::uint8_t> prediction, std::span<std::uint8_t> displaced) {
+    BlockRowScratch scratch = make_scratch(size, block);
+    predict_rows(frame, next, size, block, block_row, dx, dy, table, table_mask(table), scratch, prediction, displaced);
+}
+
+void difference_pass(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> next, const GreyTable& table,
+                     std::span<std::uint8_t> difference, std::span<std::uint8_t> shown_frame) {
+    table_row(frame.data(), next.data(), frame.size(), table, table_mask(table), shown_frame.data(),
+              difference.data());
+}
+
+bool vector_file_fits(const TovFile& vectors, ImageSize frame, int block) {
+    return tov_columns(vectors) >= block_columns(frame, block);
+}
+
+void compute_motion_step(std::span<const std::uint8_t> frames, ImageSize frame, int block, int k, TovFile& vectors,
+                         std::span<std::uint8_t> horizontal, std::span<std::uint8_t> vertical,
+                         const GreyTable& table, const StepOutputs& out) {
+    const std::size_t size = frame.pixels();
+    const auto earlier = frames.subspan(std::size_t(k) * size, size), later = frames.subspan(std::size_t(k + 1) * size, size);
+    const int rows = block_rows(frame, block), columns = block_columns(frame, block);
+    const std::uint32_t first = std::uint32_t(2 * k) * std::uint32_t(rows);
+    const auto as_signed = [columns](const std::uint8_t* row) {
+        return std::span<const std::int8_t>(reinterpret_cast<const std::int8_t*>(row), std::size_t(columns));
+    };
+    // The step's rows are read in file order, once, so the file is read
+    // straight through; each block row then takes its two rows from here.
+    const std::size_t width = tov_columns(vectors);
+    std::vector<std::uint8_t> step_rows(width * std::size_t(2 * rows));
+    for (int r = 0; r < 2 * rows; ++r)
+        tov_read_row(vectors, first + std::uint32_t(r), std::span(step_rows).subspan(std::size_t(r) * width, width));
+    BlockRowScratch scratch = make_scratch(frame, block);
+    const auto mask = table_mask(table);
+    for (int j = 0; j < rows; ++j) {
+        std::copy_n(step_rows.data() + std::size_t(j) * width, width, horizontal.data());
+        std::copy_n(step_rows.data() + std::size_t(rows + j) * width, width, vertical.data());
+        predict_rows(earlier, later, frame, block, j, as_signed(horizontal.data()), as_signed(vertical.data()), table,
+                     mask, scratch, out.prediction, out.displaced);
+    }
+    difference_pass(earlier, later, table, out.difference, out.shown_frame);
+}
+
+std::string vector_file_name(std::string_view move_dir, std::string_view sequence_label, std::string_view method_name,
+                             int range_number, int block) {
+    std::string name(move_dir);
+    name += sequence_label.empty() ? '?' : sequence_label.front();
+    name += method_name.empty() ? '?' : method_name.front();
+    name.append("_").append(std::to_string(range_number));
+    name.append("_").append(std::to_string(block)).append(".TOV");
+    return name;
+}
+
+int vector_range_number(bool n_step, int range_value) { return n_step ? 1 << range_value : range_value; }

@@ -1,0 +1,59 @@
+// The main dialog of sterkavi, "Motion Estimation - Demo": a test sequence,
+// a block-matching search method (whose range the run takes as it stands),
+// a block size and the last frame, and Run, which plays the results as a
+// movie. The demo keeps its own configuration file (SEQUDIR, MOVEDIR,
+// TEMPDIR) beside its executable, with its own Set Up.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "demo_frame.h"
+#include "dir_config.h"
+#include "motion_run.h"
+#include "setup_dialog.h"
+
+inline constexpr ImageChoice sequences[] = {
+    {100, "trevor", "Trevor"}, {101, "miss", "Miss"}, {102, "car", "Car"}, {103, "split", "Split"},
+};
+
+class MotionDialog {
+public:
+    explicit MotionDialog(std::string config_path);
+
+    DialogTemplate layout() const;
+    DialogProcedure procedure();
+    // The dialog's result: 1 after Close, 0 when the configuration stayed
+    // incorrect.
+    int run();
+
+    // What the next Run passes on.
+    MotionRunParameters run_parameters(const Dialog& dialog) const;
+    const DirConfig& config() const { return config_; }
+    bool busy() const { return busy_; }
+    const MovieSettings& movie_settings() const { return movie_settings_; }
+
+    // Tests: sees each movie once its steps are shown, before it plays.
+    void on_movie(std::function<void(Movie&)> hook) { on_movie_ = std::move(hook); }
+
+private:
+    bool handle(Dialog& dialog, const DialogEvent& event);
+    void choose_displacement_method(Dialog& dialog, int id);
+    void choose_n_step(Dialog& dialog);
+    void run_demo(Dialog& dialog);
+    SetupSpec setup_spec();
+    void setup_loop(Dialog& dialog);
+
+    std::string config_path_;
+    DirConfig config_;
+    DemoFrame frame_{531};
+    MovieSettings movie_settings_;
+    int search_method_ = 0;
+    int block_choice_ = 0;
+    int range_position_ = 7;
+    int saved_displacement_position_ = 7;
+    int saved_steps_position_ = 2;
+    int end_position_ = 3;
+    bool busy_ = false;
+    std::function<void(Movie&)> on_movie_;
+};

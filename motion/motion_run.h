@@ -1,0 +1,31 @@
+// The Run of the motion demo: the first frames of a test sequence, the block
+// vectors of the chosen search from their file, and for every step the
+// prediction, the frame difference and the displaced frame difference,
+// played as a movie until the user ends it. The run writes no files.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dir_config.h"
+#include "movie.h"
+#include "wait_cursor.h"
+#include "window.h"
+
+struct MotionRunParameters {
+    std::string sequence_name;   // base name of the sequence file: trevor, miss, car, split
+    std::string sequence_label;  // Trevor, Miss, Car, Split
+    std::string method_name;     // "Brute Force", "One at a Time", "N-Step"
+    bool n_step = false;
+    int range_value = 8;         // maximum displacement, or the number of steps
+    int block = 8;
+    int frame_count = 5;         // N: frames 0..N, N steps
+};
+
+// Reports every failure with a box owned by `owner`. `busy_cursor` is the
+// Run's wait cursor; it goes once the steps are computed, before the movie
+// plays. `on_movie` (tests) sees the movie once its steps are shown.
+void run_motion_demo(Window* owner, const DirConfig& config, const MotionRunParameters& parameters,
+                     MovieSettings& settings, std::optional<WaitCursor>& busy_cursor,
+                     const std::function<void(Movie&)>& on_movie = {});

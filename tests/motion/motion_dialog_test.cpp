@@ -1,0 +1,345 @@
+// The motion demo's dialog and run driven headless, on small sequences made
+// in the test, and the program as a process.
+#include "motion_dialog.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "gui_support.h"
+#include "help.h"
+#include "motion_step.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr ImageSize frame{32, 24};
+constexpr int block = 8;
+
+// Frame f of the test sequences: a ramp moved right by f pixels.
+std::vector<std::uint8_t> sequence_frames(int count) {
+    std::vector<std::uint8_t> pixels;
+    for (int f = 0; f < count; ++f)
+        for (int y = 0; y < frame.rows; ++y)
+            for (int x = 0; x < frame.columns; ++x) pixels.push_back(std::uint8_t(((x - f) * 7 + y * 3) & 0xFF));
+    return pixels;
+}
+
+// Vectors (-1, 0) everywhere: each block comes from one pixel to the left.
+std::vector<std::uint8_t> shift_vectors(int steps) {
+    const int columns = block_columns(frame, block), rows = block_rows(frame, block);
+    std::vector<std::uint8_t> bytes;
+    for (int k = 0; k < steps; ++k) {
+        bytes.insert(bytes.end(), std::size_t(columns * rows), std::uint8_t(0xFF));  // dx = -1
+        bytes.insert(bytes.end(), std::size_t(columns * rows), std::uint8_t(0));
+    }
+    return tov_bytes(columns, 2 * rows * steps, bytes);
+}
+
+struct MotionSession {
+    TempDir dir;
+    std::string sequ = dir.file("seq") + "/", move = dir.file("vec") + "/", config_path = dir.file("sterkavi.INI");
+    ModalRecorder modals;
+
+    MotionSession(int frames_in_file = 10) {
+        ::mkdir(dir.file("seq").c_str(), 0755);
+        ::mkdir(dir.file("vec").c_str(), 0755);
+        write_bytes(sequ + "trevor.TOV", tov_bytes(frame.columns, frame.rows, sequence_frames(frames_in_file)));
+        write_bytes(sequ + "miss.TOV", tov_bytes(frame.columns, frame.rows, sequence_frames(frames_in_file)));
+        for (const char* name : {"TB_8_8.TOV", "TN_8_8.TOV", "TO_8_16.TOV"}) write_bytes(move + name, shift_vectors(9));
+        write_config();
+    }
+    void write_config() {
+        ASSERT_TRUE(write_dir_config(config_path, motion_title, ConfigKeys::motion, {sequ, move, dir.path() + "/"}));
+    }
+};
+
+TEST(MotionDialog, StartsWithTheInitialChoices) {
+    MotionSession s;
+    MotionDialog demo(s.config_path);
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    EXPECT_TRUE(s.modals.shown.empty());
+    EXPECT_EQ(dialog->layout().caption, "Motion Estimation - Demo");
+    EXPECT_TRUE(dialog->enabled(110));
+    for (int id : {111, 112, 113}) EXPECT_FALSE(dialog->enabled(id)) << id;
+    EXPECT_TRUE(dialog->checked(310));
+    EXPECT_TRUE(dialog->checked(331));
+    EXPECT_EQ(dialog->text(320), "Max.Displacement");
+    EXPECT_EQ(dialog->text(322), "8");
+    EXPECT_FALSE(dialog->enabled(321));
+    EXPECT_EQ(dialog->scroll_range(321), std::make_pair(0, 9));
+    EXPECT_EQ(dialog->scroll_position(321), 7);
+    EXPECT_EQ(dialog->text(341), "5");
+    EXPECT_EQ(demo.config().sequ_dir, s.sequ);
+    EXPECT_EQ(demo.config().move_dir, s.move);
+}
+
+TEST(MotionDialog, MethodsSwapTheRangeAndTheRunParametersFollow) {
+    MotionSession s;
+    MotionDialog demo(s.config_path);
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    dialog->click(312);
+    EXPECT_EQ(dialog->text(320), "Number of Steps");
+    EXPECT_EQ(dialog->text(322), "3");
+    EXPECT_EQ(dialog->scroll_range(321), std::make_pair(0, 3));
+    EXPECT_EQ(dialog->scroll_position(321), 2);
+    auto parameters = demo.run_parameters(*dialog);
+    EXPECT_TRUE(parameters.n_step);
+    EXPECT_EQ(parameters.range_value, 3);
+    EXPECT_EQ(vector_range_number(parameters.n_step, parameters.range_value), 8);
+    dialog->click(310);
+    EXPECT_EQ(dialog->text(320), "Max.Displacement");
+    EXPECT_EQ(dialog->text(322), "8");
+    EXPECT_EQ(dialog->scroll_position(321), 7);
+
+    dialog->click(101);
+    dialog->click(311);
+    dialog->click(330);
+    dialog->send_scroll(340, ScrollCode::thumb_track, 7);
+    EXPECT_EQ(dialog->text(341), "9");
+    parameters = demo.run_parameters(*dialog);
+    EXPECT_EQ(parameters.sequence_name, "miss");
+    EXPECT_EQ(parameters.sequence_label, "Miss");
+    EXPECT_EQ(parameters.method_name, "One at a Time");
+    EXPECT_EQ(parameters.block, 4);
+    EXPECT_EQ(parameters.frame_count, 9);
+    EXPECT_EQ(vector_file_name(s.move, parameters.sequence_label, parameters.method_name,
+                               vector_range_number(parameters.n_step, parameters.range_value), parameters.block),
+              s.move + "MO_8_4.TOV");
+}
+
+TEST(MotionDialog, RunPlaysTheMovieAndRefusesASecondRun) {
+    MotionSession s(6);  // frames 0..5: exactly what the end image 5 needs
+    MotionDialog demo(s.config_path);
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    int movies = 0;
+    demo.on_movie([&](Movie& movie) {
+        ++movies;
+        EXPECT_TRUE(demo.busy());
+        EXPECT_EQ(movie.current_index(), 4) << "five steps";
+        EXPECT_EQ(movie.window(sequence_window).caption(), "Trevor (frame  4)");
+        EXPECT_EQ(movie.window(displaced_window).caption(), "Displaced Difference (frame  5)");
+        // The ramp moves right by a pixel a frame and the vectors follow it:
+        // the displaced difference is 128 away from the left edge.
+        EXPECT_EQ(movie.window(displaced_window).shown_value(20, 10), 128);
+        EXPECT_NE(movie.window(difference_window).shown_value(20, 10), 128);
+        EXPECT_EQ(movie.window(sequence_window).shown_value(20, 10), ((20 - 4) * 7 + 30) & 0xFE);
+        dialog->click(1);
+        ASSERT_EQ(s.modals.shown.size(), 1u);
+        EXPECT_EQ(s.modals.shown[0].message, "Destroy the previous movie first!");
+        set_local_loop_handler([&](LocalLoop&, PictureWindow& window) { window.send_command(movie_destroy_all); });
+    });
+    dialog->click(1);
+    set_local_loop_handler({});
+    EXPECT_EQ(movies, 1);
+    EXPECT_FALSE(demo.busy());
+    EXPECT_EQ(s.modals.shown.size(), 1u);
+    EXPECT_FALSE(demo.movie_settings().timer_running);
+}
+
+TEST(MotionDialog, ClosingDuringTheMovieEndsTheDemoOnceTheMovieHasEnded) {
+    MotionSession s;
+    MotionDialog demo(s.config_path);
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    set_local_loop_handler([&](LocalLoop&, PictureWindow& window) {
+        dialog->send_close();
+        EXPECT_TRUE(demo.busy());
+        window.send_command(movie_destroy_all);
+    });
+    dialog->click(1);
+    set_local_loop_handler({});
+    EXPECT_TRUE(dialog->ended());
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_FALSE(demo.busy());
+}
+
+TEST(MotionDialog, AShortSequenceFileReadsWhite) {
+    MotionSession s(6);
+    MotionDialog demo(s.config_path);
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    dialog->send_scroll(340, ScrollCode::bottom);  // end image 9: frames 6..9 are missing
+    demo.on_movie([&](Movie& movie) {
+        EXPECT_EQ(movie.current_index(), 8);
+        for (int i = 0; i < 8; ++i) movie.window(sequence_window).press_right(0, 0);  // to step 7
+        EXPECT_EQ(movie.window(sequence_window).caption(), "Trevor (frame  7)");
+        EXPECT_EQ(movie.window(sequence_window).shown_value(5, 5), 254) << "white, shown as the grey below it";
+        EXPECT_EQ(movie.window(difference_window).shown_value(5, 5), 128);
+        set_local_loop_handler([](LocalLoop&, PictureWindow& window) { window.send_command(movie_destroy_all); });
+    });
+    dialog->click(1);
+    set_local_loop_handler({});
+    EXPECT_TRUE(s.modals.shown.empty());
+}
+
+TEST(MotionDialog, RunFailuresAreReportedAndTheDialogRunsAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(MotionSession&, Dialog&)> set;
+        std::vector<std::pair<std::string, std::string>> boxes;  // title (empty: default), message
+    };
+    const Case cases[] = {
+        {"no vector file", [](MotionSession&, Dialog& d) { d.click(101); },
+         {{"@vec/MB_8_8.TOV", "I can't open the motion vectors' file!"}, {"", "Could not do the processing!"}}},
+        {"vector rows too narrow",
+         [](MotionSession& s, Dialog&) { write_bytes(s.move + "TB_8_8.TOV", tov_bytes(3, 54, std::vector<std::uint8_t>(162))); },
+         {{"@vec/TB_8_8.TOV", "I can't open the motion vectors' file!"}, {"", "Could not do the processing!"}}},
+        {"no sequence file", [](MotionSession&, Dialog& d) { d.click(102); },
+         {{"@seq/car.TOV", "Can't open input file."}}},
+        {"a sequence without pixels",
+         [](MotionSession& s, Dialog&) { write_bytes(s.sequ + "trevor.TOV", tov_bytes(0, 24, {})); },
+         {{"@seq/trevor.TOV", "Can't use input file: the header gives 0 columns; an image has 1 to 32767."}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionSession s;
+        MotionDialog demo(s.config_path);
+        auto dialog = open_dialog(demo.layout(), demo.procedure());
+        int movies = 0;
+        demo.on_movie([&](Movie&) { ++movies; });
+        c.set(s, *dialog);
+        dialog->click(1);
+        ASSERT_EQ(s.modals.shown.size(), c.boxes.size());
+        for (std::size_t b = 0; b < c.boxes.size(); ++b) {
+            const std::string& title = c.boxes[b].first;
+            if (!title.empty()) {
+                EXPECT_EQ(s.modals.shown[b].title, s.dir.path() + "/" + title.substr(1));
+            }
+            EXPECT_EQ(s.modals.shown[b].message, c.boxes[b].second);
+        }
+        EXPECT_EQ(movies, 0);
+        EXPECT_FALSE(demo.busy());
+        EXPECT_FALSE(demo.movie_settings().timer_running);
+    }
+}
+
+TEST(MotionDialog, SetUpAtStartAndFromTheButton) {
+    MotionSession s;
+    std::filesystem::remove(s.config_path);
+    {
+        // Cancelled while the file is missing: the demo ends before its dialog shows.
+        MotionDialog demo(s.config_path);
+        s.modals.answer([](Dialog& setup) { setup.click(2); });
+        auto dialog = open_dialog(demo.layout(), demo.procedure());
+        EXPECT_TRUE(dialog->ended());
+        EXPECT_EQ(dialog->result(), 0);
+        ASSERT_GE(s.modals.shown.size(), 1u);
+        EXPECT_EQ(s.modals.shown[0].name, "SetupBox");
+        EXPECT_FALSE(file_exists(s.config_path));
+    }
+    s.modals.shown.clear();
+    MotionDialog demo(s.config_path);
+    s.modals.answer([&](Dialog& setup) {
+        EXPECT_EQ(setup.layout().caption, "Set Up Directories");
+        std::vector<std::string> labels;
+        for (const ControlSpec& control : setup.layout().controls)
+            if (control.kind == ControlKind::text_left) labels.push_back(control.text);
+        const std::vector<std::string> expected = {"&TOV Sequences' Directory", "&Motion Vector Files' Directory",
+                                                   "&Temporary Directory"};
+        EXPECT_EQ(labels, expected);
+        setup.set_text(4097, s.sequ);
+        setup.set_text(4098, s.move);
+        setup.set_text(4099, "/tmp");
+        setup.click(1);
+    });
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    EXPECT_FALSE(dialog->ended());
+    const std::string text = read_text(s.config_path);
+    EXPECT_NE(text.find("Motion Estimation Demo"), std::string::npos);
+    EXPECT_NE(text.find("SEQUDIR " + s.sequ + "\r\nMOVEDIR " + s.move + "\r\nTEMPDIR /tmp/\r\n"), std::string::npos) << text;
+
+    clear_help_requests();
+    s.modals.answer([](Dialog& setup) {
+        setup.click(998);
+        setup.click(2);
+    });
+    dialog->click(17);
+    dialog->click(998);
+    const std::vector<std::string> expected = {"topic 514", "topic 531"};
+    EXPECT_EQ(help_requests(), expected);
+    EXPECT_FALSE(dialog->ended()) << "a cancelled Set Up leaves a correct file in use";
+}
+
+// The program beside its own configuration file, started as the launcher
+// starts it (with the launcher's configuration path, which it ignores): Run
+// plays the four windows; Destroy All ends the movie, Close the demo.
+TEST(MotionProcess, RunPlaysTheFourWindowsFromItsOwnConfiguration) {
+    MotionSession s;
+    const std::string program = s.dir.file("sterkavi");
+    std::filesystem::copy_file(std::string(BIN_DIR) + "/sterkavi", program);
+    ::chmod(program.c_str(), 0755);
+    ASSERT_TRUE(write_dir_config(s.dir.file("sterkavi.INI"), motion_title, ConfigKeys::motion,
+                                 {s.sequ, s.move, s.dir.path() + "/"}));
+    const std::string log = s.dir.file("log");
+    auto result = run_process({program, "/elsewhere/Vork_Start.INI"},
+                              {"QT_QPA_PLATFORM=offscreen",
+                               "VORK_AUTOMATION=log=" + log + ";boxes=ok;commands=MainBox:1;loop_commands=112;close=MainBox"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string text = read_text(log);
+    for (const char* caption : {"Original Image (frame x)", "Prediction (frame x+1)", "Difference (frame x+1)",
+                                "Displaced Difference (frame x+1)"})
+        EXPECT_NE(text.find(std::string("window Movies shown: ") + caption), std::string::npos) << text;
+    EXPECT_NE(text.find("loop started"), std::string::npos) << text;
+    EXPECT_EQ(text.find("box "), std::string::npos) << text;
+}
+
+TEST(MotionProcess, TovtoolMotionWritesTheThreeSequences) {
+    MotionSession s;
+    const std::string tool = std::string(BIN_DIR) + "/tovtool";
+    auto result = run_process({tool, "motion", "--vectors", s.move + "TB_8_8.TOV", "--block", "8", "--frames", "3",
+                               s.sequ + "trevor.TOV", s.dir.file("p.TOV"), s.dir.file("d.TOV"), s.dir.file("e.TOV")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::uint8_t> source = read_bytes(s.sequ + "trevor.TOV");
+    const std::vector<std::uint8_t> frames(source.begin() + 512, source.end());
+    const std::size_t size = frame.pixels();
+    for (const char* name : {"p.TOV", "d.TOV", "e.TOV"}) {
+        const std::vector<std::uint8_t> bytes = read_bytes(s.dir.file(name));
+        ASSERT_EQ(bytes.size(), 512 + 3 * size) << name;
+        EXPECT_TRUE(std::equal(source.begin(), source.begin() + 512, bytes.begin())) << "the sequence's header";
+    }
+    const std::vector<std::uint8_t> prediction = read_bytes(s.dir.file("p.TOV")), displaced = read_bytes(s.dir.file("e.TOV"));
+    for (std::size_t k = 0; k < 3; ++k)
+        for (int y = 0; y < frame.rows; ++y)
+            for (int x = 1; x < frame.columns; ++x) {
+                const std::size_t p = k * size + std::size_t(y * frame.columns + x);
+                ASSERT_EQ(prediction[512 + p], frames[p - 1]) << "grey values, one pixel from the left";
+                ASSERT_EQ(displaced[512 + p], 128) << k << " " << x << " " << y;
+            }
+    int lines = 0;
+    for (std::size_t at = result.out.find('\n'); at != std::string::npos && at + 1 < result.out.size();
+         at = result.out.find('\n', at + 1)) {
+        int step = -1;
+        double plain = 0, compensated = 0, gain = 0;
+        ASSERT_EQ(std::sscanf(result.out.c_str() + at + 1, "%d %lf %lf %lf", &step, &plain, &compensated, &gain), 4);
+        ASSERT_EQ(step, lines++);
+        double want_plain = 0, want_compensated = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const double later = frames[std::size_t(step + 1) * size + i];
+            want_plain += std::pow(frames[std::size_t(step) * size + i] - later, 2);
+            want_compensated += std::pow(prediction[512 + std::size_t(step) * size + i] - later, 2);
+        }
+        EXPECT_NEAR(plain, want_plain / double(size), 0.0005);
+        EXPECT_NEAR(compensated, want_compensated / double(size), 0.0005);
+        EXPECT_NEAR(gain, 10 * std::log10(plain / compensated), 0.01);
+    }
+    EXPECT_EQ(lines, 3);
+
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{tool, "motion", "--vectors", s.move + "TB_8_8.TOV", "--block", "5", "--frames", "3",
+                                   s.sequ + "trevor.TOV", "a", "b", "c"},
+          std::vector<std::string>{tool, "motion", "--vectors", s.move + "TB_8_8.TOV", "--frames", "0",
+                                   s.sequ + "trevor.TOV", "a", "b", "c"},
+          std::vector<std::string>{tool, "motion", "--frames", "3", s.sequ + "trevor.TOV", "a", "b", "c"}}) {
+        EXPECT_EQ(run_process(refused).status, 2) << refused[5];
+        EXPECT_FALSE(file_exists("a"));
+    }
+    auto missing = run_process({tool, "motion", "--vectors", s.move + "XX_8_8.TOV", "--frames", "2",
+                                s.sequ + "trevor.TOV", s.dir.file("a"), s.dir.file("b"), s.dir.file("c")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("XX_8_8.TOV"), std::string::npos) << missing.err;
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The movie windows driven headless: captions, stepping together and alone,
+// still and continuous, Destroy All.
+#include "movie.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "gui_support.h"
+#include "test_support.h"
+
+namespace {
+
+// Every image of kind w at step f is one flat grey, 40 w + 2 f, so the grey a
+// window shows tells which image it is.
+struct MovieFixture {
+    ImageSize frame{16, 12};
+    int steps = 5;
+    std::vector<std::uint8_t> frames, predictions, differences, displaced;
+    MovieSettings settings;
+
+    MovieFixture() {
+        for (auto [w, images] : {std::pair{0, &frames}, std::pair{1, &predictions}, std::pair{2, &differences},
+                                 std::pair{3, &displaced}})
+            for (int f = 0; f < steps; ++f) images->insert(images->end(), frame.pixels(), std::uint8_t(40 * w + 2 * f));
+    }
+    std::unique_ptr<Movie> movie() {
+        auto made = std::make_unique<Movie>(frame, steps, "Trevor",
+                                            MovieImages{frames, predictions, differences, displaced}, settings);
+        made->computation_done();
+        return made;
+    }
+};
+
+int shown_step(Movie& movie, MovieWindow which) {
+    return (movie.window(which).shown_value(3, 3) - 40 * int(which)) / 2;
+}
+
+std::vector<std::string> captions(Movie& movie) {
+    std::vector<std::string> all;
+    for (MovieWindow w : {sequence_window, prediction_window, difference_window, displaced_window})
+        all.push_back(movie.window(w).caption());
+    return all;
+}
+
+TEST(Movie, WindowsAtTheirPlacesAndTheMenu) {
+    MovieFixture fixture;
+    auto movie = std::make_unique<Movie>(fixture.frame, fixture.steps, "Trevor",
+                                         MovieImages{fixture.frames, fixture.predictions, fixture.differences,
+                                                     fixture.displaced},
+                                         fixture.settings);
+    const std::vector<std::string> first = {"Original Image (frame x)", "Prediction (frame x+1)",
+                                            "Difference (frame x+1)", "Displaced Difference (frame x+1)"};
+    EXPECT_EQ(captions(*movie), first);
+    const std::pair<int, int> places[] = {{280, 10}, {540, 10}, {280, 270}, {540, 270}};
+    for (int w = 0; w < 4; ++w) {
+        EXPECT_EQ(movie->window(MovieWindow(w)).outer_position(), places[w]);
+        EXPECT_EQ(movie->window(MovieWindow(w)).spec().class_name, "Movies");
+    }
+    std::vector<std::pair<int, std::string>> items;
+    for (const MenuItem& item : movie_menu())
+        if (item.id) items.emplace_back(item.id, item.text);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {110, "Continuous/Still"}, {102, "(un)Synchronize"}, {111, "Copy2Clipboard"}, {112, "Destroy All"}};
+    EXPECT_EQ(items, expected);
+    EXPECT_TRUE(movie->still());
+    EXPECT_TRUE(fixture.settings.timer_running);
+}
+
+TEST(Movie, SynchronisedStepsGoRoundTheFrames) {
+    MovieFixture fixture;
+    auto movie = fixture.movie();
+    EXPECT_EQ(captions(*movie)[0], "Trevor (frame  4)") << "the last step is shown after the computation";
+    for (int expected : {0, 1, 2, 3, 4, 0}) {
+        movie->window(difference_window).press_right(2, 2);  // any window moves all four
+        const std::vector<std::string> want = {
+            "Trevor (frame  " + std::to_string(expected) + ")", "Prediction (frame  " + std::to_string(expected + 1) + ")",
+            "Difference (frame  " + std::to_string(expected + 1) + ")",
+            "Displaced Difference (frame  " + std::to_string(expected + 1) + ")"};
+        EXPECT_EQ(captions(*movie), want);
+        for (MovieWindow w : {sequence_window, prediction_window, difference_window, displaced_window})
+            EXPECT_EQ(shown_step(*movie, w), expected) << "window " << int(w);
+    }
+}
+
+TEST(Movie, UnsynchronisedOnlyThePressedWindowMoves) {
+    MovieFixture fixture;
+    auto movie = fixture.movie();
+    movie->window(sequence_window).send_command(movie_synchronise);
+    movie->window(difference_window).press_right(1, 1);
+    movie->window(difference_window).press_right(1, 1);
+    EXPECT_EQ(movie->shown_frame(difference_window), 1);
+    EXPECT_EQ(movie->window(difference_window).caption(), "Difference (frame  2)");
+    EXPECT_EQ(shown_step(*movie, difference_window), 1);
+    for (MovieWindow w : {sequence_window, prediction_window, displaced_window}) EXPECT_EQ(movie->shown_frame(w), 4);
+    movie.reset();
+
+    // The next movie keeps the setting, but its computed steps still show in all four.
+    EXPECT_FALSE(fixture.settings.synchronised);
+    Movie next(fixture.frame, fixture.steps, "Miss",
+               MovieImages{fixture.frames, fixture.predictions, fixture.differences, fixture.displaced}, fixture.settings);
+    std::vector<std::uint8_t> current(fixture.frame.pixels(), 200);
+    next.show_computed_step(2, current);
+    for (MovieWindow w : {sequence_window, prediction_window, difference_window, displaced_window})
+        EXPECT_EQ(next.shown_frame(w), 2);
+    EXPECT_EQ(next.window(sequence_window).shown_value(0, 0), 200) << "the frame being computed";
+    EXPECT_EQ(next.window(sequence_window).caption(), "Miss (frame  2)");
+}
+
+TEST(Movie, ContinuousPlaysOnTheTimerAndStillStops) {
+    MovieFixture fixture;
+    auto movie = fixture.movie();
+    auto serve = [](int milliseconds) {
+        wait_until([] { QCoreApplication::processEvents(); return false; }, milliseconds);
+    };
+    serve(500);
+    EXPECT_EQ(movie->current_index(), 4) << "still: ticks do nothing";
+    movie->window(prediction_window).send_command(movie_continuous);
+    EXPECT_FALSE(movie->still());
+    EXPECT_TRUE(wait_until([&] {
+        QCoreApplication::processEvents();
+        return movie->current_index() == 1;  // 4 -> 0 -> 1: two ticks of 200 ms
+    }, 3000));
+    movie->window(prediction_window).send_command(movie_continuous);
+    const int stopped = movie->current_index();
+    serve(500);
+    EXPECT_EQ(movie->current_index(), stopped);
+}
+
+TEST(Movie, DestroyAllFromAnyWindowEndsThePlay) {
+    for (MovieWindow chosen : {sequence_window, prediction_window, difference_window, displaced_window}) {
+        MovieFixture fixture;
+        auto movie = fixture.movie();
+        int served = 0;
+        set_local_loop_handler([&](LocalLoop& loop, PictureWindow&) {
+            ++served;
+            movie->window(chosen).choose_menu_item(movie_destroy_all);
+            EXPECT_TRUE(wait_until([&] {
+                QCoreApplication::processEvents();
+                return movie->ended();
+            }, 2000));
+            EXPECT_TRUE(loop.running());
+        });
+        movie->play();
+        set_local_loop_handler({});
+        EXPECT_EQ(served, 1);
+        EXPECT_TRUE(movie->ended());
+        EXPECT_FALSE(fixture.settings.timer_running);
+    }
+}
+
+TEST(Movie, AWindowClosedByTheWindowSystemEndsTheMovieAndTheTimerGoes) {
+    MovieFixture fixture;
+    {
+        auto movie = fixture.movie();
+        movie->window(displaced_window).destroy();
+        EXPECT_TRUE(movie->ended());
+        movie->play();  // returns at once
+    }
+    EXPECT_FALSE(fixture.settings.timer_running) << "the next movie starts its own timer";
+}
+
+}  // namespace
