@@ -31,15 +31,25 @@ struct Twiddle {
     float re, im;
 };
 
+// The constants of the twiddle recurrence of the stage of span s: theta =
+// 2 pi / 2s, alpha = -2 sin(theta / 2)^2 and beta = sin(theta), each sine
+// rounded to float before it is used.
+struct Recurrence {
+    float alpha, beta;
+};
+
+Recurrence stage_recurrence(int s) {
+    const float theta = float(two_pi / double(2 * s));
+    const float half_sine = float(std::sin(double(theta) / 2));
+    return {-2.0f * half_sine * half_sine, float(std::sin(double(theta)))};
+}
+
 // The twiddle factors of every stage from the recurrence, stage s (span s)
 // at [s - 1, 2 s - 1): w_k for k = 0..s-1.
 std::vector<Twiddle> twiddles(int n) {
     std::vector<Twiddle> table(static_cast<std::size_t>(std::max(n - 1, 0)));
     for (int s = 1; s < n; s *= 2) {
-        const float theta = float(two_pi / double(2 * s));
-        const float half_sine = float(std::sin(double(theta) / 2));
-        const float alpha = -2.0f * half_sine * half_sine;
-        const float beta = float(std::sin(double(theta)));
+        const auto [alpha, beta] = stage_recurrence(s);
         float wr = 1.0f, wi = 0.0f;
         for (int k = 0; k < s; ++k) {
             table[std::size_t(s - 1 + k)] = {wr, wi};
@@ -149,10 +159,7 @@ void fft_1d(std::span<std::complex<float>> values) {
     for (int k = 0; k < n; ++k)
         if (k < reversed[std::size_t(k)]) std::swap(values[std::size_t(k)], values[std::size_t(reversed[std::size_t(k)])]);
     for (int s = 1; s < n; s *= 2) {
-        const float theta = float(two_pi / double(2 * s));
-        const float half_sine = float(std::sin(double(theta) / 2));
-        const float alpha = -2.0f * half_sine * half_sine;
-        const float beta = float(std::sin(double(theta)));
+        const auto [alpha, beta] = stage_recurrence(s);
         float wr = 1.0f, wi = 0.0f;
         for (int k = 0; k < s; ++k) {
             for (int b = 0; b < n; b += 2 * s) {

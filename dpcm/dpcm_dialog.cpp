@@ -138,8 +138,10 @@ void DpcmDialog::bit_rate_moved(Dialog& dialog) {
 void DpcmDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     const DpcmParameters p = parameters(dialog);
-    const auto results = dpcm_run(&dialog, config_, frame_.chosen_base_name(dialog), p, random_);
+    std::string quality;
+    const auto results = dpcm_run(&dialog, config_, frame_.chosen_base_name(dialog), p, random_, &quality);
     if (!results) return;
+    dialog.set_text(quality_readout, quality);
     const std::string label = frame_.chosen_label(dialog);
     std::string decoded_caption = label;
     append_caption(decoded_caption, formatted(";~~%d~lev.", (1 << p.bits) - p.fewer_levels));

@@ -1,19 +1,23 @@
 #include "dpcm_run.h"
 
 #include "demo_files.h"
+#include "image_metrics.h"
 #include "message_box.h"
 
 std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std::string_view base_name,
-                                    const DpcmParameters& parameters, RandomSource& random) {
+                                    const DpcmParameters& parameters, RandomSource& random, std::string* quality) {
     auto input = read_demo_input(parent, config, base_name);
     if (!input) return std::nullopt;
     auto difference = allocate_demo_buffer(parent, input->pixels.size());
     if (!difference) return std::nullopt;
-    if (!dpcm_code(input->pixels, *difference, input->size.columns, input->size.rows, parameters, random)) {
+    const std::vector<std::uint8_t> original = quality ? input->pixels : std::vector<std::uint8_t>{};
+    std::vector<std::uint8_t> indices(quality ? input->pixels.size() : 0);
+    if (!dpcm_code(input->pixels, *difference, input->size.columns, input->size.rows, parameters, random, calendar_seed, indices)) {
         show_error_box(parent, std::nullopt, "GlobalAllocPtr failed.");
         show_error_box(parent, std::nullopt, "Could not do the processing!");
         return std::nullopt;
     }
+    if (quality) *quality = quality_line(compare_images(original, input->pixels), entropy_bits(indices));
     // The second name is chosen only once the first file exists, so the two differ.
     auto decoded = create_demo_result(parent, config, input->file->header);
     if (!decoded) return std::nullopt;

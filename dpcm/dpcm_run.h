@@ -18,5 +18,8 @@ struct DpcmResults {
 };
 
 // The results' paths, or none after the failure's boxes (owned by `parent`).
+// `quality` receives the read-out of the decoded image against the input,
+// with the empirical entropy of the quantiser indices as the bits per pixel.
 std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std::string_view base_name,
-                                    const DpcmParameters& parameters, RandomSource& random);
+                                    const DpcmParameters& parameters, RandomSource& random,
+                                    std::string* quality = nullptr);

@@ -127,10 +127,7 @@ void MotionDialog::choose_displacement_method(Dialog& dialog, int id) {
         range_position_ = saved_displacement_position_;
     }
     search_method_ = id;
-    dialog.set_scroll_range(range_bar, 0, 9);
-    dialog.set_scroll_position(range_bar, range_position_);
-    dialog.set_text(range_text, std::to_string(displacement_at(range_position_)));
-    dialog.set_text(range_caption, "Max.Displacement");
+    show_range(dialog, 9, displacement_at(range_position_), "Max.Displacement");
 }
 
 void MotionDialog::choose_n_step(Dialog& dialog) {
@@ -139,10 +136,14 @@ void MotionDialog::choose_n_step(Dialog& dialog) {
         range_position_ = saved_steps_position_;
     }
     search_method_ = n_step;
-    dialog.set_scroll_range(range_bar, 0, 3);
+    show_range(dialog, 3, steps_at(range_position_), "Number of Steps");
+}
+
+void MotionDialog::show_range(Dialog& dialog, int max, int value, const char* caption) {
+    dialog.set_scroll_range(range_bar, 0, max);
     dialog.set_scroll_position(range_bar, range_position_);
-    dialog.set_text(range_text, std::to_string(steps_at(range_position_)));
-    dialog.set_text(range_caption, "Number of Steps");
+    dialog.set_text(range_text, std::to_string(value));
+    dialog.set_text(range_caption, caption);
 }
 
 void MotionDialog::run_demo(Dialog& dialog) {

@@ -40,6 +40,8 @@ private:
     bool handle(Dialog& dialog, const DialogEvent& event);
     void choose_displacement_method(Dialog& dialog, int id);
     void choose_n_step(Dialog& dialog);
+    // Bar 321 at range_position_ of 0..max, its value and its caption.
+    void show_range(Dialog& dialog, int max, int value, const char* caption);
     void run_demo(Dialog& dialog);
     SetupSpec setup_spec();
     void setup_loop(Dialog& dialog);

@@ -112,8 +112,10 @@ void PcmDialog::run_coding(Dialog& dialog) {
     parameters.error_probability = chosen(2) ? value(2) : 0.0;
     parameters.dither = chosen(1) ? value(1) : 0.0;
     parameters.bits = chosen(0) ? int(value(0)) : 0;
-    const auto path = pcm_run(&dialog, config_, frame_.chosen_base_name(dialog), parameters, random_);
+    std::string quality;
+    const auto path = pcm_run(&dialog, config_, frame_.chosen_base_name(dialog), parameters, random_, &quality);
     if (!path) return;
+    dialog.set_text(quality_readout, quality);
     std::string caption = frame_.chosen_label(dialog);
     for (int g = 0; g < 3; ++g)
         if (chosen(g)) append_caption(caption, format_fragment(groups[g].fragment, groups[g].labels[std::size_t(positions_[g])]));

@@ -11,5 +11,7 @@
 #include "window.h"
 
 // The result's path, or none after the failure's box (owned by `parent`).
+// `quality` receives the read-out of the result against the input.
 std::optional<std::string> pcm_run(Window* parent, const DirConfig& config, std::string_view base_name,
-                                   const PcmParameters& parameters, RandomSource& random);
+                                   const PcmParameters& parameters, RandomSource& random,
+                                   std::string* quality = nullptr);

@@ -28,6 +28,8 @@ std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::spa
     return row;
 }
 
+ControlSpec quality_readout_control() { return {quality_readout, ControlKind::text_centred, "", 10, 228, 175, 9}; }
+
 std::vector<ControlSpec> bottom_row(bool with_setup) {
     std::vector<ControlSpec> row{{-1, ControlKind::shade_line, "", 0, 240, 195, 2}};
     if (with_setup) {
@@ -54,6 +56,7 @@ DialogTemplate still_demo_template(const std::string& caption, std::vector<Contr
     layout.height = 300;
     layout.controls = image_row(still_images, still_x);
     layout.controls.insert(layout.controls.end(), own_controls.begin(), own_controls.end());
+    layout.controls.push_back(quality_readout_control());
     const auto bottom = bottom_row(false);
     layout.controls.insert(layout.controls.end(), bottom.begin(), bottom.end());
     return layout;

@@ -32,6 +32,11 @@ inline constexpr int id_setup = 17;
 inline constexpr int id_help = 998;
 inline constexpr int first_image_button = 100;
 inline constexpr int label_offset = 10;  // a label's id is its button's id + 10
+inline constexpr int quality_readout = 340;  // after every parameter control of the still demos
+
+// The one-line read-out of a run's quality, between the parameter groups and
+// the bottom row; empty until the first run.
+ControlSpec quality_readout_control();
 
 // Registers the faces "image:<base name>" of the images that have one.
 void register_image_faces(std::span<const ImageChoice> images);

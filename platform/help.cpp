@@ -1,9 +1,16 @@
 #include "help.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -14,19 +21,55 @@
 
 namespace {
 
-QString topic_url(int context) { return QStringLiteral("qrc:/help/%1.html").arg(context); }
-QString index_url() { return QStringLiteral("qrc:/help/index.html"); }
+QString page_url(const QString& page) { return QStringLiteral("qrc:/help/%1.html").arg(page); }
+QString topic_url(int context) { return page_url(QString::number(context)); }
+QString index_url() { return page_url(QStringLiteral("index")); }
+
+struct TopicText {
+    QString page;   // "529", "index"
+    QString title;
+    QString text;   // as the browser shows it, without markup
+};
+
+// The topics are compiled in and never change, so their text is read once.
+const std::vector<TopicText>& topic_texts() {
+    static const std::vector<TopicText> topics = [] {
+        std::vector<TopicText> all;
+        const QDir folder(QStringLiteral(":/help"));
+        for (const QString& name : folder.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name)) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            QTextDocument document;
+            document.setHtml(QString::fromUtf8(file.readAll()));
+            all.push_back({QFileInfo(name).completeBaseName(), document.metaInformation(QTextDocument::DocumentTitle),
+                           document.toPlainText()});
+        }
+        return all;
+    }();
+    return topics;
+}
+
+std::vector<const TopicText*> topics_containing(const QString& text) {
+    std::vector<const TopicText*> found;
+    if (text.isEmpty()) return found;
+    for (const TopicText& topic : topic_texts())
+        if (topic.text.contains(text, Qt::CaseInsensitive)) found.push_back(&topic);
+    return found;
+}
 
 class HelpWindow : public QWidget {
 public:
     HelpWindow() {
         setWindowTitle(QStringLiteral("Image Coding - Demo: Help"));
-        resize(620, 520);
+        resize(620, 560);
         browser_ = new QTextBrowser(this);
+        browser_->setObjectName(QStringLiteral("help_browser"));
         browser_->setOpenLinks(true);
         auto* back = new QPushButton(QStringLiteral("< &Back"), this);
         auto* forward = new QPushButton(QStringLiteral("&Forward >"), this);
         auto* contents = new QPushButton(QStringLiteral("&Contents"), this);
+        back->setObjectName(QStringLiteral("help_back"));
+        forward->setObjectName(QStringLiteral("help_forward"));
         connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
         connect(forward, &QPushButton::clicked, browser_, &QTextBrowser::forward);
         connect(contents, &QPushButton::clicked, [this] { browser_->setSource(QUrl(index_url())); });
@@ -39,9 +82,38 @@ public:
         buttons->addWidget(forward);
         buttons->addStretch();
         buttons->addWidget(contents);
+
+        field_ = new QLineEdit(this);
+        field_->setObjectName(QStringLiteral("help_search_field"));
+        field_->setPlaceholderText(QStringLiteral("Find a word"));
+        auto* find = new QPushButton(QStringLiteral("F&ind"), this);
+        auto* all = new QPushButton(QStringLiteral("&All Topics"), this);
+        find->setObjectName(QStringLiteral("help_find"));
+        all->setObjectName(QStringLiteral("help_search_all"));
+        connect(field_, &QLineEdit::returnPressed, [this] { find_next(); });
+        connect(find, &QPushButton::clicked, [this] { find_next(); });
+        connect(all, &QPushButton::clicked, [this] { list_topics(); });
+        auto* search = new QHBoxLayout;
+        search->addWidget(field_, 1);
+        search->addWidget(find);
+        search->addWidget(all);
+
+        results_ = new QListWidget(this);
+        results_->setObjectName(QStringLiteral("help_search_results"));
+        results_->setMaximumHeight(110);
+        results_->hide();
+        // A click, or Enter on the list; some styles report a click as both.
+        connect(results_, &QListWidget::itemClicked, [this](QListWidgetItem* item) { open_result(item); });
+        connect(results_, &QListWidget::itemActivated, [this](QListWidgetItem* item) { open_result(item); });
+        status_ = new QLabel(this);
+        status_->setObjectName(QStringLiteral("help_search_status"));
+
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(buttons);
+        layout->addLayout(search);
         layout->addWidget(browser_);
+        layout->addWidget(results_);
+        layout->addWidget(status_);
     }
 
     void show_page(const QString& url) {
@@ -52,7 +124,57 @@ public:
     }
 
 private:
+    QString query() const { return field_->text().trimmed(); }
+
+    // The next occurrence after the cursor, or the first one from the top.
+    void find_next() {
+        const QString text = query();
+        if (text.isEmpty()) return;
+        if (browser_->find(text)) {
+            status_->clear();
+            return;
+        }
+        const QTextCursor before = browser_->textCursor();
+        browser_->setTextCursor(QTextCursor(browser_->document()));
+        if (browser_->find(text)) {
+            status_->setText(QStringLiteral("Continued from the top."));
+        } else {
+            browser_->setTextCursor(before);
+            status_->setText(QStringLiteral("\"%1\" is not in this topic.").arg(text));
+        }
+    }
+
+    void list_topics() {
+        const QString text = query();
+        results_->clear();
+        const auto found = topics_containing(text);
+        for (const TopicText* topic : found) {
+            auto* item = new QListWidgetItem(topic->title, results_);
+            item->setData(Qt::UserRole, topic->page);
+        }
+        results_->setVisible(!found.empty());
+        if (text.isEmpty())
+            status_->clear();
+        else if (found.empty())
+            status_->setText(QStringLiteral("No topic contains \"%1\".").arg(text));
+        else
+            status_->setText(QStringLiteral("%1 of %2 topics contain \"%3\"; click one to open it.")
+                                 .arg(found.size())
+                                 .arg(topic_texts().size())
+                                 .arg(text));
+    }
+
+    void open_result(QListWidgetItem* item) {
+        const QUrl url(page_url(item->data(Qt::UserRole).toString()));
+        if (browser_->source() != url) browser_->setSource(url);
+        browser_->setTextCursor(QTextCursor(browser_->document()));
+        browser_->find(query());
+    }
+
     QTextBrowser* browser_ = nullptr;
+    QLineEdit* field_ = nullptr;
+    QListWidget* results_ = nullptr;
+    QLabel* status_ = nullptr;
 };
 
 struct HelpState {
@@ -80,6 +202,13 @@ bool show_page(Window* owner, const QString& url, std::string request) {
 
 bool help_topic_exists(int context) { return QFile::exists(QStringLiteral(":/help/%1.html").arg(context)); }
 bool help_file_found() { return QFile::exists(QStringLiteral(":/help/index.html")); }
+
+std::vector<std::string> help_search(std::string_view text) {
+    std::vector<std::string> pages;
+    for (const TopicText* topic : topics_containing(QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed()))
+        pages.push_back(topic->page.toStdString());
+    return pages;
+}
 
 bool show_help_topic(Window* owner, int context) {
     return show_page(owner, topic_url(context), "topic " + std::to_string(context));

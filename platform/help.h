@@ -1,6 +1,7 @@
 // Help from "vorkdemo.hlp": topics by context number and an index, shown in
 // the program's own help window. Every window that opened help tells the help
 // system when it is done with it; the help window closes when nobody needs it.
+// The window finds a word in the topic shown, or lists the topics that hold it.
 #pragma once
 
 #include <string>
@@ -19,6 +20,11 @@ void quit_help(Window* owner);
 // Whether the help file can be found (it is compiled into the program).
 bool help_file_found();
 bool help_topic_exists(int context);
+
+// The topics whose text contains `text`, ignoring case, by page name ("index",
+// "529"), in the order of their file names; none for a blank text. The help
+// window's All Topics lists the same.
+std::vector<std::string> help_search(std::string_view text);
 
 // Every request so far, as "topic 529", "index", "quit": what a test reads.
 const std::vector<std::string>& help_requests();

@@ -84,6 +84,7 @@ PictureWindow::PictureWindow(WindowSpec spec, WindowProcedure procedure) : impl_
     widget->setObjectName(QString::fromStdString(impl_->spec.class_name));
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (impl_->spec.minimise_box) flags |= Qt::WindowMinimizeButtonHint;
+    if (impl_->spec.close_box) flags |= Qt::WindowCloseButtonHint;
     widget->setWindowFlags(flags);
     widget->setWindowTitle(QString::fromStdString(impl_->spec.caption));
     widget->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -47,6 +47,7 @@ struct WindowSpec {
     int width = 0, height = 0;                    // client area in pixels (outer, with outer_size)
     bool outer_size = false;   // width and height are the whole window's, frame and caption included
     bool minimise_box = true;  // false: a caption and nothing else
+    bool close_box = false;
     std::vector<MenuItem> menu;
 };
 

@@ -103,8 +103,10 @@ bool SubsampleDialog::handle(Dialog& dialog, const DialogEvent& event) {
 void SubsampleDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     const int n = taps(dialog), c = factor(dialog);
-    const auto path = subsample_run(&dialog, config_, frame_.chosen_base_name(dialog), c, n, window());
+    std::string quality;
+    const auto path = subsample_run(&dialog, config_, frame_.chosen_base_name(dialog), c, n, window(), &quality);
     if (!path) return;
+    dialog.set_text(quality_readout, quality);
     std::string caption = frame_.chosen_label(dialog);
     char fragment[64];
     if (dialog.checked(prefilter_box)) {

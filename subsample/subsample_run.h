@@ -11,5 +11,6 @@
 #include "window.h"
 
 // The result's path, or none after the failure's box (owned by `parent`).
+// `quality` receives the read-out of the result against the input.
 std::optional<std::string> subsample_run(Window* parent, const DirConfig& config, std::string_view base_name,
-                                         int factor, int taps, PrefilterWindow window);
+                                         int factor, int taps, PrefilterWindow window, std::string* quality = nullptr);

@@ -6,6 +6,7 @@
 #include "about_box.h"
 #include "grey.h"
 #include "help.h"
+#include "histogram_window.h"
 #include "message_box.h"
 #include "spectrum_command.h"
 
@@ -23,7 +24,17 @@ std::vector<MenuItem> viewer_menu(ViewerVariant variant) {
     add(ids.destroy_all, "Destroy All");
     add(ids.help, "Help Page of Tov_View");
     add(ids.about, "About Tov_View");
+    add(ids.statistics, "Statistics");
+    add(ids.histogram, "Histogram");
     return menu;
+}
+
+std::string statistics_text(const ImageStatistics& statistics) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Mean: %.2f   Std. dev.: %.2f\nMin: %d   Max: %d\nEntropy: %.2f bits/pixel",
+                  statistics.mean, statistics.standard_deviation, statistics.minimum, statistics.maximum,
+                  statistics.entropy);
+    return text;
 }
 
 std::unique_ptr<ImageWindow> ImageWindow::create(TovFile& image, ImageSize size, std::span<std::uint8_t> row_buffer,
@@ -67,6 +78,13 @@ ImageWindow::ImageWindow(TovFile& image, ImageSize size, std::span<std::uint8_t>
     window_->set_picture(keep_grey ? shown : pixels_, size.columns, size.rows, stride_);
 }
 
+std::vector<std::uint8_t> ImageWindow::grey_values() {
+    // From the file: the window's own bytes may be display values or a spectrum.
+    std::vector<std::uint8_t> values(size_.pixels());
+    tov_read_image(image_, size_, values);
+    return values;
+}
+
 bool ImageWindow::handle(PictureWindow& window, const WindowEvent& event) {
     switch (event.kind) {
         case WindowEventKind::left_button: window.open_popup_menu(event.x, event.y); return true;
@@ -100,5 +118,11 @@ void ImageWindow::command(int id) {
         if (show_help_topic(&window, 544)) help_open_ = true;
     } else if (id == ids_.about) {
         show_about_box(&window, "About TOV_VIEW", "TOV_VIEW Application");
+    } else if (id == ids_.statistics) {
+        show_info_box(&window, setup_.caption, statistics_text(image_statistics(grey_values())));
+    } else if (id == ids_.histogram) {
+        const auto [left, top] = window.outer_position();
+        histograms_.push_back(open_histogram_window(histogram(grey_values()), "Histogram of " + setup_.caption,
+                                                    {left + 30, top + 30}));
     }
 }

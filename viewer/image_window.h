@@ -26,6 +26,10 @@ struct ImageWindowSetup {
 
 std::vector<MenuItem> viewer_menu(ViewerVariant variant);
 
+// The Statistics box's message.
+struct ImageStatistics;
+std::string statistics_text(const ImageStatistics& statistics);
+
 class ImageWindow {
 public:
     // Reads the image through `row_buffer` (at least one row) and prepares
@@ -44,12 +48,15 @@ public:
     int stride() const { return stride_; }
     bool help_open() const { return help_open_; }
     bool spectrum_done() const { return spectrum_done_; }
+    // Histogram windows opened from this one; they go with it.
+    std::span<const std::unique_ptr<PictureWindow>> histograms() const { return histograms_; }
 
     ImageWindow(TovFile& image, ImageSize size, std::span<std::uint8_t> row_buffer, ImageWindowSetup setup);
 
 private:
     bool handle(PictureWindow& window, const WindowEvent& event);
     void command(int id);
+    std::vector<std::uint8_t> grey_values();
 
     TovFile& image_;
     ImageSize size_;
@@ -59,5 +66,6 @@ private:
     std::vector<std::uint8_t> pixels_;
     bool help_open_ = false;
     bool spectrum_done_ = false;  // pixels_ hold the spectrum from then on
+    std::vector<std::unique_ptr<PictureWindow>> histograms_;
     std::unique_ptr<PictureWindow> window_;
 };

@@ -8,11 +8,12 @@ enum class ViewerVariant { a, b, c };
 // The menu command ids of a variant; `compute_fft` is 0 where there is none.
 struct ViewerCommands {
     int compute_fft, info, copy, destroy, destroy_all, help, about;
+    int statistics, histogram;  // after the others, in every variant
 };
 
 constexpr ViewerCommands viewer_commands(ViewerVariant variant) {
-    if (variant == ViewerVariant::c) return {0, 257, 258, 259, 260, 261, 262};
-    return {257, 258, 259, 260, 261, 262, 263};
+    if (variant == ViewerVariant::c) return {0, 257, 258, 259, 260, 261, 262, 263, 264};
+    return {257, 258, 259, 260, 261, 262, 263, 264, 265};
 }
 
 constexpr bool has_spectrum(ViewerVariant variant) { return variant != ViewerVariant::c; }

@@ -6,6 +6,8 @@
 #include <complex>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 // The two-dimensional transform as its definition reads: every column and
@@ -30,15 +32,6 @@ void reference_fft_2d(std::vector<float>& re, std::vector<float>& im, int n) {
     }
 }
 
-std::vector<std::uint8_t> noise(std::size_t count, std::uint32_t seed) {
-    std::vector<std::uint8_t> values(count);
-    for (auto& v : values) {
-        seed = seed * 1664525u + 1013904223u;
-        v = std::uint8_t(seed >> 24);
-    }
-    return values;
-}
-
 // An independent transform in double: the direct DFT with the same sign.
 std::vector<std::complex<double>> direct_dft(const std::vector<std::complex<double>>& x) {
     const std::size_t n = x.size();
@@ -55,7 +48,7 @@ TEST(Spectrum, Fft1dAgreesWithADirectDftInDouble) {
     // error stays below 1e-5 of the largest possible magnitude (255 N), which
     // is what this tolerance states.
     for (int n = 1; n <= 64; n *= 2) {
-        const auto samples = noise(std::size_t(n), std::uint32_t(n));
+        const auto samples = noise_bytes(std::size_t(n), std::uint32_t(n));
         std::vector<std::complex<float>> fast(static_cast<std::size_t>(n));
         std::vector<std::complex<double>> exact(static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) {
@@ -72,7 +65,7 @@ TEST(Spectrum, Fft1dAgreesWithADirectDftInDouble) {
 
 TEST(Spectrum, TheBatchedTransformIsFft1dToTheBit) {
     for (int n : {1, 2, 4, 8, 16, 64, 128}) {
-        const auto samples = noise(std::size_t(n * n), std::uint32_t(n + 1));
+        const auto samples = noise_bytes(std::size_t(n * n), std::uint32_t(n + 1));
         std::vector<float> re(samples.begin(), samples.end()), im(std::size_t(n * n), 0.0f);
         auto ref_re = re, ref_im = im;
         fft_2d(re, im, n);
@@ -111,7 +104,7 @@ TEST(Spectrum, EqualsItsDefinitionToTheBit) {
     };
     for (Size size : {Size{64, 64, 64}, Size{300, 200, 302}, Size{17, 40, 17}, Size{256, 256, 256}, Size{3, 2, 4}})
         for (bool centred : {true, false}) {
-            const auto image = noise(std::size_t(size.stride * size.rows), std::uint32_t(size.columns + size.rows));
+            const auto image = noise_bytes(std::size_t(size.stride * size.rows), std::uint32_t(size.columns + size.rows));
             auto fast = image;
             ASSERT_TRUE(compute_spectrum(fast, size.columns, size.rows, size.stride, centred));
             EXPECT_EQ(fast, reference_spectrum(image, size.columns, size.rows, size.stride, centred))
@@ -158,7 +151,7 @@ TEST(Spectrum, EdgeCases) {
         EXPECT_EQ(dark[128 * 256 + 128], 0);
     }
     {  // 300 x 200: N = 128 at (86, 36), black outside.
-        auto image = noise(300 * 200, 4);
+        auto image = noise_bytes(300 * 200, 4);
         ASSERT_TRUE(compute_spectrum(image, 300, 200, 300, true));
         EXPECT_EQ(spectrum_side(300, 200), 128);
         for (int y = 0; y < 200; ++y)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_support.h"
+#include "image_metrics.h"
 #include "test_support.h"
 #include "tov_file.h"
 
@@ -128,6 +129,18 @@ TEST(DpcmDialog, ResultsAreTheCodersOutputWithTheInputsHeader) {
     ASSERT_TRUE(dpcm_code(expected, expected_difference, 200, 200, s.demo.parameters(*s.dialog), fresh));
     EXPECT_EQ(decoded->pixels, expected);
     EXPECT_EQ(difference->pixels, expected_difference);
+
+    // The read-out: the decoded image against the input, and the entropy of
+    // the indices the encoder sent.
+    std::vector<std::uint8_t> again = input->pixels, indices(again.size());
+    RandomSource fresh_again;
+    ASSERT_TRUE(dpcm_code(again, expected_difference, 200, 200, s.demo.parameters(*s.dialog), fresh_again, calendar_seed,
+                          indices));
+    char bits[32];
+    std::snprintf(bits, sizeof bits, "%.2f bits/pixel", entropy_bits(indices));
+    const std::string readout = s.dialog->text(quality_readout);
+    EXPECT_NE(readout.find(format_psnr(psnr_db(input->pixels, expected))), std::string::npos) << readout;
+    EXPECT_NE(readout.find(bits), std::string::npos) << readout;
 }
 
 TEST(DpcmDialog, AMissingImageStartsNoViewer) {

@@ -146,3 +146,28 @@ TEST(PcmDialog, AnUnwritableTemporaryDirectoryStartsNoViewer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The read-out under the groups agrees with tovtool compare on the same two
+// files, and is empty until the first run.
+TEST(PcmDialog, TheQualityReadOutAgreesWithTovtoolCompare) {
+    PcmSession s;
+    EXPECT_EQ(s.dialog->text(quality_readout), "");
+    s.dialog->click(310);  // quantisation at its default 3 bits
+    s.dialog->click(1);
+    ASSERT_EQ(s.starts.lines.size(), 1u);
+    const std::string readout = s.dialog->text(quality_readout);
+    const std::string& line = s.starts.lines.back();
+    auto compared = run_process({std::string(BIN_DIR) + "/tovtool", "compare", std::string(DATA_DIR) + "/camm200.TOV",
+                                 line.substr(line.rfind(' ') + 1)});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    const auto psnr_at = compared.out.find("PSNR");
+    ASSERT_NE(psnr_at, std::string::npos) << compared.out;
+    const std::string psnr = compared.out.substr(psnr_at, compared.out.find(" dB", psnr_at) + 3 - psnr_at);
+    EXPECT_NE(readout.find(psnr), std::string::npos) << readout << " | " << compared.out;
+    EXPECT_NE(readout.find("3.00 bits/pixel"), std::string::npos) << readout;
+    EXPECT_EQ(readout.rfind("MSE ", 0), 0u) << readout;
+}
+
+}  // namespace

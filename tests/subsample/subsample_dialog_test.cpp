@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_support.h"
+#include "image_metrics.h"
 #include "subsample.h"
 #include "test_support.h"
 #include "tov_file.h"
@@ -95,6 +96,19 @@ TEST(SubsampleDialog, CaptionsAndResultsOfTheExamples) {
         subsample_image(expected, 200, 200, s.demo.factor(*s.dialog), s.demo.taps(*s.dialog), s.demo.window());
         EXPECT_EQ(s.last_result(), expected) << c.name;
     }
+}
+
+TEST(SubsampleDialog, TheReadOutComparesTheResultWithTheInput) {
+    SubsampleSession s;
+    s.dialog->click(330);
+    s.dialog->click(1);
+    const std::string readout = s.dialog->text(quality_readout);
+    const auto result = s.last_result();
+    char mse[32];
+    std::snprintf(mse, sizeof mse, "MSE %.2f ", mean_squared_error(image("camm200"), result));
+    EXPECT_EQ(readout.rfind(mse, 0), 0u) << readout;
+    EXPECT_NE(readout.find(format_psnr(psnr_db(image("camm200"), result))), std::string::npos) << readout;
+    EXPECT_EQ(readout.find("bits/pixel"), std::string::npos) << "no rate for subsampling";
 }
 
 TEST(SubsampleDialog, PrefilterAloneLeavesTheImageAsItIs) {

@@ -42,6 +42,15 @@ void write_text(const std::string& path, const std::string& text) { write_bytes(
 
 bool file_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
+std::vector<std::uint8_t> noise_bytes(std::size_t count, std::uint32_t seed) {
+    std::vector<std::uint8_t> values(count);
+    for (auto& v : values) {
+        seed = seed * 1664525u + 1013904223u;
+        v = std::uint8_t(seed >> 24);
+    }
+    return values;
+}
+
 std::vector<std::uint8_t> tov_bytes(int columns, int rows, const std::vector<std::uint8_t>& pixels,
                                     std::uint8_t fill) {
     std::vector<std::uint8_t> bytes(512 + pixels.size(), fill);

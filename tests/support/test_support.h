@@ -27,6 +27,9 @@ std::string read_text(const std::string& path);
 void write_text(const std::string& path, const std::string& text);
 bool file_exists(const std::string& path);
 
+// Deterministic pseudo-random bytes (a 32-bit LCG's top byte), the same on every machine.
+std::vector<std::uint8_t> noise_bytes(std::size_t count, std::uint32_t seed);
+
 // A TOV file's bytes: a header with the counts (and `fill` elsewhere), then pixels.
 std::vector<std::uint8_t> tov_bytes(int columns, int rows, const std::vector<std::uint8_t>& pixels,
                                     std::uint8_t fill = 0);

@@ -31,24 +31,15 @@ TovHeader header_of(const std::vector<std::uint8_t>& bytes) {
     return header;
 }
 
-std::vector<std::uint8_t> noise(std::size_t count, std::uint32_t seed) {
-    std::vector<std::uint8_t> values(count);
-    for (auto& v : values) {
-        seed = seed * 1664525u + 1013904223u;
-        v = std::uint8_t(seed >> 24);
-    }
-    return values;
-}
-
 // A stacked sequence of `count` frames of C x R: each frame the previous one
 // moved by a step of its own, so that the vectors differ from step to step.
 std::vector<std::uint8_t> moving_frames(int C, int R, int count) {
-    std::vector<std::uint8_t> frames = noise(std::size_t(C * R), 5);
+    std::vector<std::uint8_t> frames = noise_bytes(std::size_t(C * R), 5);
     const std::pair<int, int> steps[] = {{2, -1}, {-3, 2}, {1, 3}, {-2, -2}};
     for (int f = 1; f < count; ++f) {
         const auto [sx, sy] = steps[(f - 1) % 4];
         const std::size_t previous = std::size_t((f - 1) * C * R);
-        auto next = noise(std::size_t(C * R), std::uint32_t(f));
+        auto next = noise_bytes(std::size_t(C * R), std::uint32_t(f));
         for (int y = 0; y < R; ++y)
             for (int x = 0; x < C; ++x)
                 if (x + sx >= 0 && x + sx < C && y + sy >= 0 && y + sy < R)

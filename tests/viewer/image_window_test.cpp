@@ -10,6 +10,7 @@
 #include "gui_support.h"
 #include "handed_over.h"
 #include "help.h"
+#include "histogram_window.h"
 #include "test_support.h"
 
 namespace {
@@ -61,14 +62,15 @@ TEST(ImageWindow, MenusOfTheVariants) {
     };
     const Items with_fft = {{257, "Compute FFT"}, {258, "Info"},        {259, "Copy2Clipboard"},
                             {260, "Destroy"},     {261, "Destroy All"}, {262, "Help Page of Tov_View"},
-                            {263, "About Tov_View"}};
+                            {263, "About Tov_View"}, {264, "Statistics"}, {265, "Histogram"}};
     const Items without = {{257, "Info"}, {258, "Copy2Clipboard"}, {259, "Destroy"}, {260, "Destroy All"},
-                           {261, "Help Page of Tov_View"}, {262, "About Tov_View"}};
+                           {261, "Help Page of Tov_View"}, {262, "About Tov_View"}, {263, "Statistics"},
+                           {264, "Histogram"}};
     EXPECT_EQ(items(ViewerVariant::a), with_fft);
     EXPECT_EQ(items(ViewerVariant::b), with_fft);
     EXPECT_EQ(items(ViewerVariant::c), without);
     const auto menu = viewer_menu(ViewerVariant::c);
-    EXPECT_EQ(menu.size(), 11u) << "separators between the six items";
+    EXPECT_EQ(menu.size(), 15u) << "separators between the eight items";
 }
 
 TEST(ImageWindow, InfoShowsTheHeaderCountsTitledWithTheCaption) {
@@ -168,6 +170,49 @@ TEST(ImageWindow, TheLeftButtonOpensTheMenuAndTheRightDoesNothing) {
         QCoreApplication::processEvents();
         return window->window().destroyed();
     }, 2000));
+}
+
+TEST(ImageWindow, StatisticsAreThoseOfTheImagesGreyValues) {
+    // Every grey once: mean 127.5, standard deviation sqrt((256^2 - 1) / 12),
+    // entropy 8 bits. Variant C keeps display values and A a spectrum after
+    // Compute FFT; the figures are the file's all the same.
+    for (auto [variant, statistics_id] : {std::pair{ViewerVariant::a, 264}, std::pair{ViewerVariant::c, 263}}) {
+        OpenImage image(16, 16, all_greys(16, 16));
+        auto window = image.window(variant);
+        StartRecorder starts;
+        if (variant == ViewerVariant::a) window->window().send_command(257);
+        ModalRecorder modals;
+        window->window().send_command(statistics_id);
+        ASSERT_EQ(modals.shown.size(), 1u);
+        EXPECT_EQ(modals.shown[0].name, "InfoBox");
+        EXPECT_EQ(modals.shown[0].title, "Camman;  QUANT: [3]");
+        EXPECT_EQ(modals.shown[0].message, "Mean: 127.50   Std. dev.: 73.90\nMin: 0   Max: 255\nEntropy: 8.00 bits/pixel");
+    }
+}
+
+TEST(ImageWindow, HistogramOpensAWindowOfBars) {
+    std::vector<std::uint8_t> pixels(64 * 64, 200);
+    pixels[0] = 3;                                     // one pixel: still a visible bar
+    std::fill(pixels.begin() + 1, pixels.begin() + 2049, std::uint8_t(100));  // half the largest bin
+    OpenImage image(64, 64, pixels);
+    auto window = image.window(ViewerVariant::b);
+    window->window().send_command(265);
+    ASSERT_EQ(window->histograms().size(), 1u);
+    PictureWindow& bars = *window->histograms()[0];
+    EXPECT_EQ(bars.caption(), "Histogram of Camman;  QUANT: [3]");
+    EXPECT_EQ(bars.client_size(), std::make_pair(histogram_width, histogram_height));
+    EXPECT_EQ(bars.outer_position(), std::make_pair(410, 40));
+    auto bar_height = [&](int v) {
+        int height = 0;
+        for (int y = 0; y < histogram_bar_height; ++y) height += bars.shown_value(v * histogram_bin_width, y) == 0;
+        return height;
+    };
+    // 200 occurs 2047 times, 100 2048 times, 3 once.
+    EXPECT_EQ(bar_height(100), histogram_bar_height);
+    EXPECT_EQ(bar_height(200), histogram_bar_height);
+    EXPECT_EQ(bar_height(3), 1);
+    EXPECT_EQ(bar_height(4), 0);
+    EXPECT_EQ(bars.shown_value(2 * histogram_bin_width + 1, histogram_height - 1), 2) << "the grey strip under bin 2";
 }
 
 TEST(HandedOver, OnlyResultsAndSpectrumFilesAreDeleted) {

@@ -1,7 +1,6 @@
 // tovtool dpcm: the DPCM demo's coder from a shell, with the PSNR of the
 // decoded image and the rate (entropy of the quantiser indices).
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "dpcm_code.h"
@@ -14,18 +13,6 @@ namespace {
 
 const OptionSpec options[] = {{"bits", true}, {"odd", false}, {"model", true},
                               {"table", true}, {"errors", true}, {"seed", true}};
-
-std::string table_names() {
-    std::string names;
-    for (std::string_view name : dpcm_image_names) names += (names.empty() ? "" : ", ") + std::string(name);
-    return names;
-}
-
-int table_row(std::string_view name) {
-    for (int k = 0; k < dpcm_image_count; ++k)
-        if (dpcm_image_names[std::size_t(k)] == name) return k;
-    return -1;
-}
 
 int run_dpcm(const Arguments& arguments) {
     if (arguments.positional.size() != 3)
@@ -45,18 +32,16 @@ int run_dpcm(const Arguments& arguments) {
     }
     auto seed = seed_from_arguments(arguments);
     if (!seed) return report_usage_error("dpcm", seed.error());
-    const std::string table = arguments.value("table").value_or(std::filesystem::path(arguments.positional[0]).stem().string());
-    const int row = table_row(table);
-    if (row < 0)
-        return report_usage_error("dpcm", "no coefficients for '" + table + "'; --table must name one of " + table_names());
+    const auto row = table_row_for(arguments, arguments.positional[0]);
+    if (!row) return report_usage_error("dpcm", row.error());
 
     auto image = load_tov_image(arguments.positional[0]);
     if (!image) return report_failure("dpcm", image.error());
     const std::vector<std::uint8_t> original = image->pixels;
     TovImage difference{image->header, image->size, std::vector<std::uint8_t>(original.size())};
     std::vector<std::uint8_t> indices(original.size());
-    const DpcmParameters parameters{int(*bits), odd ? 1 : 0, int(*model), dpcm_coefficients(row, int(*model)),
-                                    dpcm_error_variance(row, int(*model)), probability};
+    const DpcmParameters parameters{int(*bits), odd ? 1 : 0, int(*model), dpcm_coefficients(*row, int(*model)),
+                                    dpcm_error_variance(*row, int(*model)), probability};
     RandomSource random;  // state 1, as in a fresh program
     if (!dpcm_code(image->pixels, difference.pixels, image->size.columns, image->size.rows, parameters, random, *seed,
                    indices))

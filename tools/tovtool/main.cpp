@@ -10,7 +10,7 @@ namespace {
 void print_overview(std::FILE* out) {
     std::fprintf(out, "usage: tovtool SUBCOMMAND [ARGUMENTS]\n\nSubcommands:\n");
     for (const Subcommand& sub : subcommands())
-        std::fprintf(out, "  %-10.*s %.*s\n", int(sub.name.size()), sub.name.data(), int(sub.summary.size()),
+        std::fprintf(out, "  %-15.*s %.*s\n", int(sub.name.size()), sub.name.data(), int(sub.summary.size()),
                      sub.summary.data());
     std::fprintf(out, "\n'tovtool SUBCOMMAND --help' describes one of them.\n");
 }

@@ -8,6 +8,7 @@ std::span<const Subcommand> subcommands() {
         info_subcommand,
         import_subcommand,
         export_subcommand,
+        import_sequence_subcommand,
         pcm_subcommand,
         dpcm_subcommand,
         subsample_subcommand,
@@ -15,6 +16,9 @@ std::span<const Subcommand> subcommands() {
         spectrum_subcommand,
         motion_subcommand,
         vectors_subcommand,
+        compare_subcommand,
+        stats_subcommand,
+        rd_subcommand,
     };
     return table;
 }

@@ -33,3 +33,7 @@ extern const Subcommand taps_subcommand;
 extern const Subcommand spectrum_subcommand;
 extern const Subcommand motion_subcommand;
 extern const Subcommand vectors_subcommand;
+extern const Subcommand import_sequence_subcommand;
+extern const Subcommand compare_subcommand;
+extern const Subcommand stats_subcommand;
+extern const Subcommand rd_subcommand;

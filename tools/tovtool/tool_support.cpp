@@ -5,7 +5,9 @@
 #include <iterator>
 #include <string>
 #include <cstdio>
+#include <filesystem>
 
+#include "dpcm_tables.h"
 #include "image_metrics.h"
 
 Result<double> parse_error_probability(std::string_view option, std::string_view text) {
@@ -53,4 +55,14 @@ Result<PrefilterChoice> prefilter_from_arguments(const Arguments& arguments) {
         else return Failure{"--window must be rect, tri or hamming, not '" + *window + "'"};
     }
     return choice;
+}
+
+// The DPCM coefficient table's row: --table, else the image's base name.
+Result<int> table_row_for(const Arguments& arguments, const std::string& image_path) {
+    const std::string table = arguments.value("table").value_or(std::filesystem::path(image_path).stem().string());
+    for (int k = 0; k < dpcm_image_count; ++k)
+        if (dpcm_image_names[std::size_t(k)] == table) return k;
+    std::string names;
+    for (std::string_view name : dpcm_image_names) names += (names.empty() ? "" : ", ") + std::string(name);
+    return Failure{"no coefficients for '" + table + "'; --table must name one of " + names};
 }

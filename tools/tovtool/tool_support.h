@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "arguments.h"
 #include "prefilter.h"
@@ -26,6 +27,10 @@ struct PrefilterChoice {
 // --factor (needed), --taps and --window, each checked against the values
 // the subsampling demo offers.
 Result<PrefilterChoice> prefilter_from_arguments(const Arguments& arguments);
+
+// The DPCM coefficient table's row: --table, else the image's base name;
+// a name without a row gives a message listing the names there are.
+Result<int> table_row_for(const Arguments& arguments, const std::string& image_path);
 
 // "PSNR: 34.56 dB", or "PSNR: inf" for equal images.
 void print_psnr(std::span<const std::uint8_t> original, std::span<const std::uint8_t> coded);

@@ -1,0 +1,46 @@
+// tovtool compare A.TOV B.TOV: how far two images of one size lie apart.
+#include <cstdio>
+#include <string>
+
+#include "image_metrics.h"
+#include "subcommands.h"
+#include "tov_file.h"
+
+namespace {
+
+std::string size_text(ImageSize size) { return std::to_string(size.columns) + " x " + std::to_string(size.rows); }
+
+int run_compare(const Arguments& arguments) {
+    if (arguments.positional.size() != 2) return report_usage_error("compare", "expected A.TOV and B.TOV");
+    const std::string& first_path = arguments.positional[0];
+    const std::string& second_path = arguments.positional[1];
+    auto first = load_tov_image(first_path);
+    if (!first) return report_failure("compare", first.error());
+    auto second = load_tov_image(second_path);
+    if (!second) return report_failure("compare", second.error());
+    if (first->size.columns != second->size.columns || first->size.rows != second->size.rows)
+        return report_failure("compare", "the sizes differ: " + first_path + " is " + size_text(first->size) + ", " +
+                                             second_path + " is " + size_text(second->size));
+
+    const ImageComparison comparison = compare_images(first->pixels, second->pixels);
+    std::printf("Size %s\n", size_text(first->size).c_str());
+    std::printf("MSE %.4f\n", comparison.mse);
+    std::printf("%s\n", format_psnr(comparison.psnr).c_str());
+    std::printf("Maximum difference %d\n", comparison.max_difference);
+    std::printf("Differing pixels %zu of %zu\n", comparison.differing, first->size.pixels());
+    return 0;
+}
+
+}  // namespace
+
+const Subcommand compare_subcommand{
+    "compare",
+    "compare A.TOV B.TOV",
+    "print the MSE, PSNR and differences of two images of one size",
+    "Prints, one per line: 'Size C x R', 'MSE m' (four decimals), 'PSNR p dB' (two\n"
+    "decimals; 'PSNR inf dB' for equal images), 'Maximum difference d' (the largest\n"
+    "absolute difference of two pixels) and 'Differing pixels n of N'.\n"
+    "Images of different sizes are refused; the status is then 1.",
+    {},
+    run_compare,
+};

@@ -1,0 +1,244 @@
+// tovtool rd: a coder run over its whole parameter range on one image, the
+// PSNR of every result against its rate, as an SVG plot and a CSV table.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dpcm_code.h"
+#include "image_metrics.h"
+#include "pcm_code.h"
+#include "subcommands.h"
+#include "subsample.h"
+#include "svg_plot.h"
+#include "tool_support.h"
+#include "tov_file.h"
+
+namespace {
+
+const OptionSpec options[] = {{"technique", true}, {"table", true}, {"output", true}};
+
+enum class Technique { pcm, dpcm, subsample };
+
+struct RdPoint {
+    int parameter = 0;  // bits, or the subsampling factor
+    double bits_per_pixel = 0.0;
+    ImageComparison quality;
+};
+
+struct RdCurve {
+    std::string label;
+    std::vector<RdPoint> points;
+};
+
+// The coders start from a fresh random source, as a fresh `tovtool pcm` or
+// `tovtool dpcm` does, and have no channel errors, so the seed is never drawn;
+// a fixed one keeps the calendar out all the same.
+const SeedSource fixed_seed = [] { return std::uint16_t(0); };
+
+std::vector<RdCurve> pcm_curves(const TovImage& image) {
+    std::vector<RdCurve> curves;
+    for (double dither : {0.0, 1.0}) {
+        RdCurve curve{dither == 0.0 ? "no dither" : "dither of 1 quantiser step", {}};
+        for (int bits = 1; bits <= 7; ++bits) {
+            std::vector<std::uint8_t> coded = image.pixels;
+            RandomSource random;
+            pcm_code(coded, {bits, dither, 0.0}, random, fixed_seed);
+            curve.points.push_back({bits, double(bits), compare_images(image.pixels, coded)});
+        }
+        curves.push_back(std::move(curve));
+    }
+    return curves;
+}
+
+Result<std::vector<RdCurve>> dpcm_curves(const TovImage& image, int table_row) {
+    const char* const model_names[dpcm_model_count] = {"model 0 (left)", "model 1 (+ up)", "model 2 (+ up-left)",
+                                                       "model 3 (+ up-right)"};
+    std::vector<RdCurve> curves;
+    std::vector<std::uint8_t> difference(image.pixels.size()), indices(image.pixels.size());
+    for (int model = 0; model < dpcm_model_count; ++model) {
+        RdCurve curve{model_names[model], {}};
+        for (int bits = 1; bits <= 6; ++bits) {
+            std::vector<std::uint8_t> decoded = image.pixels;
+            const DpcmParameters parameters{bits, 0, model, dpcm_coefficients(table_row, model),
+                                            dpcm_error_variance(table_row, model), 0.0};
+            RandomSource random;
+            if (!dpcm_code(decoded, difference, image.size.columns, image.size.rows, parameters, random, fixed_seed,
+                           indices))
+                return Failure{"not enough memory for the coder"};
+            curve.points.push_back({bits, entropy_bits(indices), compare_images(image.pixels, decoded)});
+        }
+        curves.push_back(std::move(curve));
+    }
+    return curves;
+}
+
+std::vector<RdCurve> subsample_curves(const TovImage& image) {
+    std::vector<RdCurve> curves;
+    for (int taps : {0, 21}) {
+        RdCurve curve{taps == 0 ? "no prefilter" : "21-tap Hamming prefilter", {}};
+        for (int factor : {2, 4, 8, 16, 32}) {
+            std::vector<std::uint8_t> coded = image.pixels;
+            subsample_image(coded, image.size.columns, image.size.rows, factor, taps, PrefilterWindow::hamming);
+            curve.points.push_back({factor, 8.0 / double(factor * factor), compare_images(image.pixels, coded)});
+        }
+        curves.push_back(std::move(curve));
+    }
+    return curves;
+}
+
+std::string csv_text(Technique technique, const std::vector<RdCurve>& curves) {
+    std::string text = std::string("setting,") + (technique == Technique::subsample ? "factor" : "bits") +
+                       ",bits_per_pixel,mse,psnr_db\n";
+    for (const RdCurve& curve : curves)
+        for (const RdPoint& point : curve.points) {
+            char psnr[32] = "inf";
+            if (!std::isinf(point.quality.psnr)) std::snprintf(psnr, sizeof psnr, "%.4f", point.quality.psnr);
+            char row[160];
+            std::snprintf(row, sizeof row, ",%d,%.7g,%.4f,%s\n", point.parameter, point.bits_per_pixel,
+                          point.quality.mse, psnr);
+            text += curve.label + row;  // the labels hold no commas or quotes
+        }
+    return text;
+}
+
+Plot plot_of(Technique technique, const std::string& image_name, const std::vector<RdCurve>& curves) {
+    Plot plot;
+    plot.y = {"PSNR (dB)", AxisScale::linear};
+    switch (technique) {
+        case Technique::pcm:
+            plot.title = "PCM of " + image_name + ": PSNR against bits per pixel";
+            plot.x = {"bits per pixel (b, the bits of each code word)", AxisScale::linear};
+            break;
+        case Technique::dpcm:
+            plot.title = "DPCM of " + image_name + " with 2^b levels, b = 1 .. 6";
+            plot.x = {"bits per pixel (entropy of the quantiser indices)", AxisScale::linear};
+            break;
+        case Technique::subsample:
+            plot.title = "Subsampling of " + image_name + " by c = 2, 4, 8, 16, 32";
+            plot.x = {"bits per pixel, 8 / c^2 for one 8-bit sample per c x c block (log2 scale)", AxisScale::log2};
+            break;
+    }
+    for (const RdCurve& curve : curves) {
+        PlotCurve drawn{curve.label, {}};
+        for (const RdPoint& point : curve.points) drawn.points.push_back({point.bits_per_pixel, point.quality.psnr});
+        plot.curves.push_back(std::move(drawn));
+    }
+    return plot;
+}
+
+Result<void> write_text_file(const std::string& path, const std::string& text) {
+    FileStream file(std::fopen(path.c_str(), "wbe"));
+    if (!file) return Failure{path + ": cannot create it: " + std::strerror(errno)};
+    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() || std::fflush(file.get()) != 0)
+        return Failure{path + ": cannot write it: " + std::strerror(errno)};
+    return {};
+}
+
+Result<Technique> technique_from(const Arguments& arguments) {
+    auto name = arguments.value("technique");
+    if (!name) return Failure{"--technique is needed"};
+    if (*name == "pcm") return Technique::pcm;
+    if (*name == "dpcm") return Technique::dpcm;
+    if (*name == "subsample") return Technique::subsample;
+    return Failure{"--technique must be pcm, dpcm or subsample, not '" + *name + "'"};
+}
+
+struct Outputs {
+    std::string svg;  // empty: none
+    std::string csv;  // empty: standard output, when svg is empty too
+};
+
+// -o is taken like --output: the option parser passes single-dash words on as
+// positional ones.
+Result<Outputs> outputs_from(const Arguments& arguments, std::vector<std::string>& positional) {
+    std::optional<std::string> output = arguments.value("output");
+    for (std::size_t i = 0; i < positional.size(); ++i) {
+        if (positional[i] != "-o") continue;
+        if (i + 1 == positional.size()) return Failure{"-o needs a value"};
+        output = positional[i + 1];
+        positional.erase(positional.begin() + std::ptrdiff_t(i), positional.begin() + std::ptrdiff_t(i + 2));
+        --i;
+    }
+    if (!output) return Outputs{};
+    const std::filesystem::path path(*output);
+    if (path.extension() == ".svg") return Outputs{*output, std::filesystem::path(path).replace_extension(".csv").string()};
+    if (path.extension() == ".csv") return Outputs{"", *output};
+    return Failure{"-o must name a .svg file (written with a .csv beside it) or a .csv file, not '" + *output + "'"};
+}
+
+int run_rd(const Arguments& arguments) {
+    std::vector<std::string> positional = arguments.positional;
+    auto outputs = outputs_from(arguments, positional);
+    if (!outputs) return report_usage_error("rd", outputs.error());
+    if (positional.size() != 1) return report_usage_error("rd", "expected one IMAGE.TOV");
+    auto technique = technique_from(arguments);
+    if (!technique) return report_usage_error("rd", technique.error());
+    const std::string& image_path = positional[0];
+    int table_row = 0;
+    if (*technique == Technique::dpcm) {
+        auto row = table_row_for(arguments, image_path);
+        if (!row) return report_usage_error("rd", row.error());
+        table_row = *row;
+    } else if (arguments.has("table")) {
+        return report_usage_error("rd", "--table belongs to --technique dpcm");
+    }
+
+    auto image = load_tov_image(image_path);
+    if (!image) return report_failure("rd", image.error());
+    std::vector<RdCurve> curves;
+    switch (*technique) {
+        case Technique::pcm: curves = pcm_curves(*image); break;
+        case Technique::subsample: curves = subsample_curves(*image); break;
+        case Technique::dpcm: {
+            auto coded = dpcm_curves(*image, table_row);
+            if (!coded) return report_failure("rd", coded.error());
+            curves = std::move(*coded);
+            break;
+        }
+    }
+
+    const std::string csv = csv_text(*technique, curves);
+    if (outputs->csv.empty()) {
+        std::fputs(csv.c_str(), stdout);
+        return 0;
+    }
+    if (auto written = write_text_file(outputs->csv, csv); !written) return report_failure("rd", written.error());
+    if (!outputs->svg.empty()) {
+        const std::string name = std::filesystem::path(image_path).stem().string();
+        if (auto written = write_text_file(outputs->svg, plot_svg(plot_of(*technique, name, curves))); !written)
+            return report_failure("rd", written.error());
+        std::printf("Wrote %s and %s\n", outputs->svg.c_str(), outputs->csv.c_str());
+    } else {
+        std::printf("Wrote %s\n", outputs->csv.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+const Subcommand rd_subcommand{
+    "rd",
+    "rd --technique pcm|dpcm|subsample [--table NAME] [-o OUT.svg|OUT.csv] IMAGE.TOV",
+    "code an image over a coder's parameter range; plot PSNR against bits per pixel",
+    "--technique T  pcm: 1..7 bits, without dither and with a dither of 1 step;\n"
+    "               dpcm: models 0..3, each at 1..6 bits (2^b levels);\n"
+    "               subsample: factors 2, 4, 8, 16, 32, without a prefilter and\n"
+    "               with the 21-tap Hamming one\n"
+    "--table N      dpcm only: whose coefficients to use, as in 'tovtool dpcm'\n"
+    "               (default: the image's base name)\n"
+    "-o F, --output F  X.svg: the plot, and the table in X.csv beside it;\n"
+    "               X.csv: the table alone. Without it the table goes to standard output.\n"
+    "No channel errors; every coding starts as a fresh 'tovtool pcm' or 'dpcm' does,\n"
+    "so the results are the same on every run. Bits per pixel: b for PCM; the\n"
+    "empirical entropy of the quantiser indices for DPCM; 8 / c^2 for subsampling\n"
+    "by c (one 8-bit sample per c x c block), drawn on a log2 axis.\n"
+    "CSV columns: setting, bits (or factor), bits_per_pixel, mse, psnr_db ('inf'\n"
+    "for a result equal to the image).",
+    options,
+    run_rd,
+};

@@ -1,0 +1,36 @@
+// Line plots written as SVG text: curves of points with a legend, ticked and
+// gridded axes and a title, for the rate-distortion figures of tovtool rd.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PlotPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct PlotCurve {
+    std::string label;
+    std::vector<PlotPoint> points;  // drawn in this order
+};
+
+enum class AxisScale { linear, log2 };
+
+struct PlotAxis {
+    std::string label;
+    AxisScale scale = AxisScale::linear;  // log2: ticks at the powers of two, values above 0
+};
+
+struct Plot {
+    std::string title;
+    PlotAxis x;
+    PlotAxis y;
+    std::vector<PlotCurve> curves;
+};
+
+// The whole SVG document. Each curve is a <g class="curve"> holding a <title>
+// with its label, one <polyline> and a <circle> per point; points that cannot
+// be drawn (not finite, or not above 0 on a log2 axis) are left out, and the
+// curve still appears in the legend.
+std::string plot_svg(const Plot& plot);
