@@ -8,6 +8,7 @@
 
 #include "dpcm_lanes.h"
 #include "dpcm_quantiser.h"
+#include "memory_seam.h"
 
 using namespace dpcm_detail;
 
@@ -143,6 +144,7 @@ bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference
     // rows in flight and the one above them, each with mu at both ends.
     const std::size_t width = std::size_t(columns) + 2;
     std::vector<double> encoder_rows, decoder_rows;
+    if (!memory_available(2 * width * (band + 1) * sizeof(double))) return false;
     try {
         encoder_rows.resize(width * (band + 1));
         decoder_rows.resize(width * (band + 1));

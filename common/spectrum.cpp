@@ -1,6 +1,7 @@
 #include "spectrum.h"
 
 #include "aligned_buffer.h"
+#include "memory_seam.h"
 
 #include <immintrin.h>
 
@@ -432,6 +433,7 @@ bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int
     const int n = spectrum_side(columns, rows);
     const int x0 = (columns - n) / 2, y0 = (rows - n) / 2;
     std::optional<AlignedArray<float>> real, imaginary;
+    if (!memory_available(2 * std::size_t(n) * std::size_t(n) * sizeof(float))) return false;
     try {
         real.emplace(std::size_t(n) * std::size_t(n));
         imaginary.emplace(std::size_t(n) * std::size_t(n));

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "memory_seam.h"
+
 namespace {
 
 off_t pixel_offset(const TovFile& file, std::uint32_t column, std::uint32_t row) {
@@ -122,7 +124,7 @@ bool tov_flush(TovFile& file) {
     return !file.write_failed;
 }
 
-Result<ImageSize> tov_image_size(const TovFile& file) {
+Result<ImageSize> tov_image_size(const TovFile& file, int frames) {
     const int columns = tov_columns(file);
     const int rows = tov_rows(file);
     auto bad = [](const char* what, int count) {
@@ -131,6 +133,15 @@ Result<ImageSize> tov_image_size(const TovFile& file) {
     };
     if (columns < 1 || columns > tov_max_count) return bad("columns", columns);
     if (rows < 1 || rows > tov_max_count) return bad("rows", rows);
+    struct stat info {};
+    if (file.stream && ::fstat(::fileno(file.stream.get()), &info) == 0 && S_ISREG(info.st_mode)) {
+        const std::uint64_t held = std::uint64_t(std::max<off_t>(info.st_size - off_t(tov_header_size), 0));
+        const std::uint64_t wanted = std::uint64_t(columns) * std::uint64_t(rows) * std::uint64_t(std::max(frames, 1));
+        if (wanted > held + std::max(held, tov_unbacked_allowance))
+            return Failure{"the header gives " + std::to_string(columns) + " x " + std::to_string(rows) + " pixels" +
+                           (frames > 1 ? " for each of " + std::to_string(frames) + " frames" : std::string()) +
+                           ", but the file holds only " + std::to_string(held) + " bytes of pixels"};
+    }
     return ImageSize{columns, rows};
 }
 
@@ -152,6 +163,7 @@ Result<TovImage> load_tov_image(const std::string& path) {
     TovImage image;
     image.header = file->header;
     image.size = *size;
+    if (!memory_available(size->pixels())) return Failure{path + ": not enough memory for the image"};
     try {
         image.pixels.resize(size->pixels());
     } catch (const std::bad_alloc&) {

@@ -82,9 +82,14 @@ struct ImageSize {
     std::size_t pixels() const { return std::size_t(columns) * std::size_t(rows); }
 };
 
-// The header's counts when the system can handle them (1..32767 each),
-// otherwise a message that says why not.
-Result<ImageSize> tov_image_size(const TovFile& file);
+// The header's counts when the system can handle them (1..32767 each) and
+// the file backs `frames` images of that size, otherwise a message that says
+// why not. Missing bytes read white, so a short file is still an image; but
+// memory is never taken for far more than the file holds: the pixels asked
+// for may exceed the file's own by at most tov_unbacked_allowance, or by as
+// many again as the file holds, whichever is more.
+inline constexpr std::uint64_t tov_unbacked_allowance = std::uint64_t(16) << 20;
+Result<ImageSize> tov_image_size(const TovFile& file, int frames = 1);
 
 // Reads rows 0..rows-1 into `pixels` (columns x rows bytes) / writes them out.
 void tov_read_image(TovFile& file, ImageSize size, std::span<std::uint8_t> pixels);

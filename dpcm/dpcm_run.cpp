@@ -1,5 +1,7 @@
 #include "dpcm_run.h"
 
+#include <unistd.h>
+
 #include "demo_files.h"
 #include "image_metrics.h"
 #include "message_box.h"
@@ -26,6 +28,11 @@ std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std
     tov_close(input->file);
     const bool written = write_demo_result(parent, *decoded, input->size, input->pixels) &&
                          write_demo_result(parent, *differences, input->size, *difference);
-    if (!written) return std::nullopt;
+    if (!written) {
+        // The failed file is gone; its partner is no result without it.
+        ::unlink(decoded->path.c_str());
+        ::unlink(differences->path.c_str());
+        return std::nullopt;
+    }
     return DpcmResults{decoded->path, differences->path};
 }

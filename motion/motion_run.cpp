@@ -24,7 +24,7 @@ std::optional<Sequence> read_sequence(Window* owner, const std::string& path, in
         show_error_box(owner, path, "Can't open input file.");
         return std::nullopt;
     }
-    const auto size = tov_image_size(*sequence.file);
+    const auto size = tov_image_size(*sequence.file, frame_count + 1);
     if (!size) {
         show_error_box(owner, path, "Can't use input file: " + size.error() + ".");
         return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "message_box.h"
 #include "result_launch.h"
+#include "memory_seam.h"
 
 std::optional<DemoInput> read_demo_input(Window* parent, const DirConfig& config, std::string_view base_name) {
     DemoInput input;
@@ -29,6 +30,10 @@ std::optional<DemoInput> read_demo_input(Window* parent, const DirConfig& config
 }
 
 std::optional<std::vector<std::uint8_t>> allocate_demo_buffer(Window* parent, std::size_t bytes) {
+    if (!memory_available(bytes)) {
+        show_error_box(parent, std::nullopt, "GlobalAllocPtr failed.");
+        return std::nullopt;
+    }
     try {
         return std::vector<std::uint8_t>(bytes);
     } catch (const std::bad_alloc&) {

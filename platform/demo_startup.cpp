@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "message_box.h"
+#include "stale_results.h"
 
 std::string config_path_from_arguments(int argc, char** argv) {
     std::string path;
@@ -24,6 +25,7 @@ int run_still_demo(int argc, char** argv, const std::function<void(const DirConf
         show_error_box(nullptr, std::nullopt, "Initialization file is not correct!\nUse `Set Up' to correct it!");
         return 1;
     }
+    remove_stale_results(config.temp_dir);
     run_main_dialog(config);
     return 0;
 }

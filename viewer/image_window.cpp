@@ -9,6 +9,7 @@
 #include "histogram_window.h"
 #include "message_box.h"
 #include "spectrum_command.h"
+#include "memory_seam.h"
 
 std::vector<MenuItem> viewer_menu(ViewerVariant variant) {
     const ViewerCommands ids = viewer_commands(variant);
@@ -37,6 +38,15 @@ std::string statistics_text(const ImageStatistics& statistics) {
     return text;
 }
 
+namespace {
+
+std::vector<std::uint8_t> reserve_pixels(std::size_t bytes) {
+    if (!memory_available(bytes)) throw std::bad_alloc();
+    return std::vector<std::uint8_t>(bytes);
+}
+
+}  // namespace
+
 std::unique_ptr<ImageWindow> ImageWindow::create(TovFile& image, ImageSize size, std::span<std::uint8_t> row_buffer,
                                                  ImageWindowSetup setup) {
     try {
@@ -53,7 +63,7 @@ ImageWindow::ImageWindow(TovFile& image, ImageSize size, std::span<std::uint8_t>
       setup_(std::move(setup)),
       ids_(viewer_commands(setup_.variant)),
       stride_((size.columns + 1) & ~1),
-      pixels_(std::size_t(stride_) * std::size_t(size.rows)) {
+      pixels_(reserve_pixels(std::size_t(stride_) * std::size_t(size.rows))) {
     // The variants with a spectrum keep the grey values, which the transform
     // needs; variant C keeps only what it shows.
     const bool keep_grey = has_spectrum(setup_.variant);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,7 +66,7 @@ std::vector<std::uint8_t> tov_bytes(int columns, int rows, const std::vector<std
 namespace {
 
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& out_path, const std::string& err_path) {
+            const std::string& out_path, const std::string& err_path, long long file_size = -1) {
     // Everything the child needs is prepared before the fork.
     std::vector<char*> args;
     for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
@@ -82,6 +83,11 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (file_size >= 0) {
+            ::signal(SIGXFSZ, SIG_IGN);  // kept across exec
+            const struct rlimit limit{rlim_t(file_size), rlim_t(file_size)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         ::execve(args[0], args.data(), env.data());
         ::_exit(127);
     }
@@ -124,13 +130,22 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
 }
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    return run_process(argv, environment, ProcessLimits{});
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                          const ProcessLimits& limits) {
     TempDir capture;
     const std::string out_path = capture.file("out");
     const std::string err_path = capture.file("err");
-    const pid_t child = spawn(argv, environment, out_path, err_path);
+    const pid_t child = spawn(argv, environment, out_path, err_path, limits.file_size);
     ProcessResult result;
     int status = 0;
-    ::waitpid(child, &status, 0);
+    const bool ended = wait_until([&] { return ::waitpid(child, &status, WNOHANG) == child; }, limits.timeout_ms);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
     result.status = decode_status(status);
     result.out = read_text(out_path);
     result.err = read_text(err_path);

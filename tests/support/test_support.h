@@ -44,6 +44,16 @@ struct ProcessResult {
 // the form NAME=VALUE are added to the test's own environment.
 ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
+// Bounds for a child: the largest file it may write (SIGXFSZ ignored, so a
+// write beyond fails as on a full disk), and how long it may run before it is
+// killed (status 128 + SIGKILL).
+struct ProcessLimits {
+    long long file_size = -1;  // bytes; -1: none
+    int timeout_ms = 120000;
+};
+ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                          const ProcessLimits& limits);
+
 // A program started in the background; killed when the object goes, if it
 // still runs.
 class ChildProcess {

@@ -48,7 +48,7 @@ int run_motion(const Arguments& arguments) {
     const std::string& sequence_path = arguments.positional[0];
     TovHandle sequence = tov_open(sequence_path);
     if (!sequence) return report_failure("motion", sequence_path + ": cannot open it: " + tov_open_failure(sequence_path));
-    const auto frame = tov_image_size(*sequence);
+    const auto frame = tov_image_size(*sequence, int(*steps) + 1);
     if (!frame) return report_failure("motion", sequence_path + ": " + frame.error());
     TovHandle vectors = tov_open(*vectors_path);
     if (!vectors) return report_failure("motion", *vectors_path + ": cannot open it: " + tov_open_failure(*vectors_path));

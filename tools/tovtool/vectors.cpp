@@ -88,6 +88,8 @@ int run_vectors(const Arguments& arguments) {
                                                  " x " + std::to_string(frame->rows) +
                                                  "; a motion search needs at least 2");
     }
+    if (auto backed = tov_image_size(*sequence, int(std::min<long long>(count, tov_max_count))); !backed)
+        return report_failure("vectors", sequence_path + ": " + backed.error());
     const int steps = int(std::min<long long>(count - 1, tov_max_count));
     const int block_columns = block_count(frame->columns, settings.block_size);
     const int block_rows = block_count(frame->rows, settings.block_size);
