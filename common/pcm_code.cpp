@@ -96,9 +96,7 @@ struct NoiseFormula {
     }
 };
 
-constexpr int lanes = 8;
-
-// The generator advanced by `lanes` draws at once: s -> a * s + c.
+// The generator advanced by several draws at once: s -> a * s + c.
 struct Jump {
     std::uint32_t a = 1, c = 0;
 };
@@ -111,8 +109,6 @@ constexpr Jump jump_of(int steps) {
     }
     return jump;
 }
-
-constexpr Jump lane_jump = jump_of(lanes);
 
 // The multiplier is odd, so it has an inverse modulo 2^32 (Newton's iteration).
 constexpr std::uint32_t inverse_of(std::uint32_t a) {
