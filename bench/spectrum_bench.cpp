@@ -4,6 +4,7 @@
 // thread. Ratios of medians measured in turn in one run.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstring>
@@ -32,6 +33,12 @@ struct FftwTransform {
     }
 };
 
+long minor_page_faults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double milliseconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -42,12 +49,14 @@ void spectrum(benchmark::State& state, int n) {
     const std::vector<std::uint8_t> picture = test_picture(n, n);
     std::vector<std::uint8_t> image(picture.size());
     FftwTransform estimate(n, FFTW_ESTIMATE), measure(n, FFTW_MEASURE);
-    std::vector<double> ours, with_estimate, with_measure;
+    std::vector<double> ours, with_estimate, with_measure, faults;
     for (auto _ : state) {
         std::memcpy(image.data(), picture.data(), picture.size());
         estimate.load(picture);
         measure.load(picture);
+        const long faults_before = minor_page_faults();
         ours.push_back(milliseconds([&] { compute_spectrum(image, n, n, n, true); }));
+        faults.push_back(double(minor_page_faults() - faults_before));
         with_estimate.push_back(milliseconds([&] { fftwf_execute(estimate.plan); }));
         with_measure.push_back(milliseconds([&] { fftwf_execute(measure.plan); }));
         benchmark::DoNotOptimize(image.data());
@@ -58,6 +67,8 @@ void spectrum(benchmark::State& state, int n) {
     state.counters["fftw_measure_ms"] = median(with_measure);
     state.counters["ratio_estimate"] = median(ours) / median(with_estimate);
     state.counters["ratio_measure"] = median(ours) / median(with_measure);
+    // Whether our call's working planes were fresh pages (first touch paid) or reused ones.
+    state.counters["ours_page_faults"] = median(faults);
     state.SetLabel(std::to_string(n) + " x " + std::to_string(n) + ", one thread");
 }
 

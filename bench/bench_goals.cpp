@@ -1,0 +1,169 @@
+#include "bench_goals.h"
+
+#include "bench_text_table.h"
+
+namespace {
+
+using Check = std::string (*)(const BenchReports&);
+
+struct Definition {
+    const char* measure;
+    const char* size;
+    const char* program;
+    const char* benchmark;
+    const char* ratio = "ratio";
+    const char* work = "work_ms";
+    const char* yardstick = "memcpy_ms";
+    const char* goal = nullptr;         // as printed; none: no goal
+    double limit = 0;                   // the ratio must stay at or below it (below it when `strict`)
+    bool strict = false;
+    const char* relative_to = nullptr;  // when set: the work's time must stay within `limit` of that benchmark's
+    const char* reason = nullptr;       // the known cause when the goal is missed
+    Check check = nullptr;              // this run's figures that bear on the cause
+};
+
+const char* const spectrum_estimate_reason =
+    "The transform is fixed radix-2 with twiddle factors from the two-sine recurrence, every value rounded to "
+    "float, because the spectrum image is defined to the bit by that arithmetic; FFTW is free to use larger "
+    "radices and its own twiddle tables. No fused multiply-add may be used: -ffp-contract=off keeps the results "
+    "identical on every machine, so each multiply and add rounds by itself. And every call takes two 4 MB float "
+    "planes (1024 x 1024 x 4 bytes) of its own, where FFTW transforms a buffer that it planned once and reuses; "
+    "when the planes are fresh pages, their first touch is paid in the call.";
+
+const char* const motion_block_4_reason =
+    "With 4 x 4 blocks a 256-pixel row is 64 separate four-byte segments, each displaced by its own vector, so "
+    "the prediction makes 64 short copies a row where blocks of 8 and 16 make 32 and 16 longer ones; a gather "
+    "over the row was tried and was slower.";
+
+const char* const subsample_reason =
+    "The prefilter is evaluated in double precision, as it is defined: 0.75 outputs a pixel (the horizontal "
+    "pass on every second column of every row, the vertical one on every second row of those), each 11 products "
+    "and 21 additions, so about 24 floating-point operations a pixel, four to an AVX2 vector and no fused "
+    "multiply-add. That is arithmetic, not memory traffic, while memcpy moves a pixel in a small fraction of a "
+    "nanosecond; so the ratio is set mostly by the memcpy's own state, at memory speed or still in the cache.";
+
+std::string ms(std::optional<double> value) { return value ? format_number(*value, 3) + " ms" : "n/a"; }
+
+std::string times(std::optional<double> a, std::optional<double> b) {
+    if (!a || !b) return "n/a";
+    return format_number(*a / *b, *a / *b < 10 ? 2 : 1) + "×";
+}
+
+std::string spectrum_check(const BenchReports& reports) {
+    const auto faults = reports.counter("spectrum_bench", "spectrum/side_1024", "ours_page_faults");
+    if (!faults) return "";
+    const double fresh = 2.0 * 1024 * 1024 * sizeof(float) / 4096;  // two planes in 4 KiB pages
+    const std::string counted = "On this run a call took " + format_number(*faults, 0) +
+                                " page faults, where two fresh planes take about " + format_number(fresh, 0);
+    if (*faults < fresh / 4)
+        return counted + ": the allocator handed the same planes back every iteration, so their first touch is "
+                         "not in this figure (it is in a program that computes one spectrum, as the viewer does); "
+                         "the rest of the gap is the arithmetic.";
+    return counted + ": the first touch is part of this figure.";
+}
+
+std::string motion_check(const BenchReports& reports) {
+    const auto work = [&](const char* benchmark) { return reports.counter("motion_bench", benchmark, "work_ms"); };
+    return "On this run blocks of 4 took " + times(work("motion/block_4"), work("motion/block_8")) +
+           " the time of blocks of 8 and " + times(work("motion/block_4"), work("motion/block_16")) +
+           " that of blocks of 16, for the same pixels.";
+}
+
+std::string subsample_check(const BenchReports& reports) {
+    const auto per_pixel = [&](int side) {
+        const auto t = reports.counter("scaling_bench", "subsample/" + std::to_string(side), "work_ms");
+        return t ? format_number(*t * 1e6 / (double(side) * side), 2) + " ns" : std::string("n/a");
+    };
+    const auto work = reports.counter("subsample_bench", "subsample/factor_2", "work_ms");
+    const auto cached = reports.counter("pcm_bench", "pcm/quantise_b3", "memcpy_ms");
+    return "On this run the filter took " + per_pixel(256) + " a pixel at 256² (all in the caches) and " +
+           per_pixel(2048) + " at 2048² (scaling_bench), about the same: it is bound by its arithmetic. Its memcpy "
+           "took " + ms(reports.counter("subsample_bench", "subsample/factor_2", "memcpy_ms")) +
+           "; against the " + ms(cached) + " memcpy beside PCM quantisation the ratio would be " +
+           times(work, cached) + ".";
+}
+
+const Definition definitions[] = {
+    {.measure = "PCM quantise b=3 / memcpy", .size = "2048²", .program = "pcm_bench", .benchmark = "pcm/quantise_b3",
+     .goal = "≤ 2×", .limit = 2},
+    {.measure = "PCM dither b=3 d=1 / memcpy", .size = "2048²", .program = "pcm_bench", .benchmark = "pcm/dither_b3_d1",
+     .goal = "≤ 8×", .limit = 8},
+    {.measure = "PCM errors b=3 p=0.005 / memcpy", .size = "2048²", .program = "pcm_bench",
+     .benchmark = "pcm/errors_b3_p0005"},
+    {.measure = "PCM all (b=3 d=1 p=0.005) / memcpy", .size = "2048²", .program = "pcm_bench",
+     .benchmark = "pcm/all_b3_d1_p0005"},
+    {.measure = "DPCM model 3 b=4 / memcpy", .size = "2048²", .program = "dpcm_bench", .benchmark = "dpcm/bits_4",
+     .goal = "≤ 60×", .limit = 60},
+    {.measure = "DPCM model 3 b=6 / memcpy", .size = "2048²", .program = "dpcm_bench", .benchmark = "dpcm/bits_6",
+     .goal = "≤ 60×", .limit = 60},
+    {.measure = "Subsampling c=2, 21 taps Hamming / memcpy", .size = "2048²", .program = "subsample_bench",
+     .benchmark = "subsample/factor_2", .goal = "≤ 20×", .limit = 20, .reason = subsample_reason,
+     .check = subsample_check},
+    {.measure = "Subsampling c=32, 21 taps Hamming / memcpy", .size = "2048²", .program = "subsample_bench",
+     .benchmark = "subsample/factor_32", .goal = "far below c=2: ≤ ¼ of its time", .limit = 0.25,
+     .relative_to = "subsample/factor_2"},
+    {.measure = "Motion step b=4 / memcpy of results", .size = "9 × 256²", .program = "motion_bench",
+     .benchmark = "motion/block_4", .goal = "≤ 4×", .limit = 4, .reason = motion_block_4_reason,
+     .check = motion_check},
+    {.measure = "Motion step b=8 / memcpy of results", .size = "9 × 256²", .program = "motion_bench",
+     .benchmark = "motion/block_8", .goal = "≤ 4×", .limit = 4},
+    {.measure = "Motion step b=16 / memcpy of results", .size = "9 × 256²", .program = "motion_bench",
+     .benchmark = "motion/block_16", .goal = "≤ 4×", .limit = 4},
+    {.measure = "Spectrum / FFTW ESTIMATE", .size = "256²", .program = "spectrum_bench",
+     .benchmark = "spectrum/side_256", .ratio = "ratio_estimate", .work = "ours_ms", .yardstick = "fftw_estimate_ms"},
+    {.measure = "Spectrum / FFTW MEASURE", .size = "256²", .program = "spectrum_bench",
+     .benchmark = "spectrum/side_256", .ratio = "ratio_measure", .work = "ours_ms", .yardstick = "fftw_measure_ms"},
+    {.measure = "Spectrum / FFTW ESTIMATE", .size = "1024²", .program = "spectrum_bench",
+     .benchmark = "spectrum/side_1024", .ratio = "ratio_estimate", .work = "ours_ms", .yardstick = "fftw_estimate_ms",
+     .goal = "≤ 1.0×", .limit = 1, .reason = spectrum_estimate_reason,
+     .check = spectrum_check},
+    {.measure = "Spectrum / FFTW MEASURE", .size = "1024²", .program = "spectrum_bench",
+     .benchmark = "spectrum/side_1024", .ratio = "ratio_measure", .work = "ours_ms", .yardstick = "fftw_measure_ms",
+     .goal = "≤ 3×", .limit = 3},
+    {.measure = "DPCM model 3 b=4 / PCM quantise b=3", .size = "2048²", .program = "dpcm_over_pcm_bench",
+     .benchmark = "dpcm_over_pcm", .yardstick = "pcm_ms"},
+    {.measure = "Viewer start / minimal Qt window", .size = "512²", .program = "viewer_start_bench",
+     .benchmark = "viewer_start", .work = "viewer_ms", .yardstick = "minimal_window_ms", .goal = "< 1.3×",
+     .limit = 1.3, .strict = true},
+    {.measure = "Full search ±8 / 3-step search, 16² blocks", .size = "256²", .program = "motion_search_bench",
+     .benchmark = "full_against_n_step", .yardstick = "n_step_ms"},
+};
+
+}  // namespace
+
+std::vector<GoalRow> goal_rows(const BenchReports& reports) {
+    std::vector<GoalRow> rows;
+    for (const Definition& d : definitions) {
+        const auto value = [&](const char* benchmark, const char* counter) {
+            return reports.counter(d.program, benchmark, counter);
+        };
+        GoalRow row{d.measure,         d.size, value(d.benchmark, d.ratio), value(d.benchmark, d.work),
+                    value(d.benchmark, d.yardstick), d.goal ? d.goal : "—", Verdict::missing, d.reason ? d.reason : "",
+                    d.check ? d.check(reports) : ""};
+        // The figure the goal is about: the ratio itself, or the work's time
+        // over that of the benchmark it is compared with.
+        std::optional<double> measured = row.ratio;
+        if (d.relative_to) {
+            const auto other = value(d.relative_to, d.work);
+            measured = row.work_ms && other ? std::optional(*row.work_ms / *other) : std::nullopt;
+        }
+        if (!measured)
+            row.verdict = Verdict::missing;
+        else if (!d.goal)
+            row.verdict = Verdict::no_goal;
+        else
+            row.verdict = (d.strict ? *measured < d.limit : *measured <= d.limit) ? Verdict::met : Verdict::gap;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+const char* verdict_text(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::met: return "met";
+        case Verdict::gap: return "gap";
+        case Verdict::no_goal: return "—";
+        case Verdict::missing: return "not run";
+    }
+    return "";
+}
