@@ -31,16 +31,20 @@ const char* const spectrum_estimate_reason =
     "when the planes are fresh pages, their first touch is paid in the call.";
 
 const char* const motion_block_4_reason =
-    "With 4 x 4 blocks a 256-pixel row is 64 separate four-byte segments, each displaced by its own vector, so "
-    "the prediction makes 64 short copies a row where blocks of 8 and 16 make 32 and 16 longer ones; a gather "
-    "over the row was tried and was slower.";
+    "With 4 x 4 blocks a 256-pixel row is 64 separate four-byte segments, each displaced by its own vector and "
+    "checked for the frame's edge, so the prediction makes 64 short copies a row where blocks of 8 and 16 make "
+    "32 and 16 longer ones. Each block's rows are copied together and the block row then goes through the grey "
+    "table in one pass; a gather over the row was tried and was slower. The figure lies close to the goal and "
+    "moves with the memcpy yardstick.";
 
 const char* const subsample_reason =
     "The prefilter is evaluated in double precision, as it is defined: 0.75 outputs a pixel (the horizontal "
     "pass on every second column of every row, the vertical one on every second row of those), each 11 products "
     "and 21 additions, so about 24 floating-point operations a pixel, four to an AVX2 vector and no fused "
-    "multiply-add. That is arithmetic, not memory traffic, while memcpy moves a pixel in a small fraction of a "
-    "nanosecond; so the ratio is set mostly by the memcpy's own state, at memory speed or still in the cache.";
+    "multiply-add. The additions alone, 0.75 x 21 a pixel in four lanes on a core's two vector adders, take about "
+    "2 cycles a pixel, and their order is fixed (each sum rounds where the definition rounds), so they cannot be "
+    "regrouped; memcpy moves a pixel in a tenth of a cycle or less. So the ratio is set by arithmetic against the "
+    "memcpy's own state, at memory speed or still in the cache.";
 
 std::string ms(std::optional<double> value) { return value ? format_number(*value, 3) + " ms" : "n/a"; }
 

@@ -84,68 +84,70 @@ int block_rows(ImageSize frame, int block) { return block_count(frame.rows, bloc
 
 namespace {
 
-// Scratch of a step, made once: the prediction's row and where each block's
-// source starts.
+// Scratch of a step, made once: the prediction of one block row in grey
+// values, before the table.
 struct BlockRowScratch {
-    std::vector<std::uint8_t> predicted;
-    std::vector<const std::uint8_t*> sources;  // the block's source at its first row; null: it needs clamping
+    std::vector<std::uint8_t> predicted;  // block x columns
 };
 
-
-// The row of the prediction in grey values, block segment by segment: a
-// block whose displaced source lies inside the frame is one copy of `Block`
-// bytes per row; any other takes each pixel from the clamped place.
+// One block's part of the block row's prediction. A block whose displaced
+// source lies inside the frame is `Block` rows of one copy each (Block == 0:
+// any size); any other takes each pixel from the clamped place.
 template <int Block>
-void predicted_row(std::span<const std::uint8_t> frame, ImageSize size, int block, int y, int y0,
-                   std::span<const std::int8_t> dx, std::span<const std::int8_t> dy, BlockRowScratch& scratch) {
-    const int columns = size.columns, blocks = block_columns(size, block);
-    const std::size_t offset = std::size_t(y - y0) * std::size_t(columns);
-    std::uint8_t* predicted = scratch.predicted.data();
-    for (int i = 0; i < blocks; ++i) {
-        const int x0 = i * block;
-        if (const std::uint8_t* source = scratch.sources[std::size_t(i)]) {
-            std::memcpy(predicted + x0, source + offset, std::size_t(Block != 0 ? Block : block));
-            continue;
-        }
-        const int width = std::min(block, columns - x0), sx = x0 + dx[std::size_t(i)];
-        const std::uint8_t* row = frame.data() + std::size_t(std::clamp(y + dy[std::size_t(i)], 0, size.rows - 1)) *
-                                                      std::size_t(columns);
-        for (int x = 0; x < width; ++x) predicted[x0 + x] = row[std::clamp(sx + x, 0, columns - 1)];
+void predicted_block(std::span<const std::uint8_t> frame, ImageSize size, int block, int y0, int y_end, int x0, int dx,
+                     int dy, std::uint8_t* predicted) {
+    const int columns = size.columns, rows = size.rows;
+    const int sx = x0 + dx, sy = y0 + dy;
+    const std::size_t stride = std::size_t(columns);
+    if (y_end - y0 == block && x0 + block <= columns && sx >= 0 && sx + block <= columns && sy >= 0 &&
+        sy + block <= rows) {
+        const std::uint8_t* source = frame.data() + std::size_t(sy) * stride + std::size_t(sx);
+        constexpr bool fixed = Block != 0;
+        const int height = fixed ? Block : block;
+        for (int r = 0; r < height; ++r)
+            std::memcpy(predicted + std::size_t(r) * stride + std::size_t(x0), source + std::size_t(r) * stride,
+                        std::size_t(fixed ? Block : block));
+        return;
+    }
+    const int width = std::min(block, columns - x0);
+    for (int y = y0; y < y_end; ++y) {
+        const std::uint8_t* row = frame.data() + std::size_t(std::clamp(y + dy, 0, rows - 1)) * stride;
+        std::uint8_t* out = predicted + std::size_t(y - y0) * stride + std::size_t(x0);
+        for (int x = 0; x < width; ++x) out[x] = row[std::clamp(sx + x, 0, columns - 1)];
     }
 }
 
+template <int Block>
+void predicted_block_row(std::span<const std::uint8_t> frame, ImageSize size, int block, int y0, int y_end,
+                         std::span<const std::int8_t> dx, std::span<const std::int8_t> dy, std::uint8_t* predicted) {
+    const int blocks = block_columns(size, block);
+    for (int i = 0; i < blocks; ++i)
+        predicted_block<Block>(frame, size, block, y0, y_end, i * block, dx[std::size_t(i)], dy[std::size_t(i)],
+                               predicted);
+}
+
+// The block row's prediction is built block by block, then its rows, which
+// follow one another in the outputs as in the scratch, go through the
+// table in one pass.
 void predict_rows(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> next, ImageSize size, int block,
                   int block_row, std::span<const std::int8_t> dx, std::span<const std::int8_t> dy,
                   const GreyTable& table, std::optional<std::uint8_t> mask, BlockRowScratch& scratch,
                   std::span<std::uint8_t> prediction, std::span<std::uint8_t> displaced) {
-    const int columns = size.columns, rows = size.rows;
-    const int y0 = block_row * block, y_end = std::min(y0 + block, rows);
-    const int blocks = block_columns(size, block);
-    const bool whole_row = y_end - y0 == block;
-    for (int i = 0; i < blocks; ++i) {
-        const int x0 = i * block, sx = x0 + dx[std::size_t(i)], sy = y0 + dy[std::size_t(i)];
-        const bool inside = whole_row && x0 + block <= columns && sx >= 0 && sx + block <= columns && sy >= 0 &&
-                            sy + block <= rows;
-        scratch.sources[std::size_t(i)] =
-            inside ? frame.data() + std::size_t(sy) * std::size_t(columns) + std::size_t(sx) : nullptr;
+    const int y0 = block_row * block, y_end = std::min(y0 + block, size.rows);
+    std::uint8_t* predicted = scratch.predicted.data();
+    switch (block) {
+        case 4: predicted_block_row<4>(frame, size, block, y0, y_end, dx, dy, predicted); break;
+        case 8: predicted_block_row<8>(frame, size, block, y0, y_end, dx, dy, predicted); break;
+        case 16: predicted_block_row<16>(frame, size, block, y0, y_end, dx, dy, predicted); break;
+        default: predicted_block_row<0>(frame, size, block, y0, y_end, dx, dy, predicted); break;
     }
-    for (int y = y0; y < y_end; ++y) {
-        switch (block) {
-            case 4: predicted_row<4>(frame, size, block, y, y0, dx, dy, scratch); break;
-            case 8: predicted_row<8>(frame, size, block, y, y0, dx, dy, scratch); break;
-            case 16: predicted_row<16>(frame, size, block, y, y0, dx, dy, scratch); break;
-            default: predicted_row<0>(frame, size, block, y, y0, dx, dy, scratch); break;
-        }
-        const std::size_t at = std::size_t(y) * std::size_t(columns);
-        table_row(scratch.predicted.data(), next.data() + at, std::size_t(columns), table, mask,
-                  prediction.data() + at, displaced.data() + at);
-    }
+    const std::size_t at = std::size_t(y0) * std::size_t(size.columns);
+    const std::size_t count = std::size_t(y_end - y0) * std::size_t(size.columns);
+    table_row(predicted, next.data() + at, count, table, mask, prediction.data() + at, displaced.data() + at);
 }
 
 BlockRowScratch make_scratch(ImageSize size, int block) {
-    const std::size_t blocks = std::size_t(block_columns(size, block));
-    return {std::vector<std::uint8_t>(std::size_t(size.columns)),
-            std::vector<const std::uint8_t*>(blocks)};
+    return {std::vector<std::uint8_t>(std::size_t(std::min(block, size.rows)) * std::size_t(size.columns))};
 }
 
 }  // namespace
