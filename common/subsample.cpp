@@ -88,6 +88,23 @@ __attribute__((target_clones("avx2", "default"))) void fill_phase(const std::uin
     for (; m < length; ++m) line[m] = 0.0;
 }
 
+// Both phases of a row at c = 2 in one pass: sixteen bytes split into their
+// even and odd samples by one shuffle, then widened to doubles four at a time.
+__attribute__((target("avx2"))) void fill_two_phases_avx2(const std::uint8_t* row, int columns, int length,
+                                                          double* even, double* odd) {
+    const __m128i split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    int m = 0;
+    for (; 2 * m + 16 <= columns; m += 8) {
+        const __m128i bytes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * m)), split);
+        _mm256_storeu_pd(even + m, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(bytes)));
+        _mm256_storeu_pd(even + m + 4, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 4))));
+        _mm256_storeu_pd(odd + m, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 8))));
+        _mm256_storeu_pd(odd + m + 4, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 12))));
+    }
+    for (int e = m; e < length; ++e) even[e] = 2 * e < columns ? row[2 * e] : 0.0;
+    for (int o = m; o < length; ++o) odd[o] = 2 * o + 1 < columns ? row[2 * o + 1] : 0.0;
+}
+
 // A row of blocks: each kept sample repeated c times.
 __attribute__((target_clones("avx2", "default"))) void spread(const std::uint8_t* samples, int columns, int c,
                                                               std::uint8_t* row) {
@@ -154,12 +171,18 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
         std::vector<double> ring(std::size_t(window) * kept_columns);
         const std::vector<double> black(std::size_t(kept_columns), 0.0);
         int made = -1;  // the last row whose horizontal results are in the ring
+        static const bool has_avx2 = __builtin_cpu_supports("avx2");
+        const bool both_phases_at_once = c == 2 && used[0] && used[1] && has_avx2;
         auto horizontal_row = [&](int y) {
             const std::uint8_t* row = image.data() + std::size_t(y) * columns;
-            for (int phase = 0; phase < c; ++phase)
-                if (used[std::size_t(phase)])
-                    fill_phase(row, columns, c, phase, kept_columns,
-                               phases.data() + std::size_t(phase) * phase_length + padding);
+            if (both_phases_at_once)
+                fill_two_phases_avx2(row, columns, kept_columns, phases.data() + padding,
+                                     phases.data() + phase_length + padding);
+            else
+                for (int phase = 0; phase < c; ++phase)
+                    if (used[std::size_t(phase)])
+                        fill_phase(row, columns, c, phase, kept_columns,
+                                   phases.data() + std::size_t(phase) * phase_length + padding);
             filter_outputs(lines.data(), half, h.data(), kept_columns,
                            ring.data() + std::size_t(y % window) * kept_columns);
         };
