@@ -8,25 +8,24 @@ TextTable ratio_table(const std::vector<GoalRow>& rows) {
     return table;
 }
 
-// memcpy of the same 4 MiB costs less beside a short work, whose buffers stay
-// in the caches between iterations, than beside a long one: say so with the
-// figures when they differ much, since every "/ memcpy" ratio depends on it.
+// Why the memcpy yardstick starts from memory, with this run's spread of it.
 std::string yardstick_note(const std::vector<GoalRow>& rows) {
     std::optional<double> fastest, slowest;
-    std::string fast_measure, slow_measure;
     for (const GoalRow& row : rows) {
         if (row.measure.find("/ memcpy") == std::string::npos || row.size != "2048²" || !row.yardstick_ms) continue;
-        if (!fastest || *row.yardstick_ms < *fastest) fastest = row.yardstick_ms, fast_measure = row.measure;
-        if (!slowest || *row.yardstick_ms > *slowest) slowest = row.yardstick_ms, slow_measure = row.measure;
+        if (!fastest || *row.yardstick_ms < *fastest) fastest = row.yardstick_ms;
+        if (!slowest || *row.yardstick_ms > *slowest) slowest = row.yardstick_ms;
     }
-    if (!fastest || *slowest < 1.5 * *fastest) return "";
-    return "The memcpy of the 4 MiB image is itself not one figure: it took " + ms_text(fastest) + " ms beside " +
-           fast_measure.substr(0, fast_measure.find(" /")) + " and " + ms_text(slowest) + " ms beside " +
-           slow_measure.substr(0, slow_measure.find(" /")) +
-           ". Beside a short work its buffers are still in the cache when it runs again; beside a long one they "
-           "have left it (the last-level cache is shared with the machine's other work), and memcpy runs at memory "
-           "speed. Each ratio is against the memcpy of its own benchmark, as measured; the work and yardstick times "
-           "are in the last column.\n\n";
+    std::string out =
+        "Every memcpy yardstick and the work set against it start from memory: before each iteration their "
+        "buffers are flushed from the caches (clflush). Left to the caches, the memcpy of a 4 MiB image ran at "
+        "cache or at memory speed depending on what the machine's other work had left in the shared last-level "
+        "cache, and took anything from 0.13 to 0.43 ms between runs, which moved every ratio against it by up to "
+        "three times.";
+    if (fastest)
+        out += " On this run the memcpy of the 4 MiB image took " + ms_text(fastest) + " to " + ms_text(slowest) +
+               " ms.";
+    return out + "\n\n";
 }
 
 std::string gaps_section(const std::vector<GoalRow>& rows) {

@@ -30,28 +30,14 @@ const char* const spectrum_estimate_reason =
     "planes (1024 x 1024 x 4 bytes) of its own, where FFTW transforms a buffer that it planned once and reuses; "
     "when the planes are fresh pages, their first touch is paid in the call.";
 
-const char* const motion_block_4_reason =
-    "With 4 x 4 blocks a 256-pixel row is 64 separate four-byte segments, each displaced by its own vector and "
-    "checked for the frame's edge, so the prediction makes 64 short copies a row where blocks of 8 and 16 make "
-    "32 and 16 longer ones. Each block's rows are copied together and the block row then goes through the grey "
-    "table in one pass; a gather over the row was tried and was slower. The figure lies close to the goal and "
-    "moves with the memcpy yardstick.";
-
 const char* const subsample_reason =
     "The prefilter is evaluated in double precision, as it is defined: 0.75 outputs a pixel (the horizontal "
     "pass on every second column of every row, the vertical one on every second row of those), each 11 products "
     "and 21 additions, so about 24 floating-point operations a pixel, four to an AVX2 vector and no fused "
     "multiply-add. The additions alone, 0.75 x 21 a pixel in four lanes on a core's two vector adders, take about "
     "2 cycles a pixel, and their order is fixed (each sum rounds where the definition rounds), so they cannot be "
-    "regrouped; memcpy moves a pixel in a tenth of a cycle or less. So the ratio is set by arithmetic against the "
-    "memcpy's own state, at memory speed or still in the cache.";
-
-std::string ms(std::optional<double> value) { return value ? format_number(*value, 3) + " ms" : "n/a"; }
-
-std::string times(std::optional<double> a, std::optional<double> b) {
-    if (!a || !b) return "n/a";
-    return format_number(*a / *b, *a / *b < 10 ? 2 : 1) + "×";
-}
+    "regrouped; a memcpy from memory moves a pixel in about a third of a cycle. The ratio is arithmetic against memory "
+    "traffic, and lies close to the goal.";
 
 std::string spectrum_check(const BenchReports& reports) {
     const auto faults = reports.counter("spectrum_bench", "spectrum/side_1024", "ours_page_faults");
@@ -66,25 +52,13 @@ std::string spectrum_check(const BenchReports& reports) {
     return counted + ": the first touch is part of this figure.";
 }
 
-std::string motion_check(const BenchReports& reports) {
-    const auto work = [&](const char* benchmark) { return reports.counter("motion_bench", benchmark, "work_ms"); };
-    return "On this run blocks of 4 took " + times(work("motion/block_4"), work("motion/block_8")) +
-           " the time of blocks of 8 and " + times(work("motion/block_4"), work("motion/block_16")) +
-           " that of blocks of 16, for the same pixels.";
-}
-
 std::string subsample_check(const BenchReports& reports) {
     const auto per_pixel = [&](int side) {
         const auto t = reports.counter("scaling_bench", "subsample/" + std::to_string(side), "work_ms");
         return t ? format_number(*t * 1e6 / (double(side) * side), 2) + " ns" : std::string("n/a");
     };
-    const auto work = reports.counter("subsample_bench", "subsample/factor_2", "work_ms");
-    const auto cached = reports.counter("pcm_bench", "pcm/quantise_b3", "memcpy_ms");
     return "On this run the filter took " + per_pixel(256) + " a pixel at 256² (all in the caches) and " +
-           per_pixel(2048) + " at 2048² (scaling_bench), about the same: it is bound by its arithmetic. Its memcpy "
-           "took " + ms(reports.counter("subsample_bench", "subsample/factor_2", "memcpy_ms")) +
-           "; against the " + ms(cached) + " memcpy beside PCM quantisation the ratio would be " +
-           times(work, cached) + ".";
+           per_pixel(2048) + " at 2048² (scaling_bench), about the same: it is bound by its arithmetic.";
 }
 
 const Definition definitions[] = {
@@ -107,8 +81,7 @@ const Definition definitions[] = {
      .benchmark = "subsample/factor_32", .goal = "far below c=2: ≤ ¼ of its time", .limit = 0.25,
      .relative_to = "subsample/factor_2"},
     {.measure = "Motion step b=4 / memcpy of results", .size = "9 × 256²", .program = "motion_bench",
-     .benchmark = "motion/block_4", .goal = "≤ 4×", .limit = 4, .reason = motion_block_4_reason,
-     .check = motion_check},
+     .benchmark = "motion/block_4", .goal = "≤ 4×", .limit = 4},
     {.measure = "Motion step b=8 / memcpy of results", .size = "9 × 256²", .program = "motion_bench",
      .benchmark = "motion/block_8", .goal = "≤ 4×", .limit = 4},
     {.measure = "Motion step b=16 / memcpy of results", .size = "9 × 256²", .program = "motion_bench",

@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <emmintrin.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -47,12 +48,24 @@ std::vector<std::uint8_t> test_picture(int columns, int rows) {
     return pixels;
 }
 
+namespace {
+
+void flush_from_caches(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t line = 64;
+    for (std::size_t at = 0; at < bytes.size(); at += line) _mm_clflush(bytes.data() + at);
+    if (!bytes.empty()) _mm_clflush(bytes.data() + bytes.size() - 1);
+    _mm_mfence();
+}
+
+}  // namespace
+
 void time_against(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& baseline,
-                  const char* baseline_name, const std::function<void()>& prepare) {
+                  const char* baseline_name, const std::function<void()>& prepare, const ColdBuffers& cold) {
     using clock = std::chrono::steady_clock;
     std::vector<double> work_ms, baseline_ms;
     for (auto _ : state) {
         if (prepare) prepare();
+        for (const auto& buffer : cold) flush_from_caches(buffer);
         const auto t0 = clock::now();
         baseline();
         const auto t1 = clock::now();

@@ -41,7 +41,7 @@ std::string markdown(const Options& options, const BenchReports& reports, const 
         out += "The whole run of scripts/bench (setup, build, all benchmarks) took " +
                format_number(std::stod(option(options, "elapsed")) / 60, 1) + " minutes.\n\n";
     out += "## Ratios\n\n" + as_markdown(ratio_table(goals)) + "\n";
-    out += "Yardsticks: memcpy of the same image bytes (motion: of the 3 × 9 result frames); FFTW single-precision "
+    out += "Yardsticks: memcpy of the same image bytes from memory (motion: of the 3 × 9 result frames); FFTW single-precision "
            "2-D complex transform, one thread, planned beforehand; the minimal Qt window program "
            "(`bench/minimal_window.cpp`), both on the offscreen platform. dpcm / pcm times DPCM over PCM "
            "quantisation on the same picture in the same run. A goal of \"—\" means none is set; the figure is for "

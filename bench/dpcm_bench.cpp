@@ -26,7 +26,8 @@ void dpcm(benchmark::State& state, int bits) {
             std::memcpy(copy.data(), picture.data(), picture.size());
             benchmark::DoNotOptimize(copy.data());
         },
-        "memcpy", [&] { std::memcpy(image.data(), picture.data(), picture.size()); });  // it overwrites its input
+        "memcpy", [&] { std::memcpy(image.data(), picture.data(), picture.size()); },  // it overwrites its input
+        {image, difference, picture, copy});
     state.counters["ns_per_pixel"] = state.counters["work_ms"] * 1e6 / (double(side) * side);
     state.SetLabel("2048 x 2048, model 3");
 }

@@ -68,7 +68,8 @@ void motion(benchmark::State& state, int block) {
         [&] {
             std::memcpy(copy.data(), source.data(), source.size());
             benchmark::DoNotOptimize(copy.data());
-        });
+        },
+        "memcpy", {}, {input.frames, predictions, differences, displaced, shown, source, copy});
     state.SetLabel("9 steps of 256 x 256, blocks " + std::to_string(block));
 }
 

@@ -25,7 +25,8 @@ void pcm(benchmark::State& state, PcmParameters parameters) {
         [&] {
             std::memcpy(copy.data(), picture.data(), picture.size());
             benchmark::DoNotOptimize(copy.data());
-        });
+        },
+        "memcpy", {}, {image, picture, copy});
     state.SetLabel("2048 x 2048");
 }
 

@@ -26,7 +26,8 @@ void subsample(benchmark::State& state, int factor) {
             std::memcpy(copy.data(), picture.data(), picture.size());
             benchmark::DoNotOptimize(copy.data());
         },
-        "memcpy", [&] { std::memcpy(image.data(), picture.data(), picture.size()); });  // it works in place
+        "memcpy", [&] { std::memcpy(image.data(), picture.data(), picture.size()); },  // it works in place
+        {image, picture, copy});
     state.SetLabel("2048 x 2048, 21 taps Hamming");
 }
 
