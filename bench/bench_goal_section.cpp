@@ -42,7 +42,7 @@ std::string gaps_section(const std::vector<GoalRow>& rows) {
                    (row.check.empty() ? "" : " " + row.check) + "\n";
         } else if (row.verdict == Verdict::met && !row.reason.empty()) {
             out += "- **" + row.measure + "** (" + row.size + "): met on this run (" + ratio_text(row.ratio) +
-                   ", goal " + row.goal + "). It has been missed on other runs; the cause then is this: " + row.reason +
+                   ", goal " + row.goal + "), close to the goal, and missed on earlier runs. " + row.reason +
                    (row.check.empty() ? "" : " " + row.check) + "\n";
         } else if (row.verdict == Verdict::missing) {
             out += "- **" + row.measure + "** (" + row.size + "): not measured on this run (its benchmark did not run or "
