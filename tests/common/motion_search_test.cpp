@@ -31,12 +31,7 @@ struct Frames {
 };
 
 std::vector<std::uint8_t> noise_frame(int C, int R, std::uint32_t seed) {
-    std::vector<std::uint8_t> frame(std::size_t(C) * std::size_t(R));
-    for (auto& v : frame) {
-        seed = seed * 1664525u + 1013904223u;
-        v = std::uint8_t(seed >> 24);
-    }
-    return frame;
+    return noise_bytes(std::size_t(C) * std::size_t(R), seed);
 }
 
 // Gentle waves with a little noise: costs that fall towards the true motion,

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 // Subsampling as its definition reads, with two buffers: every kept sample
@@ -38,12 +40,7 @@ std::vector<std::uint8_t> reference_subsample(std::vector<std::uint8_t> x, int C
 }
 
 std::vector<std::uint8_t> random_image(int C, int R, std::uint32_t seed) {
-    std::vector<std::uint8_t> image(std::size_t(C) * std::size_t(R));
-    for (auto& v : image) {
-        seed = seed * 1664525u + 1013904223u;
-        v = std::uint8_t(seed >> 24);
-    }
-    return image;
+    return noise_bytes(std::size_t(C) * std::size_t(R), seed);
 }
 
 constexpr PrefilterWindow windows[] = {PrefilterWindow::rectangular, PrefilterWindow::triangular, PrefilterWindow::hamming};

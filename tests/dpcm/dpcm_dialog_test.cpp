@@ -16,12 +16,6 @@ struct DpcmSession {
     DpcmDialog demo{config};
     std::unique_ptr<Dialog> dialog = open_dialog(demo.layout(), demo.procedure());
     StartRecorder starts;
-
-    static std::string caption_of(const std::string& line) {
-        const auto from = line.find("-caption ") + 9;
-        return line.substr(from, line.find(' ', from) - from);
-    }
-    static std::string path_of(const std::string& line) { return line.substr(line.rfind(' ') + 1); }
 };
 
 TEST(DpcmDialog, StartsAsItsTableSays) {
@@ -98,8 +92,8 @@ TEST(DpcmDialog, TheRunGetsTheTablesRowAndTheCaptionsSayIt) {
     EXPECT_EQ(p.error_probability, 0.0005);
     s.dialog->press_enter();
     ASSERT_EQ(s.starts.lines.size(), 2u);
-    EXPECT_EQ(DpcmSession::caption_of(s.starts.lines[0]), "Lena;~~7~lev.;~~Pred:~2;~~Err:~0.05%");
-    EXPECT_EQ(DpcmSession::caption_of(s.starts.lines[1]), "Lena;~Difference~[*5]");
+    EXPECT_EQ(viewer_caption_of(s.starts.lines[0]), "Lena;~~7~lev.;~~Pred:~2;~~Err:~0.05%");
+    EXPECT_EQ(viewer_caption_of(s.starts.lines[1]), "Lena;~Difference~[*5]");
 }
 
 TEST(DpcmDialog, TwoRunsUseTheUpperThenTheLowerPair) {
@@ -118,8 +112,8 @@ TEST(DpcmDialog, ResultsAreTheCodersOutputWithTheInputsHeader) {
     DpcmSession s;
     s.dialog->click(id_run);
     auto input = load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
-    auto decoded = load_tov_image(DpcmSession::path_of(s.starts.lines[0]));
-    auto difference = load_tov_image(DpcmSession::path_of(s.starts.lines[1]));
+    auto decoded = load_tov_image(viewer_file_of(s.starts.lines[0]));
+    auto difference = load_tov_image(viewer_file_of(s.starts.lines[1]));
     ASSERT_TRUE(input && decoded && difference);
     EXPECT_EQ(decoded->header, input->header);
     EXPECT_EQ(difference->header, input->header);

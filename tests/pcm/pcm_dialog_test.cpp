@@ -19,15 +19,10 @@ struct PcmSession {
 
     // The result file named by the last viewer command line.
     std::vector<std::uint8_t> last_result() const {
-        const std::string& line = starts.lines.back();
-        auto image = load_tov_image(line.substr(line.rfind(' ') + 1));
+        auto image = load_tov_image(viewer_file_of(starts.lines.back()));
         return image ? image->pixels : std::vector<std::uint8_t>{};
     }
-    std::string last_caption() const {
-        const std::string& line = starts.lines.back();
-        const auto from = line.find("-caption ") + 9;
-        return line.substr(from, line.find(' ', from) - from);
-    }
+    std::string last_caption() const { return viewer_caption_of(starts.lines.back()); }
 };
 
 std::vector<std::uint8_t> camman() { return load_tov_image(std::string(DATA_DIR) + "/camm200.TOV")->pixels; }

@@ -18,15 +18,8 @@ struct SubsampleSession {
     std::unique_ptr<Dialog> dialog = open_dialog(demo.layout(), demo.procedure());
     StartRecorder starts;
 
-    std::string last_caption() const {
-        const std::string& line = starts.lines.back();
-        const auto from = line.find("-caption ") + 9;
-        return line.substr(from, line.find(' ', from) - from);
-    }
-    std::vector<std::uint8_t> last_result() const {
-        const std::string& line = starts.lines.back();
-        return load_tov_image(line.substr(line.rfind(' ') + 1))->pixels;
-    }
+    std::string last_caption() const { return viewer_caption_of(starts.lines.back()); }
+    std::vector<std::uint8_t> last_result() const { return load_tov_image(viewer_file_of(starts.lines.back()))->pixels; }
 };
 
 std::vector<std::uint8_t> image(const char* name) {

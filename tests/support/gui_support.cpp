@@ -32,3 +32,10 @@ StartRecorder::StartRecorder(bool succeed_) : succeed(succeed_) {
 }
 
 StartRecorder::~StartRecorder() { set_process_starter({}); }
+
+std::string viewer_caption_of(const std::string& line) {
+    const auto from = line.find("-caption ") + 9;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+std::string viewer_file_of(const std::string& line) { return line.substr(line.rfind(' ') + 1); }

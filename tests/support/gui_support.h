@@ -32,6 +32,11 @@ private:
     std::deque<std::function<void(Dialog&)>> answers_;
 };
 
+// The parts of a recorded viewer command line
+// "PROGRAM -caption CAPTION -xy X Y FILE".
+std::string viewer_caption_of(const std::string& line);
+std::string viewer_file_of(const std::string& line);
+
 class StartRecorder {
 public:
     explicit StartRecorder(bool succeed = true);

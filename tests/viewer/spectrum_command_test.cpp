@@ -86,7 +86,6 @@ std::vector<std::uint8_t> ramp(int columns, int rows) {
     return pixels;
 }
 
-std::string file_of(const std::string& line) { return line.substr(line.rfind(' ') + 1); }
 
 TEST(ComputeFft, WritesTheSpectrumFileAndStartsAViewerBelowRight) {
     for (auto [variant, centred] : {std::pair{ViewerVariant::a, true}, std::pair{ViewerVariant::b, false}}) {
@@ -97,7 +96,7 @@ TEST(ComputeFft, WritesTheSpectrumFileAndStartsAViewerBelowRight) {
         window->window().send_command(257);
         EXPECT_TRUE(modals.shown.empty());
         ASSERT_EQ(starts.lines.size(), 1u);
-        const std::string name = file_of(starts.lines[0]);
+        const std::string name = viewer_file_of(starts.lines[0]);
         EXPECT_EQ(starts.lines[0], prefix + " -xy 410 40 " + name) << "30 pixels right of and below (380, 10)";
         EXPECT_EQ(std::filesystem::path(name).parent_path(), std::filesystem::path(image.dir.path()));
         EXPECT_EQ(std::filesystem::path(name).filename().string().substr(0, 3), "tov");
@@ -123,8 +122,8 @@ TEST(ComputeFft, TwiceTransformsOnceAndWritesTwoFilesForTwoViewers) {
     const std::vector<std::uint8_t> after_first(window->pixels().begin(), window->pixels().end());
     window->window().send_command(257);
     ASSERT_EQ(starts.lines.size(), 2u);
-    EXPECT_NE(file_of(starts.lines[0]), file_of(starts.lines[1]));
-    EXPECT_EQ(read_bytes(file_of(starts.lines[0])), read_bytes(file_of(starts.lines[1])));
+    EXPECT_NE(viewer_file_of(starts.lines[0]), viewer_file_of(starts.lines[1]));
+    EXPECT_EQ(read_bytes(viewer_file_of(starts.lines[0])), read_bytes(viewer_file_of(starts.lines[1])));
     EXPECT_EQ(std::vector<std::uint8_t>(window->pixels().begin(), window->pixels().end()), after_first)
         << "a second transform would have changed the pixels";
     EXPECT_EQ(image.spectrum_files().size(), 2u);
@@ -209,7 +208,7 @@ TEST(ComputeFft, AChainOfViewerProcesses) {
     const std::vector<std::string> first = started();
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first[0].rfind(viewer + " -caption FFT~of~Camman -xy 410 40 " + dir.path() + "/tov", 0), 0u) << first[0];
-    const std::string spectrum = file_of(first[0]);
+    const std::string spectrum = viewer_file_of(first[0]);
     ASSERT_TRUE(file_exists(spectrum));
     EXPECT_TRUE(file_exists(dir.file("camm.TOV")));
 
