@@ -1,5 +1,6 @@
 #include "motion_step.h"
 
+#include "cpu_features.h"
 #include "grey.h"
 #include "motion_search.h"
 
@@ -51,15 +52,10 @@ __attribute__((target("avx2"))) void masked_row_avx2(const std::uint8_t* earlier
     }
 }
 
-bool has_avx2() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
-}
-
 // picture = table[earlier], difference = table[128 + clip(earlier - later)].
 void table_row(const std::uint8_t* earlier, const std::uint8_t* later, std::size_t count, const GreyTable& table,
                std::optional<std::uint8_t> mask, std::uint8_t* picture, std::uint8_t* difference) {
-    if (mask && has_avx2())
+    if (mask && cpu_has_avx2())
         masked_row_avx2(earlier, later, count, *mask, picture, difference);
     else
         table_row_plain(earlier, later, count, table, picture, difference);

@@ -1,5 +1,7 @@
 #include "pcm_code.h"
 
+#include "cpu_features.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -230,8 +232,7 @@ __attribute__((target("avx2"))) void dither_avx2(std::uint8_t* pixels, std::int3
 // `count` of the generator.
 void dither_run(std::uint8_t* pixels, std::int32_t count, std::uint32_t& state, const NoiseFormula& formula, int mask,
                 int half) {
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (!simd_allowed || !has_avx2)
+    if (!simd_allowed || !cpu_has_avx2())
         dither_pixels(pixels, count, state, formula, mask, half);
     else if (formula.exact_in_single)
         dither_avx2<true>(pixels, count, state, formula, mask, half);

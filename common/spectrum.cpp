@@ -1,6 +1,7 @@
 #include "spectrum.h"
 
 #include "aligned_buffer.h"
+#include "cpu_features.h"
 #include "memory_seam.h"
 
 #include <immintrin.h>
@@ -281,14 +282,13 @@ void lines_out(const float* buffer, std::size_t line_step, std::size_t element_s
 void fft_2d(std::span<float> real, std::span<float> imaginary, int n, bool real_input) {
     const std::vector<int> reversed = bit_reversal(n);
     const std::vector<Twiddle> table = twiddles(n);
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    const bool blocks = has_avx2 && n >= lanes;  // whole blocks of sixteen lines
+    const bool blocks = cpu_has_avx2() && n >= lanes;  // whole blocks of sixteen lines
     // The interleaved buffer of eight lines, aligned for vector loads.
     AlignedVector<float> storage(std::size_t(n) * element_floats);
     float* re = storage.data();
     float* im = re + lanes;
     auto stages = [&] {
-        if (has_avx2)
+        if (cpu_has_avx2())
             stages_avx2(storage.data(), n, table.data());
         else
             stages_plain(storage.data(), n, table.data());
@@ -372,8 +372,7 @@ __attribute__((target("avx2"))) void magnitudes_avx2(const float* re, const floa
 }
 
 void magnitudes(const float* re, const float* im, int count, int n, std::uint8_t* out) {
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (has_avx2) {
+    if (cpu_has_avx2()) {
         magnitudes_avx2(re, im, count, n, out);
         return;
     }
@@ -442,8 +441,7 @@ bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int
     }
     // Centred, element (i, j) shows frequency ((j + h) mod n, (i + h) mod n).
     const int h = centred ? n / 2 : 0;
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (has_avx2 && n >= lanes) {
+    if (cpu_has_avx2() && n >= lanes) {
         spectrum_in_blocks(pixels, columns, rows, stride, n, x0, y0, h, real->data(), imaginary->data());
         return true;
     }

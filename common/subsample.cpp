@@ -1,5 +1,7 @@
 #include "subsample.h"
 
+#include "cpu_features.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -68,8 +70,7 @@ __attribute__((target("avx2"))) void filter_outputs_avx2(const double* const* li
 
 template <class Out>
 void filter_outputs(const double* const* lines, int half, const double* h, int count, Out* out) {
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (has_avx2)
+    if (cpu_has_avx2())
         filter_outputs_avx2(lines, half, h, count, out);
     else
         filter_outputs_plain(lines, half, h, 0, count, out);
@@ -171,8 +172,7 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
         std::vector<double> ring(std::size_t(window) * kept_columns);
         const std::vector<double> black(std::size_t(kept_columns), 0.0);
         int made = -1;  // the last row whose horizontal results are in the ring
-        static const bool has_avx2 = __builtin_cpu_supports("avx2");
-        const bool both_phases_at_once = c == 2 && used[0] && used[1] && has_avx2;
+        const bool both_phases_at_once = c == 2 && used[0] && used[1] && cpu_has_avx2();
         auto horizontal_row = [&](int y) {
             const std::uint8_t* row = image.data() + std::size_t(y) * columns;
             if (both_phases_at_once)
