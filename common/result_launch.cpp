@@ -58,6 +58,10 @@ std::string viewer_command_line(std::string_view exec_dir, std::string_view capt
     return line;
 }
 
+std::string position_words(ScreenPosition position) {
+    return std::to_string(position.x) + " " + std::to_string(position.y);
+}
+
 void append_caption(std::string& caption, std::string_view fragment) {
     caption += fragment.substr(0, caption_limit - std::min(caption.size(), caption_limit));
 }

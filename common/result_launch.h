@@ -9,8 +9,15 @@
 #include <string_view>
 
 // Screen positions of new viewer windows, used in turn: upper left, upper
-// right, lower left, lower right.
-inline constexpr std::array<std::string_view, 4> viewer_positions = {"380 10", "590 10", "380 240", "590 240"};
+// right, lower left, lower right; a demo that stands elsewhere on the screen
+// shifts them with its dialog.
+struct ScreenPosition {
+    int x = 0, y = 0;
+};
+inline constexpr std::array<ScreenPosition, 4> viewer_positions = {{{380, 10}, {590, 10}, {380, 240}, {590, 240}}};
+
+// "X Y", as the viewer's -xy option takes it.
+std::string position_words(ScreenPosition position);
 
 inline constexpr std::size_t caption_limit = 99;        // characters of a caption word
 inline constexpr std::size_t command_line_limit = 199;  // characters of a viewer command line

@@ -59,7 +59,7 @@ bool build_and_play(Window* owner, const DirConfig& config, const MotionRunParam
     const GreyTable table = display_grey_table();
     auto movie = std::make_unique<Movie>(
         frame, steps, parameters.sequence_label,
-        MovieImages{sequence.frames, results.predictions, results.differences, results.displaced}, settings);
+        MovieImages{sequence.frames, results.predictions, results.differences, results.displaced}, settings, owner);
 
     const int range_number = vector_range_number(parameters.n_step, parameters.range_value);
     const std::string vector_path = vector_file_name(config.move_dir, parameters.sequence_label,

@@ -2,19 +2,19 @@
 
 #include <cstdio>
 
+#include "placement.h"
+
 namespace {
 
-struct WindowPlace {
-    const char* first_caption;
-    int left, top;
+constexpr const char* first_captions[4] = {
+    "Original Image (frame x)",
+    "Prediction (frame x+1)",
+    "Difference (frame x+1)",
+    "Displaced Difference (frame x+1)",
 };
 
-constexpr WindowPlace places[4] = {
-    {"Original Image (frame x)", 280, 10},
-    {"Prediction (frame x+1)", 540, 10},
-    {"Difference (frame x+1)", 280, 270},
-    {"Displaced Difference (frame x+1)", 540, 270},
-};
+// Without a dialog to stand beside, the sequence window's place.
+constexpr Offset first_place{280, 10};
 
 }  // namespace
 
@@ -23,16 +23,17 @@ std::vector<MenuItem> movie_menu() {
             {movie_copy, "Copy2Clipboard"},         {0, ""}, {movie_destroy_all, "Destroy All"}};
 }
 
-Movie::Movie(ImageSize frame, int steps, std::string sequence_label, MovieImages images, MovieSettings& settings)
+Movie::Movie(ImageSize frame, int steps, std::string sequence_label, MovieImages images, MovieSettings& settings,
+             Window* beside)
     : frame_(frame), steps_(steps), label_(std::move(sequence_label)), images_(images), settings_(settings) {
     for (int w = 0; w < 4; ++w) {
         WindowSpec spec;
         spec.class_name = "Movies";
-        spec.caption = places[w].first_caption;
-        spec.position = std::make_pair(places[w].left, places[w].top);
+        spec.caption = first_captions[w];
+        // The whole frame is shown; the window system's frame comes around it.
+        spec.position = std::make_pair(first_place.dx, first_place.dy);
         spec.width = frame.columns;
         spec.height = frame.rows;
-        spec.outer_size = true;
         spec.minimise_box = false;
         spec.menu = movie_menu();
         const auto which = MovieWindow(w);
@@ -46,6 +47,10 @@ Movie::Movie(ImageSize frame, int steps, std::string sequence_label, MovieImages
         }
         windows_[std::size_t(w)]->show();
     }
+    // By their frames, so that none covers another, beside the dialog.
+    std::array<Window*, 4> all{};
+    for (int w = 0; w < 4; ++w) all[std::size_t(w)] = windows_[std::size_t(w)].get();
+    place_beside(beside, all, 2, first_place);
 }
 
 Movie::~Movie() {

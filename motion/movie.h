@@ -44,8 +44,10 @@ std::vector<MenuItem> movie_menu();
 
 class Movie {
 public:
-    // Creates and shows the four windows, still, at their places.
-    Movie(ImageSize frame, int steps, std::string sequence_label, MovieImages images, MovieSettings& settings);
+    // Creates and shows the four windows, still, in a square beside the
+    // dialog `beside` (or from the default place when there is none).
+    Movie(ImageSize frame, int steps, std::string sequence_label, MovieImages images, MovieSettings& settings,
+          Window* beside = nullptr);
     ~Movie();
     Movie(const Movie&) = delete;
     Movie& operator=(const Movie&) = delete;

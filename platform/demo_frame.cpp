@@ -5,6 +5,7 @@
 #include "faces.h"
 #include "help.h"
 #include "image_faces.h"
+#include "result_launch.h"
 
 void register_image_faces(std::span<const ImageChoice> images) {
     for (const ImageChoice& image : images) {
@@ -60,6 +61,26 @@ DialogTemplate still_demo_template(const std::string& caption, std::vector<Contr
     const auto bottom = bottom_row(false);
     layout.controls.insert(layout.controls.end(), bottom.begin(), bottom.end());
     return layout;
+}
+
+Box demo_territory() {
+    // A caption and edges as a desktop draws them; the exact frame is not
+    // known before the windows are shown.
+    constexpr int edge = 4, caption = 30, picture = 256;
+    DialogTemplate dialog;
+    dialog.x = 10;
+    dialog.y = 15;
+    dialog.width = 195;
+    dialog.height = 300;
+    const Box client = dialog_screen_box(dialog);
+    int left = client.x - edge, top = client.y - caption, right = client.right() + edge, bottom = client.bottom() + edge;
+    for (const ScreenPosition& at : viewer_positions) {
+        left = std::min(left, at.x);
+        top = std::min(top, at.y);
+        right = std::max(right, at.x + picture + 2 * edge);
+        bottom = std::max(bottom, at.y + picture + caption + edge);
+    }
+    return {left, top, right - left, bottom - top};
 }
 
 int stepped_position(ScrollCode code, int position, int thumb, int max) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialog.h"
+#include "screen_geometry.h"
 
 struct ImageChoice {
     int button;
@@ -51,6 +52,10 @@ std::vector<ControlSpec> bottom_row(bool with_setup);
 // A demo's main dialog: "MainBox", 195 x 300 units at (10, 15), with the
 // still-image frame around the demo's own controls.
 DialogTemplate still_demo_template(const std::string& caption, std::vector<ControlSpec> own_controls);
+
+// What a demo's windows cover at their default places: its dialog and the
+// four viewer places, for pictures up to 256 x 256 with their frames.
+Box demo_territory();
 
 // The new position of a parameter bar for a scroll code, clamped to 0..max.
 int stepped_position(ScrollCode code, int position, int thumb, int max);

@@ -1,6 +1,8 @@
 #include "demo_startup.h"
 
 #include "application.h"
+#include "demo_frame.h"
+#include "placement.h"
 #include "message_box.h"
 #include "stale_results.h"
 
@@ -20,6 +22,7 @@ int run_still_demo(int argc, char** argv, const std::function<void(const DirConf
     }
     const std::string config_path = config_path_from_arguments(argc, argv);  // before Qt takes its options
     Application application(argc, argv);
+    const auto place = claim_demo_place(demo_territory());
     DirConfig config;
     if (!read_dir_config(config_path, ConfigKeys::launcher, config)) {
         show_error_box(nullptr, std::nullopt, "Initialization file is not correct!\nUse `Set Up' to correct it!");

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QIcon>
@@ -19,6 +20,7 @@
 
 #include "automation.h"
 #include "face_pixmaps.h"
+#include "placement.h"
 
 namespace {
 
@@ -170,7 +172,12 @@ void Dialog::Impl::build(Window* owner) {
     const DialogUnits units = dialog_units(dialog.font());
     dialog.setFixedSize(units.horizontal(layout.width), units.vertical(layout.height));
     QPoint origin(units.horizontal(layout.x), units.vertical(layout.y));
-    if (owner && owner->widget()) origin += owner->widget()->geometry().topLeft();
+    if (owner && owner->widget()) {
+        origin += owner->widget()->geometry().topLeft();
+    } else {
+        const Offset shift = main_window_offset();
+        origin += QPoint(shift.dx, shift.dy);
+    }
     dialog.move(origin);
 
     int group = 0;
@@ -227,6 +234,9 @@ void Dialog::Impl::build(Window* owner) {
                 auto* bar = new QScrollBar(Qt::Horizontal, &dialog);
                 bar->setRange(0, 0);
                 bar->setPageStep(1);
+                // A parameter bar is a control of its own: Tab and its caption's
+                // mnemonic reach it, the arrows, Page Up/Down, Home and End move it.
+                bar->setFocusPolicy(Qt::StrongFocus);
                 made = bar;
                 break;
             }
@@ -442,6 +452,7 @@ std::unique_ptr<Dialog> open_dialog(const DialogTemplate& layout, DialogProcedur
     if (dialog->ended()) return dialog;
     note_shown(layout);
     dialog->widget()->show();
+    keep_inside_screen(dialog->widget());
     if (shown_hook()) shown_hook()(*dialog);
     return dialog;
 }
@@ -456,12 +467,26 @@ int run_modal_dialog(const DialogTemplate& layout, DialogProcedure procedure, Wi
         if (!dialog->ended()) dialog->end(0);
         return dialog->result();
     }
+    // As on the desktop the dialogs were made for, a modal dialog disables its
+    // owner and nothing else: the help window, the movie windows and any other
+    // top-level window go on taking input, and a dialog without an owner
+    // blocks nobody. A box owned by a dialog still blocks that dialog.
     auto* widget = static_cast<QDialog*>(dialog->widget());
-    widget->setModal(true);
+    widget->setWindowModality(owner && owner->widget() ? Qt::WindowModal : Qt::NonModal);
+    QEventLoop loop;
+    QObject::connect(widget, &QDialog::finished, &loop, &QEventLoop::quit);
     widget->show();
+    keep_inside_screen(widget);
     if (shown_hook()) shown_hook()(*dialog);
-    if (!dialog->ended()) widget->exec();
+    if (!dialog->ended()) loop.exec(QEventLoop::DialogExec);
     return dialog->result();
+}
+
+Box dialog_screen_box(const DialogTemplate& layout) {
+    const DialogUnits units = dialog_units(QApplication::font("QDialog"));
+    const Offset shift = main_window_offset();
+    return {units.horizontal(layout.x) + shift.dx, units.vertical(layout.y) + shift.dy, units.horizontal(layout.width),
+            units.vertical(layout.height)};
 }
 
 void set_modal_handler(ModalHandler handler) { modal_handler() = std::move(handler); }

@@ -80,6 +80,11 @@ private:
 // shown.
 int run_modal_dialog(const DialogTemplate& layout, DialogProcedure procedure, Window* owner = nullptr);
 
+// Where a main dialog of this layout stands on the screen and how large its
+// client area is, in pixels.
+struct Box;
+Box dialog_screen_box(const DialogTemplate& layout);
+
 // Builds the dialog, sends its open event and shows it without waiting.
 std::unique_ptr<Dialog> open_dialog(const DialogTemplate& layout, DialogProcedure procedure,
                                     Window* owner = nullptr);

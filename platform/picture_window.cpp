@@ -16,6 +16,7 @@
 #include <map>
 
 #include "automation.h"
+#include "placement.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ void PictureWindow::show() {
         if (across > 0 || down > 0)
             widget.setFixedSize(std::max(1, impl_->spec.width - across), std::max(1, impl_->spec.height - down));
     }
+    keep_inside_screen(&widget);
     automation_note("window " + impl_->spec.class_name + " shown: " + impl_->spec.caption + " " +
                     std::to_string(impl_->spec.width) + "x" + std::to_string(impl_->spec.height));
     if (shown_hook()) shown_hook()(*this);

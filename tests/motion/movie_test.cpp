@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "gui_support.h"
+#include "placement.h"
 #include "test_support.h"
 
 namespace {
@@ -52,11 +53,19 @@ TEST(Movie, WindowsAtTheirPlacesAndTheMenu) {
     const std::vector<std::string> first = {"Original Image (frame x)", "Prediction (frame x+1)",
                                             "Difference (frame x+1)", "Displaced Difference (frame x+1)"};
     EXPECT_EQ(captions(*movie), first);
-    const std::pair<int, int> places[] = {{280, 10}, {540, 10}, {280, 270}, {540, 270}};
+    // A square of four from the sequence window's place, by their frames:
+    // each shows the whole frame, none covers another.
+    EXPECT_EQ(movie->window(sequence_window).outer_position(), std::make_pair(280, 10));
     for (int w = 0; w < 4; ++w) {
-        EXPECT_EQ(movie->window(MovieWindow(w)).outer_position(), places[w]);
-        EXPECT_EQ(movie->window(MovieWindow(w)).spec().class_name, "Movies");
+        PictureWindow& window = movie->window(MovieWindow(w));
+        EXPECT_EQ(window.spec().class_name, "Movies");
+        EXPECT_EQ(window.client_size(), std::make_pair(fixture.frame.columns, fixture.frame.rows));
+        for (int other = 0; other < w; ++other)
+            EXPECT_FALSE(frame_box(window.widget()).overlaps(frame_box(movie->window(MovieWindow(other)).widget())))
+                << w << " covers " << other;
     }
+    EXPECT_EQ(movie->window(difference_window).outer_position().first, 280) << "the lower pair under the upper one";
+    EXPECT_GT(movie->window(prediction_window).outer_position().first, 280);
     std::vector<std::pair<int, std::string>> items;
     for (const MenuItem& item : movie_menu())
         if (item.id) items.emplace_back(item.id, item.text);
@@ -65,6 +74,32 @@ TEST(Movie, WindowsAtTheirPlacesAndTheMenu) {
     EXPECT_EQ(items, expected);
     EXPECT_TRUE(movie->still());
     EXPECT_TRUE(fixture.settings.timer_running);
+}
+
+TEST(Movie, StandsBesideItsDialogInsideTheScreen) {
+    MovieFixture fixture;
+    fixture.frame = {120, 100};
+    for (auto* images : {&fixture.frames, &fixture.predictions, &fixture.differences, &fixture.displaced})
+        images->assign(fixture.frame.pixels() * std::size_t(fixture.steps), 128);
+    DialogTemplate layout;
+    layout.name = "MainBox";
+    layout.caption = "Motion";
+    layout.x = 10;
+    layout.y = 15;
+    layout.width = 195;
+    layout.height = 300;
+    auto dialog = open_dialog(layout, [](Dialog&, const DialogEvent&) { return true; });
+    auto movie = std::make_unique<Movie>(fixture.frame, fixture.steps, "Head",
+                                         MovieImages{fixture.frames, fixture.predictions, fixture.differences,
+                                                     fixture.displaced},
+                                         fixture.settings, dialog.get());
+    const Box area = available_area(dialog->widget()), beside = frame_box(dialog->widget());
+    for (int w = 0; w < 4; ++w) {
+        const Box frame = frame_box(movie->window(MovieWindow(w)).widget());
+        EXPECT_FALSE(frame.overlaps(beside)) << "window " << w << " under the dialog";
+        EXPECT_EQ(inside(frame, area), frame) << "window " << w << " off the screen";
+        EXPECT_GT(frame.x, beside.x);
+    }
 }
 
 TEST(Movie, SynchronisedStepsGoRoundTheFrames) {

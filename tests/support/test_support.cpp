@@ -13,6 +13,30 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace {
+
+// Every test program runs with a runtime directory of its own, so the demos and
+// viewers that parallel tests start never meet in one another's registries
+// (Destroy All, the places demos claim on the screen). Its children inherit it.
+struct OwnRuntimeDirectory {
+    std::string path;
+    pid_t owner = ::getpid();
+    OwnRuntimeDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vork_runtime_XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return;
+        path = pattern;
+        ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    }
+    ~OwnRuntimeDirectory() {
+        if (path.empty() || ::getpid() != owner) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+const OwnRuntimeDirectory own_runtime_directory;
+
+}  // namespace
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vork_test_XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

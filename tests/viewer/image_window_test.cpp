@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "gui_support.h"
+#include "placement.h"
 #include "handed_over.h"
 #include "help.h"
 #include "histogram_window.h"
@@ -201,7 +202,10 @@ TEST(ImageWindow, HistogramOpensAWindowOfBars) {
     PictureWindow& bars = *window->histograms()[0];
     EXPECT_EQ(bars.caption(), "Histogram of Camman;  QUANT: [3]");
     EXPECT_EQ(bars.client_size(), std::make_pair(histogram_width, histogram_height));
-    EXPECT_EQ(bars.outer_position(), std::make_pair(410, 40));
+    // 30 pixels right of and below the viewer, as far as the screen lets it.
+    const Box area = available_area(bars.widget()), frame = frame_box(bars.widget());
+    EXPECT_EQ(bars.outer_position(), std::make_pair(std::min(410, area.right() - frame.width), 40));
+    EXPECT_EQ(inside(frame, area), frame);
     auto bar_height = [&](int v) {
         int height = 0;
         for (int y = 0; y < histogram_bar_height; ++y) height += bars.shown_value(v * histogram_bin_width, y) == 0;
