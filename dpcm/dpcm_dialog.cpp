@@ -140,8 +140,8 @@ void DpcmDialog::run_coding(Dialog& dialog) {
     const DpcmParameters p = parameters(dialog);
     std::string quality;
     const auto results = dpcm_run(&dialog, config_, frame_.chosen_base_name(dialog), p, random_, &quality);
+    dialog.set_text(quality_readout, results ? quality : std::string());  // a failed run leaves no figures
     if (!results) return;
-    dialog.set_text(quality_readout, quality);
     const std::string label = frame_.chosen_label(dialog);
     std::string decoded_caption = label;
     append_caption(decoded_caption, formatted(";~~%d~lev.", (1 << p.bits) - p.fewer_levels));

@@ -6,44 +6,10 @@
 #include <QApplication>
 #include <QScrollBar>
 
-#include <memory>
-#include <variant>
-
-#include "dpcm_dialog.h"
-#include "gui_support.h"
-#include "pcm_dialog.h"
+#include "demo_session.h"
 #include "real_input.h"
-#include "subsample_dialog.h"
-#include "test_support.h"
 
 namespace {
-
-enum class Demo { pcm, dpcm, subsample };
-
-// One demo's dialog on the test images, its runs recorded.
-struct DemoSession {
-    TempDir temp;
-    DirConfig config{"/opt/demo/", std::string(DATA_DIR) + "/", temp.path() + "/", "", ""};
-    std::variant<std::monostate, PcmDialog, DpcmDialog, SubsampleDialog> demo;
-    std::unique_ptr<Dialog> dialog;
-    StartRecorder starts;
-
-    explicit DemoSession(Demo which) {
-        DialogTemplate layout;
-        DialogProcedure procedure;
-        auto take = [&](auto& d) {
-            layout = d.layout();
-            procedure = d.procedure();
-        };
-        switch (which) {
-            case Demo::pcm: take(demo.emplace<PcmDialog>(config)); break;
-            case Demo::dpcm: take(demo.emplace<DpcmDialog>(config)); break;
-            case Demo::subsample: take(demo.emplace<SubsampleDialog>(config)); break;
-        }
-        dialog = open_dialog(layout, procedure);
-    }
-    QWidget* widget() const { return dialog->widget(); }
-};
 
 struct BarCase {
     Demo demo;
