@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dpcm_code.h"
+#include "image_metrics.h"
 #include "tov_file.h"
 
 namespace {
@@ -171,6 +174,47 @@ TEST(DpcmFit, MatchesTheDefinitionOnTheTestImages) {
             EXPECT_NEAR(row.variance, mean_squared_error(image->pixels, columns, rows, c), 5e-7 + 1e-9) << name;
             EXPECT_EQ(std::round(row.variance * 1e6), row.variance * 1e6) << name;
             EXPECT_LT(row.variance, plain.mean_square) << "prediction beats predicting 0";
+        }
+    }
+}
+
+// The DPCM help's table of fitted rows states what the images give: its
+// coefficients, variances and both 3-bit PSNRs are computed again here.
+TEST(DpcmFit, TheHelpsFiguresAreWhatTheImagesGive) {
+    std::ifstream file(std::string(DATA_DIR) + "/../docs/help/530.html");
+    ASSERT_TRUE(file);
+    std::stringstream whole;
+    whole << file.rdbuf();
+    const std::string help = whole.str();
+    const auto start = help.find("<table id=\"fit\"");
+    ASSERT_NE(start, std::string::npos);
+    const std::string table = help.substr(start, help.find("</table>", start) - start);
+    const std::string names[] = {"Camman", "Zone", "Astronaut", "Coffee", "Cat"};
+    auto text = [](double value, const char* format) {
+        char out[32];
+        std::snprintf(out, sizeof out, format, value);
+        std::string s = out;
+        return s[0] == '-' ? "&minus;" + s.substr(1) : s;
+    };
+    for (int image = 0; image < dpcm_image_count; ++image) {
+        auto tov = load_tov_image(std::string(DATA_DIR) + "/" + std::string(dpcm_image_names[std::size_t(image)]) + ".TOV");
+        ASSERT_TRUE(tov);
+        const int columns = tov->size.columns, rows = tov->size.rows;
+        for (int model = 0; model < 4; ++model) {
+            const DpcmPredictionRow fitted = fit(tov->pixels, columns, rows, model);
+            auto psnr = [&](const DpcmPredictionRow& row) {
+                Pixels coded = tov->pixels, difference(coded.size());
+                RandomSource random;
+                EXPECT_TRUE(dpcm_code(coded, difference, columns, rows, {3, 0, model, row.coefficients, row.variance, 0.0}, random));
+                return psnr_db(tov->pixels, coded);
+            };
+            const auto c = as_array(fitted.coefficients);
+            std::string expected = "<tr><td>" + names[image] + "</td><td>" + std::to_string(model) + "</td>";
+            for (double value : c) expected += "<td>" + text(value, "%g") + "</td>";
+            expected += "<td>" + text(fitted.variance, "%.2f") + "</td><td>" +
+                        text(psnr(dpcm_table_row(image, model)), "%.2f") + "</td><td>" + text(psnr(fitted), "%.2f") +
+                        "</td></tr>";
+            EXPECT_NE(table.find(expected), std::string::npos) << expected;
         }
     }
 }
