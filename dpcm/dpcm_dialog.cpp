@@ -84,7 +84,12 @@ DpcmParameters DpcmDialog::parameters(const Dialog& dialog) const {
     return p;
 }
 
-bool DpcmDialog::fits_predictor(const Dialog& dialog) const { return always_fit_ || dialog.checked(fit_box); }
+// An image the table has no row for (one of the user's own) is fitted even
+// before set_always_fit() says so.
+bool DpcmDialog::fits_predictor(const Dialog& dialog) const {
+    const int image = frame_.chosen_image() - first_image_button;
+    return always_fit_ || dialog.checked(fit_box) || image < 0 || image >= dpcm_image_count;
+}
 
 void DpcmDialog::set_always_fit(Dialog& dialog, bool always) {
     if (always == always_fit_) return;

@@ -45,5 +45,5 @@ std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std
         ::unlink(differences->path.c_str());
         return std::nullopt;
     }
-    return DpcmResults{decoded->path, differences->path, {parameters.coefficients, parameters.variance}};
+    return DpcmResults{decoded->path, differences->path};
 }

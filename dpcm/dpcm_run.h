@@ -15,7 +15,6 @@
 struct DpcmResults {
     std::string decoded;
     std::string difference;
-    DpcmPredictionRow prediction;  // the coefficients and variance the coder used
 };
 
 // Where a run's prediction row comes from: the parameters as given (the
