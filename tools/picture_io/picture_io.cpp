@@ -87,22 +87,25 @@ Result<GreyPicture> read_grey_picture(const std::string& path) {
     if (declared.isValid()) limit.emplace(megabytes_to_decode(declared, reader.imageFormat()));
 
     GreyPicture picture;
+    QImage image;
     if (declared.isValid() && reader.imageFormat() == QImage::Format_Grayscale8) {
         // Grey bytes are their own luma: the reader decodes straight into the
         // picture's pixels, with no 32-bit copy of a picture of up to 1 Gpx.
         picture.size = {declared.width(), declared.height()};
         picture.pixels.resize(picture.size.pixels());
-        QImage image(picture.pixels.data(), declared.width(), declared.height(), declared.width(),
-                     QImage::Format_Grayscale8);
+        image = QImage(picture.pixels.data(), declared.width(), declared.height(), declared.width(),
+                       QImage::Format_Grayscale8);
         if (!reader.read(&image)) return Failure{unreadable(path, reader)};
-        if (image.size() != declared || image.format() != QImage::Format_Grayscale8)
-            return Failure{path + ": cannot read the picture: it is not the size or kind its header says"};
-        if (image.constBits() != picture.pixels.data()) copy_rows(image, picture.pixels);
-        return picture;
+        if (image.size() == declared && image.format() == QImage::Format_Grayscale8) {
+            if (image.constBits() != picture.pixels.data()) copy_rows(image, picture.pixels);
+            return picture;
+        }
+        // The reader made an image of another kind after all (in its own
+        // memory): it is converted as any other below.
+    } else {
+        image = reader.read();
+        if (image.isNull()) return Failure{unreadable(path, reader)};
     }
-
-    QImage image = reader.read();
-    if (image.isNull()) return Failure{unreadable(path, reader)};
     if (!fits_tov(image.width(), image.height())) return Failure{too_large(path, image.width(), image.height())};
     image = image.convertToFormat(QImage::Format_RGB32);
     picture.size = {image.width(), image.height()};
