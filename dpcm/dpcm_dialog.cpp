@@ -122,7 +122,10 @@ bool DpcmDialog::handle(Dialog& dialog, const DialogEvent& event) {
             else if (event.id == fit_box) {}  // read when Run is pressed
             else if (event.id == errors_box) DemoFrame::follow_check_box(dialog, errors_box, {error_bar, error_text});
             else if (event.id == id_run) run_coding(dialog);
-            else return frame_.command(dialog, event.id);  // pictures 305..308 do nothing there
+            else if (event.id >= first_image_button && event.id <= other_image_button) {
+                frame_.command(dialog, event.id);
+                set_always_fit(dialog, frame_.own_picture_chosen());  // a picture of one's own has no table row
+            } else return frame_.command(dialog, event.id);  // pictures 305..308 do nothing there
             return true;
         case EventKind::scroll:
             if (event.id == bit_rate_bar) {
@@ -159,8 +162,8 @@ void DpcmDialog::run_coding(Dialog& dialog) {
     const DpcmParameters p = parameters(dialog);
     std::string quality;
     const bool fitted = fits_predictor(dialog);
-    const auto results = dpcm_run(&dialog, config_, frame_.chosen_base_name(dialog), p, random_, &quality,
-                                  fitted ? DpcmPrediction::fitted : DpcmPrediction::as_given);
+    const auto results = dpcm_run(&dialog, config_, frame_.chosen_input_path(dialog, config_.data_dir), p, random_,
+                                  &quality, fitted ? DpcmPrediction::fitted : DpcmPrediction::as_given);
     dialog.set_text(quality_readout, results ? quality : std::string());  // a failed run leaves no figures
     if (!results) return;
     const std::string label = frame_.chosen_label(dialog);

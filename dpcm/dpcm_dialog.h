@@ -35,7 +35,7 @@ private:
     void run_coding(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{530};
+    DemoFrame frame_{530, config_.temp_dir};
     ResultViewers viewers_;
     RandomSource random_;
     int bit_rate_position_ = 1;  // b = 2

@@ -7,15 +7,15 @@
 #include "image_metrics.h"
 #include "message_box.h"
 
-std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std::string_view base_name,
+std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std::string_view input_path,
                                     DpcmParameters parameters, RandomSource& random, std::string* quality,
                                     DpcmPrediction prediction) {
-    auto input = read_demo_input(parent, config, base_name);
+    auto input = read_demo_input(parent, input_path);
     if (!input) return std::nullopt;
     if (prediction == DpcmPrediction::fitted) {
         auto row = dpcm_fit_row(input->pixels, input->size.columns, input->size.rows, parameters.model);
         if (!row) {
-            show_error_box(parent, std::nullopt, "Cannot fit a predictor to " + std::string(base_name) + ": " + row.error());
+            show_error_box(parent, std::nullopt, "Cannot fit a predictor to " + input->path + ": " + row.error());
             return std::nullopt;
         }
         parameters.coefficients = row->coefficients;

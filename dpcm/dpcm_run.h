@@ -1,4 +1,4 @@
-// One DPCM run: the chosen test image from the data directory, coded in
+// One DPCM run: the chosen picture (a test image or one of the user's own), coded in
 // memory, written to two new temporary result files: the decoded image and
 // the difference image.
 #pragma once
@@ -26,6 +26,6 @@ enum class DpcmPrediction { as_given, fitted };
 // with the empirical entropy of the quantiser indices as the bits per pixel.
 // A fitted run replaces the parameters' coefficients and variance with the
 // fit of their model to the image (dpcm_fit.h).
-std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std::string_view base_name,
+std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std::string_view input_path,
                                     DpcmParameters parameters, RandomSource& random, std::string* quality = nullptr,
                                     DpcmPrediction prediction = DpcmPrediction::as_given);

@@ -25,7 +25,7 @@ private:
     void run_coding(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{529};
+    DemoFrame frame_{529, config_.temp_dir};
     ResultViewers viewers_;
     RandomSource random_;
     int positions_[3] = {2, 1, 1};  // bit rate, dither scale, error probability

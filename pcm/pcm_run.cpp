@@ -3,9 +3,9 @@
 #include "demo_files.h"
 #include "image_metrics.h"
 
-std::optional<std::string> pcm_run(Window* parent, const DirConfig& config, std::string_view base_name,
+std::optional<std::string> pcm_run(Window* parent, const DirConfig& config, std::string_view input_path,
                                    const PcmParameters& parameters, RandomSource& random, std::string* quality) {
-    auto input = read_demo_input(parent, config, base_name);
+    auto input = read_demo_input(parent, input_path);
     if (!input) return std::nullopt;
     const std::vector<std::uint8_t> original = quality ? input->pixels : std::vector<std::uint8_t>{};
     pcm_code(input->pixels, parameters, random);

@@ -1,4 +1,4 @@
-// One PCM run: the chosen test image from the data directory, coded in
+// One PCM run: the chosen picture (a test image or one of the user's own), coded in
 // memory, written to a new temporary result file.
 #pragma once
 
@@ -12,6 +12,6 @@
 
 // The result's path, or none after the failure's box (owned by `parent`).
 // `quality` receives the read-out of the result against the input.
-std::optional<std::string> pcm_run(Window* parent, const DirConfig& config, std::string_view base_name,
+std::optional<std::string> pcm_run(Window* parent, const DirConfig& config, std::string_view input_path,
                                    const PcmParameters& parameters, RandomSource& random,
                                    std::string* quality = nullptr);

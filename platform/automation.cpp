@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialog.h"
+#include "file_chooser.h"
 #include "local_loop.h"
 #include "message_box.h"
 #include "picture_window.h"
@@ -130,6 +131,7 @@ void install_automation() {
         if (key == "boxes") a.boxes_ok = argument == "ok";
         if (key == "start") a.starts_logged = argument == "log";
         if (key == "places") a.places_logged = argument == "log";
+        if (key == "picture") set_file_chooser([argument](Window*) { return std::optional<std::string>(argument); });
         if (key == "screenshot") a.screenshots[target] = rest;
         if (key == "close") a.closes[argument] = true;
         if (key == "popup") a.popups[argument] = true;

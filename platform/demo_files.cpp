@@ -8,9 +8,9 @@
 #include "result_launch.h"
 #include "memory_seam.h"
 
-std::optional<DemoInput> read_demo_input(Window* parent, const DirConfig& config, std::string_view base_name) {
+std::optional<DemoInput> read_demo_input(Window* parent, std::string_view path) {
     DemoInput input;
-    input.path = config.data_dir + std::string(base_name) + ".TOV";
+    input.path = std::string(path);
     input.file = tov_open(input.path);
     if (!input.file) {
         show_error_box(parent, input.path, "Can't open input file.");

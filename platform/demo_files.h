@@ -21,10 +21,10 @@ struct DemoInput {
     std::vector<std::uint8_t> pixels;
 };
 
-// Opens "<data_dir><base_name>.TOV" and reads it whole. On failure the box
-// has been shown: "Can't open input file." titled with the path, or
+// Opens the TOV file at `path` and reads it whole. On failure the box has
+// been shown: "Can't open input file." titled with the path, or
 // "GlobalAllocPtr failed.".
-std::optional<DemoInput> read_demo_input(Window* parent, const DirConfig& config, std::string_view base_name);
+std::optional<DemoInput> read_demo_input(Window* parent, std::string_view path);
 
 // A buffer of `bytes`; "GlobalAllocPtr failed." when there is no memory.
 std::optional<std::vector<std::uint8_t>> allocate_demo_buffer(Window* parent, std::size_t bytes);

@@ -1,10 +1,13 @@
 #include "demo_frame.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "faces.h"
+#include "file_chooser.h"
 #include "help.h"
 #include "image_faces.h"
+#include "message_box.h"
 #include "result_launch.h"
 
 void register_image_faces(std::span<const ImageChoice> images) {
@@ -17,7 +20,9 @@ void register_image_faces(std::span<const ImageChoice> images) {
 
 std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::span<const int> button_x) {
     register_image_faces(images);
-    std::vector<ControlSpec> row{{-1, ControlKind::shaded_frame, "", 15, 15, 165, 40}};
+    // The frame of the parameter groups, widened when the buttons need it.
+    const int left = std::min(15, button_x.front() - 7), right = std::max(180, button_x.back() + 28);
+    std::vector<ControlSpec> row{{-1, ControlKind::shaded_frame, "", left, 15, right - left, 40}};
     for (std::size_t i = 0; i < images.size(); ++i) {
         const ImageChoice& image = images[i];
         const std::string face = std::string("image:") + image.base_name;
@@ -47,7 +52,9 @@ std::vector<ControlSpec> bottom_row(bool with_setup) {
 }
 
 DialogTemplate still_demo_template(const std::string& caption, std::vector<ControlSpec> own_controls) {
-    static constexpr int still_x[] = {25, 56, 87, 118, 149};
+    // Six buttons as far apart as the five were, so that each label keeps its
+    // 30 units; the last is Other….
+    static constexpr int still_x[] = {12, 42, 72, 102, 132, 162};
     DialogTemplate layout;
     layout.name = "MainBox";
     layout.caption = caption;
@@ -56,6 +63,12 @@ DialogTemplate still_demo_template(const std::string& caption, std::vector<Contr
     layout.width = 195;
     layout.height = 300;
     layout.controls = image_row(still_images, still_x);
+    const int other_x = still_x[std::size(still_images)];
+    layout.controls.insert(layout.controls.begin() + 1 + std::ptrdiff_t(std::size(still_images)),
+                           {other_image_button, ControlKind::bitmap_button, "Other…", other_x, 20, 20, 20, style_none,
+                            "std:other"});
+    layout.controls.push_back({other_image_button + label_offset, ControlKind::text_centred, "Other…", other_x - 5, 43,
+                               30, 8, style_disabled});
     layout.controls.insert(layout.controls.end(), own_controls.begin(), own_controls.end());
     layout.controls.push_back(quality_readout_control());
     const auto bottom = bottom_row(false);
@@ -98,17 +111,41 @@ int stepped_position(ScrollCode code, int position, int thumb, int max) {
     return std::clamp(position, 0, max);
 }
 
-void DemoFrame::open(Dialog& dialog) { dialog.send_command(chosen_image_); }
+void DemoFrame::open(Dialog& dialog) { light(dialog, chosen_image_); }
+
+void DemoFrame::light(Dialog& dialog, int image) {
+    if (dialog.has_control(chosen_image_ + label_offset)) dialog.enable(chosen_image_ + label_offset, false);
+    chosen_image_ = image;
+    if (dialog.has_control(chosen_image_ + label_offset)) dialog.enable(chosen_image_ + label_offset, true);
+}
+
+void DemoFrame::choose_own_picture(Dialog& dialog) {
+    const auto source = choose_picture_file(&dialog);
+    if (!source) return;
+    auto picture = OwnPicture::import(*source, temp_dir_);
+    if (!picture) {
+        show_error_box(&dialog, *source, "Can't use this picture: " + picture.error());
+        return;
+    }
+    own_ = std::move(*picture);
+    dialog.set_text(other_image_button + label_offset, own_->label().substr(0, label_limit));
+    light(dialog, other_image_button);
+}
 
 bool DemoFrame::command(Dialog& dialog, int id) {
-    if (id >= first_image_button && id <= first_image_button + 9) {
-        if (dialog.has_control(chosen_image_ + label_offset)) dialog.enable(chosen_image_ + label_offset, false);
-        chosen_image_ = id;
-        if (dialog.has_control(chosen_image_ + label_offset)) dialog.enable(chosen_image_ + label_offset, true);
+    if (id == other_image_button) {
+        choose_own_picture(dialog);
+    } else if (id >= first_image_button && id <= first_image_button + 9) {
+        if (own_) {  // another image clicked: the copy goes, Other… asks afresh
+            own_.reset();
+            dialog.set_text(other_image_button + label_offset, "Other…");
+        }
+        light(dialog, id);
     } else if (id == id_help) {
         if (show_help_topic(&dialog, help_context_)) help_shown_ = true;
     } else if (id == id_close) {
         if (help_shown_) quit_help(&dialog);
+        own_.reset();
         dialog.end(1);
     }
     return true;
@@ -131,6 +168,15 @@ void DemoFrame::follow_check_box(Dialog& dialog, int box, std::initializer_list<
 }
 
 std::string DemoFrame::chosen_base_name(const Dialog& dialog) const { return dialog.text(chosen_image_, 21); }
+
+std::string DemoFrame::chosen_input_path(const Dialog& dialog, const std::string& data_dir) const {
+    if (own_picture_chosen()) return own_->path();
+    return data_dir + chosen_base_name(dialog) + ".TOV";
+}
 std::string DemoFrame::chosen_label(const Dialog& dialog) const {
-    return dialog.text(chosen_image_ + label_offset, 8);
+    // A caption is one word of the viewer's command line, "~" standing for a
+    // blank, so that "my photo" stays one word.
+    std::string label = dialog.text(chosen_image_ + label_offset, label_limit);
+    std::replace_if(label.begin(), label.end(), [](unsigned char c) { return std::isspace(c); }, '~');
+    return label;
 }

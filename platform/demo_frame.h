@@ -3,17 +3,21 @@
 // close handling, the scroll-bar stepping rule and the check boxes that switch
 // parameter groups on and off.
 //
-// The enabled label is the only mark of the chosen image. Its text (at most 8
-// characters) begins every result caption; the chosen button's text (at most
-// 21) is the base name of the image file a run reads.
+// The enabled label is the only mark of the chosen image. Its text (at most
+// label_limit characters) begins every result caption; the chosen button's text (at most
+// 21) is the base name of the image file a run reads. The still demos have a
+// sixth button, Other…, for a picture of the user's own: its label becomes
+// the picture's file name, and runs read a grey copy in the temporary directory.
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "dialog.h"
+#include "own_picture.h"
 #include "screen_geometry.h"
 
 struct ImageChoice {
@@ -32,7 +36,9 @@ inline constexpr int id_close = 3;
 inline constexpr int id_setup = 17;
 inline constexpr int id_help = 998;
 inline constexpr int first_image_button = 100;
-inline constexpr int label_offset = 10;  // a label's id is its button's id + 10
+inline constexpr int other_image_button = 105;  // the still demos' picture of the user's own
+inline constexpr int label_offset = 10;
+inline constexpr std::size_t label_limit = 21;  // a label's id is its button's id + 10
 inline constexpr int quality_readout = 340;  // after every parameter control of the still demos
 
 // The one-line read-out of a run's quality, between the parameter groups and
@@ -62,12 +68,16 @@ int stepped_position(ScrollCode code, int position, int thumb, int max);
 
 class DemoFrame {
 public:
-    explicit DemoFrame(int help_context) : help_context_(help_context) {}
+    // `temp_dir` holds the copy of a picture of the user's own.
+    explicit DemoFrame(int help_context, std::string temp_dir = {})
+        : help_context_(help_context), temp_dir_(std::move(temp_dir)) {}
 
     // The dialog opens: the stored image is chosen again, so its label lights.
     void open(Dialog& dialog);
-    // The frame's commands (image buttons, close, help); any other command
-    // does nothing. Reports the command handled.
+    // The frame's commands (image buttons, Other…, close, help); any other
+    // command does nothing. Reports the command handled. Other… asks for a
+    // picture file; one that cannot be read is refused with a box that says
+    // why, and the choice stays as it was.
     bool command(Dialog& dialog, int id);
     // The window's close request acts as close, reported not handled.
     bool close(Dialog& dialog);
@@ -81,13 +91,23 @@ public:
 
     int chosen_image() const { return chosen_image_; }
     std::string chosen_base_name(const Dialog& dialog) const;
+    // The chosen label as a caption begins: its blanks become "~".
     std::string chosen_label(const Dialog& dialog) const;
+    // The file a run reads: "<data_dir><base name>.TOV", or the copy of the
+    // user's own picture.
+    std::string chosen_input_path(const Dialog& dialog, const std::string& data_dir) const;
+    bool own_picture_chosen() const { return chosen_image_ == other_image_button && own_.has_value(); }
     bool help_shown() const { return help_shown_; }
     // Help was opened from elsewhere (a Set Up dialog): Close releases it too.
     void note_help_shown() { help_shown_ = true; }
 
 private:
+    void light(Dialog& dialog, int image);
+    void choose_own_picture(Dialog& dialog);
+
     int help_context_;
+    std::string temp_dir_;
     int chosen_image_ = first_image_button;
     bool help_shown_ = false;
+    std::optional<OwnPicture> own_;
 };

@@ -21,7 +21,7 @@ std::map<std::string, FaceImage>& registered() {
     return faces;
 }
 
-enum class Symbol { check, cross, question, spanner };
+enum class Symbol { check, cross, question, spanner, folder };
 
 struct StandardFace {
     const char* name;
@@ -37,6 +37,7 @@ const StandardFace standard_faces[] = {
     {"std:close", Symbol::cross, QColor(200, 0, 0), "Close"},
     {"std:help", Symbol::question, QColor(0, 70, 200), "Help"},
     {"std:setup", Symbol::spanner, QColor(90, 90, 110), "Set Up..."},
+    {"std:other", Symbol::folder, QColor(170, 120, 20), "Other"},
 };
 
 void draw_symbol(QPainter& painter, Symbol symbol, const QColor& colour, const QRectF& box) {
@@ -63,6 +64,20 @@ void draw_symbol(QPainter& painter, Symbol symbol, const QColor& colour, const Q
             font.setPixelSize(int(s * 0.95));
             painter.setFont(font);
             painter.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
+            break;
+        }
+        case Symbol::folder: {
+            const QRectF body(c.x() - 0.4 * s, c.y() - 0.22 * s, 0.8 * s, 0.52 * s);
+            QPainterPath path;
+            path.moveTo(body.bottomLeft());
+            path.lineTo(body.left(), body.top() - 0.12 * s);
+            path.lineTo(body.left() + 0.3 * s, body.top() - 0.12 * s);
+            path.lineTo(body.left() + 0.38 * s, body.top());
+            path.lineTo(body.topRight());
+            path.lineTo(body.bottomRight());
+            path.closeSubpath();
+            painter.setBrush(colour.lighter(160));
+            painter.drawPath(path);
             break;
         }
         case Symbol::spanner: {

@@ -1,7 +1,8 @@
 // Faces of bitmap buttons and pictures, by name.
 //
 // The standard faces are drawn by the layer: "std:ok", "std:cancel",
-// "std:run", "std:close", "std:help", "std:setup", "std:error", "std:info".
+// "std:run", "std:close", "std:help", "std:setup", "std:other", "std:error",
+// "std:info".
 // A program adds its own (test-image thumbnails, model pictures) as pixels.
 #pragma once
 

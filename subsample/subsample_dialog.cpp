@@ -104,7 +104,7 @@ void SubsampleDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     const int n = taps(dialog), c = factor(dialog);
     std::string quality;
-    const auto path = subsample_run(&dialog, config_, frame_.chosen_base_name(dialog), c, n, window(), &quality);
+    const auto path = subsample_run(&dialog, config_, frame_.chosen_input_path(dialog, config_.data_dir), c, n, window(), &quality);
     dialog.set_text(quality_readout, path ? quality : std::string());  // a failed run leaves no figures
     if (!path) return;
     std::string caption = frame_.chosen_label(dialog);

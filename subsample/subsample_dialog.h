@@ -27,7 +27,7 @@ private:
     void run_coding(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{528};
+    DemoFrame frame_{528, config_.temp_dir};
     ResultViewers viewers_;
     int taps_position_ = 3;    // 17 taps
     int factor_position_ = 0;  // factor 2

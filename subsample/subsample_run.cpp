@@ -4,9 +4,9 @@
 #include "image_metrics.h"
 #include "subsample.h"
 
-std::optional<std::string> subsample_run(Window* parent, const DirConfig& config, std::string_view base_name,
+std::optional<std::string> subsample_run(Window* parent, const DirConfig& config, std::string_view input_path,
                                          int factor, int taps, PrefilterWindow window, std::string* quality) {
-    auto input = read_demo_input(parent, config, base_name);
+    auto input = read_demo_input(parent, input_path);
     if (!input) return std::nullopt;
     const std::vector<std::uint8_t> original = quality ? input->pixels : std::vector<std::uint8_t>{};
     subsample_image(input->pixels, input->size.columns, input->size.rows, factor, taps, window);

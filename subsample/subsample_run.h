@@ -1,4 +1,4 @@
-// One subsampling run: the chosen test image from the data directory,
+// One subsampling run: the chosen picture (a test image or one of the user's own),
 // filtered and subsampled in memory, written to a new temporary result file.
 #pragma once
 
@@ -12,5 +12,5 @@
 
 // The result's path, or none after the failure's box (owned by `parent`).
 // `quality` receives the read-out of the result against the input.
-std::optional<std::string> subsample_run(Window* parent, const DirConfig& config, std::string_view base_name,
+std::optional<std::string> subsample_run(Window* parent, const DirConfig& config, std::string_view input_path,
                                          int factor, int taps, PrefilterWindow window, std::string* quality = nullptr);

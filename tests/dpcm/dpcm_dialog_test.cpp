@@ -192,13 +192,6 @@ TEST(DpcmDialog, APictureWithoutATableRowIsAlwaysFitted) {
     s.demo.set_always_fit(*s.dialog, true);
     s.demo.set_always_fit(*s.dialog, false);
     EXPECT_TRUE(s.dialog->checked(fit_box));
-
-    // An image button beyond the five has no table row: it is fitted anyway.
-    s.dialog->click(fit_box);
-    s.dialog->send_command(105);
-    EXPECT_TRUE(s.demo.fits_predictor(*s.dialog));
-    s.dialog->send_command(101);
-    EXPECT_FALSE(s.demo.fits_predictor(*s.dialog));
 }
 
 TEST(DpcmDialog, AMissingImageStartsNoViewer) {

@@ -1,10 +1,15 @@
 // What the three still demos share, tried on each.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <filesystem>
+#include <optional>
 
 #include "demo_frame.h"
 #include "demo_session.h"
+#include "file_chooser.h"
+#include "tov_file.h"
 
 namespace {
 
@@ -24,6 +29,110 @@ TEST(StillDemoDialogs, AFailedRunClearsTheReadOutOfTheRunBefore) {
         EXPECT_EQ(modals.shown[0].message, "Can't open input file.");
         EXPECT_EQ(s.dialog->text(quality_readout), "") << "the figures of the run before stayed";
     }
+}
+
+// A 40 x 30 picture of the user's own as a PNG, and the grey values it holds.
+struct OwnPng {
+    TempDir dir;
+    std::string path = dir.file("my photo.png");
+    std::vector<std::uint8_t> grey;
+    OwnPng() {
+        QImage image(40, 30, QImage::Format_Grayscale8);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                image.scanLine(y)[x] = std::uint8_t(x * 6 + y);
+                grey.push_back(std::uint8_t(x * 6 + y));
+            }
+        image.save(QString::fromStdString(path));
+    }
+};
+
+struct ChooserAnswer {
+    std::optional<std::string> path;
+    ChooserAnswer() { set_file_chooser([this](Window*) { return path; }); }
+    ~ChooserAnswer() {
+        set_file_chooser([](Window*) { return std::optional<std::string>(); });
+    }
+};
+
+std::vector<std::string> files_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(StillDemoDialogs, OtherTakesAPictureOfTheUsersOwnUntilAnotherImageIsClicked) {
+    OwnPng own;
+    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample}) {
+        SCOPED_TRACE(int(which));
+        DemoSession s(which);
+        ChooserAnswer chooser;
+        EXPECT_EQ(s.dialog->text(other_image_button + label_offset), "Other…");
+        chooser.path = std::nullopt;  // cancelled: the choice stays
+        s.dialog->click(other_image_button);
+        EXPECT_TRUE(s.dialog->enabled(first_image_button + label_offset));
+        chooser.path = own.path;
+        s.dialog->click(other_image_button);
+        EXPECT_EQ(s.dialog->text(other_image_button + label_offset), "my photo");
+        EXPECT_TRUE(s.dialog->enabled(other_image_button + label_offset));
+        EXPECT_FALSE(s.dialog->enabled(first_image_button + label_offset));
+        ASSERT_EQ(files_in(s.temp.path()).size(), 1u) << "the grey copy in the temporary directory";
+        const std::string copy = s.temp.file(files_in(s.temp.path())[0]);
+        auto copied = load_tov_image(copy);
+        ASSERT_TRUE(copied) << copied.error();
+        EXPECT_EQ(copied->pixels, own.grey);
+        EXPECT_EQ(copied->size.columns, 40);
+
+        s.dialog->click(id_run);
+        s.dialog->click(id_run);  // it stays chosen
+        ASSERT_FALSE(s.starts.lines.empty());
+        for (const std::string& line : s.starts.lines) {
+            EXPECT_EQ(viewer_caption_of(line).rfind("my~photo", 0), 0u) << line;
+            if (which == Demo::dpcm && line == s.starts.lines[0]) {
+                EXPECT_NE(viewer_caption_of(line).find("~fitted"), std::string::npos) << "it has no table row";
+            }
+            auto result = load_tov_image(viewer_file_of(line));
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->size.columns, 40);
+            EXPECT_EQ(result->size.rows, 30);
+        }
+        if (which == Demo::pcm) {
+            EXPECT_EQ(load_tov_image(viewer_file_of(s.starts.lines[0]))->pixels, own.grey)
+                << "PCM without a group passes the picture through";
+        }
+
+        s.dialog->click(first_image_button + 1);
+        EXPECT_FALSE(file_exists(copy)) << "the copy goes with the choice";
+        EXPECT_EQ(s.dialog->text(other_image_button + label_offset), "Other…");
+        EXPECT_TRUE(s.dialog->enabled(first_image_button + 1 + label_offset));
+        if (auto* dpcm = std::get_if<DpcmDialog>(&s.demo)) {
+            EXPECT_FALSE(dpcm->fits_predictor(*s.dialog)) << "a test image has its table row again";
+        }
+    }
+}
+
+TEST(StillDemoDialogs, OtherRefusesWhatCannotBeReadAndTheCopyGoesWithTheDialog) {
+    TempDir dir;
+    write_text(dir.file("notes.png"), "not a picture");
+    OwnPng own;
+    DemoSession s(Demo::pcm);
+    ChooserAnswer chooser;
+    ModalRecorder modals;
+    chooser.path = dir.file("notes.png");
+    s.dialog->click(other_image_button);
+    ASSERT_EQ(modals.shown.size(), 1u);
+    EXPECT_EQ(modals.shown[0].title, dir.file("notes.png"));
+    EXPECT_EQ(modals.shown[0].message.rfind("Can't use this picture: ", 0), 0u) << modals.shown[0].message;
+    EXPECT_GT(modals.shown[0].message.size(), std::string("Can't use this picture: ").size()) << "it says why";
+    EXPECT_TRUE(s.dialog->enabled(first_image_button + label_offset)) << "the choice stays";
+    EXPECT_EQ(s.dialog->text(other_image_button + label_offset), "Other…");
+    EXPECT_TRUE(files_in(s.temp.path()).empty());
+
+    chooser.path = own.path;
+    s.dialog->click(other_image_button);
+    EXPECT_EQ(files_in(s.temp.path()).size(), 1u);
+    s.dialog->click(id_close);
+    EXPECT_TRUE(files_in(s.temp.path()).empty()) << "Close removes the copy";
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#include "file_chooser.h"
+
+#include <QFileDialog>
+
+namespace {
+
+FileChooser& chooser() {
+    static FileChooser installed;
+    return installed;
+}
+
+}  // namespace
+
+std::optional<std::string> choose_picture_file(Window* owner) {
+    if (chooser()) return chooser()(owner);
+    const QString path = QFileDialog::getOpenFileName(
+        owner ? owner->widget() : nullptr, QStringLiteral("A Picture of Your Own"), QString(),
+        QStringLiteral("Pictures (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.pgm *.PGM *.tov *.TOV);;All files (*)"));
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+void set_file_chooser(FileChooser installed) { chooser() = std::move(installed); }
