@@ -14,7 +14,7 @@
 #include "setup_dialog.h"
 
 inline constexpr ImageChoice sequences[] = {
-    {100, "trevor", "Trevor"}, {101, "miss", "Miss"}, {102, "car", "Car"}, {103, "split", "Split"},
+    {100, "trevor", "Astronaut"}, {101, "miss", "Camman"}, {102, "car", "Coffee"}, {103, "split", "Cat"},
 };
 
 class MotionDialog {

@@ -62,7 +62,7 @@ bool build_and_play(Window* owner, const DirConfig& config, const MotionRunParam
         MovieImages{sequence.frames, results.predictions, results.differences, results.displaced}, settings, owner);
 
     const int range_number = vector_range_number(parameters.n_step, parameters.range_value);
-    const std::string vector_path = vector_file_name(config.move_dir, parameters.sequence_label,
+    const std::string vector_path = vector_file_name(config.move_dir, parameters.sequence_name,
                                                      parameters.method_name, range_number, parameters.block);
     TovHandle vectors = tov_open(vector_path);
     if (!vectors || !vector_file_fits(*vectors, frame, parameters.block)) {

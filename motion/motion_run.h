@@ -14,8 +14,8 @@
 #include "window.h"
 
 struct MotionRunParameters {
-    std::string sequence_name;   // base name of the sequence file: trevor, miss, car, split
-    std::string sequence_label;  // Trevor, Miss, Car, Split
+    std::string sequence_name;   // base name of the sequence file (trevor, miss, car, split); names the vector files
+    std::string sequence_label;  // what the sequence shows (Astronaut, Camman, Coffee, Cat); titles the movie
     std::string method_name;     // "Brute Force", "One at a Time", "N-Step"
     bool n_step = false;
     int range_value = 8;         // maximum displacement, or the number of steps

@@ -23,9 +23,12 @@ std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::spa
         const std::string face = std::string("image:") + image.base_name;
         row.push_back({image.button, ControlKind::bitmap_button, image.base_name, button_x[i], 20, 20, 20, style_none, face});
     }
+    // A label reaches 8 units either side of its button, past the middle
+    // between two buttons, so that a name of nine letters (Astronaut) is not
+    // cut; the names are centred, so neighbours' texts still stand apart.
     for (std::size_t i = 0; i < images.size(); ++i)
-        row.push_back({images[i].button + label_offset, ControlKind::text_centred, images[i].label, button_x[i] - 5, 43,
-                       30, 8, style_disabled});
+        row.push_back({images[i].button + label_offset, ControlKind::text_centred, images[i].label, button_x[i] - 8, 43,
+                       36, 8, style_disabled});
     return row;
 }
 
@@ -132,5 +135,5 @@ void DemoFrame::follow_check_box(Dialog& dialog, int box, std::initializer_list<
 
 std::string DemoFrame::chosen_base_name(const Dialog& dialog) const { return dialog.text(chosen_image_, 21); }
 std::string DemoFrame::chosen_label(const Dialog& dialog) const {
-    return dialog.text(chosen_image_ + label_offset, 8);
+    return dialog.text(chosen_image_ + label_offset, 21);
 }

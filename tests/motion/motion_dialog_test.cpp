@@ -66,6 +66,14 @@ TEST(MotionDialog, StartsWithTheInitialChoices) {
     EXPECT_EQ(dialog->layout().caption, "Motion Estimation - Demo");
     EXPECT_TRUE(dialog->enabled(110));
     for (int id : {111, 112, 113}) EXPECT_FALSE(dialog->enabled(id)) << id;
+    int previous_last = -1;
+    for (const ImageChoice& sequence : sequences) {
+        EXPECT_EQ(dialog->text(sequence.button), sequence.base_name);
+        const auto columns = centred_text_columns(*dialog, sequence.label);
+        ASSERT_TRUE(columns) << sequence.label << " is cut";
+        EXPECT_GT(columns->first, previous_last) << sequence.label << " runs into its left neighbour";
+        previous_last = columns->second;
+    }
     EXPECT_TRUE(dialog->checked(310));
     EXPECT_TRUE(dialog->checked(331));
     EXPECT_EQ(dialog->text(320), "Max.Displacement");
@@ -103,11 +111,11 @@ TEST(MotionDialog, MethodsSwapTheRangeAndTheRunParametersFollow) {
     EXPECT_EQ(dialog->text(341), "9");
     parameters = demo.run_parameters(*dialog);
     EXPECT_EQ(parameters.sequence_name, "miss");
-    EXPECT_EQ(parameters.sequence_label, "Miss");
+    EXPECT_EQ(parameters.sequence_label, "Camman");
     EXPECT_EQ(parameters.method_name, "One at a Time");
     EXPECT_EQ(parameters.block, 4);
     EXPECT_EQ(parameters.frame_count, 9);
-    EXPECT_EQ(vector_file_name(s.move, parameters.sequence_label, parameters.method_name,
+    EXPECT_EQ(vector_file_name(s.move, parameters.sequence_name, parameters.method_name,
                                vector_range_number(parameters.n_step, parameters.range_value), parameters.block),
               s.move + "MO_8_4.TOV");
 }
@@ -121,7 +129,7 @@ TEST(MotionDialog, RunPlaysTheMovieAndRefusesASecondRun) {
         ++movies;
         EXPECT_TRUE(demo.busy());
         EXPECT_EQ(movie.current_index(), 4) << "five steps";
-        EXPECT_EQ(movie.window(sequence_window).caption(), "Trevor (frame  4)");
+        EXPECT_EQ(movie.window(sequence_window).caption(), "Astronaut (frame  4)");
         EXPECT_EQ(movie.window(displaced_window).caption(), "Displaced Difference (frame  5)");
         // The ramp moves right by a pixel a frame and the vectors follow it:
         // the displaced difference is 128 away from the left edge.
@@ -165,7 +173,7 @@ TEST(MotionDialog, AShortSequenceFileReadsWhite) {
     demo.on_movie([&](Movie& movie) {
         EXPECT_EQ(movie.current_index(), 8);
         for (int i = 0; i < 8; ++i) movie.window(sequence_window).press_right(0, 0);  // to step 7
-        EXPECT_EQ(movie.window(sequence_window).caption(), "Trevor (frame  7)");
+        EXPECT_EQ(movie.window(sequence_window).caption(), "Astronaut (frame  7)");
         EXPECT_EQ(movie.window(sequence_window).shown_value(5, 5), 254) << "white, shown as the grey below it";
         EXPECT_EQ(movie.window(difference_window).shown_value(5, 5), 128);
         set_local_loop_handler([](LocalLoop&, PictureWindow& window) { window.send_command(movie_destroy_all); });
