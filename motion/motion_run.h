@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dir_config.h"
+#include "motion_figures.h"
 #include "movie.h"
 #include "wait_cursor.h"
 #include "window.h"
@@ -23,9 +24,16 @@ struct MotionRunParameters {
     int frame_count = 5;         // N: frames 0..N, N steps
 };
 
+// Once every step is computed, before the movie plays: the run's figures
+// (all its steps together), then the movie itself (tests).
+struct MotionRunHooks {
+    std::function<void(const MotionFigures&)> on_figures;
+    std::function<void(Movie&)> on_movie;
+};
+
 // Reports every failure with a box owned by `owner`. `busy_cursor` is the
 // Run's wait cursor; it goes once the steps are computed, before the movie
-// plays. `on_movie` (tests) sees the movie once its steps are shown.
+// plays, which it does until the user ends it.
 void run_motion_demo(Window* owner, const DirConfig& config, const MotionRunParameters& parameters,
                      MovieSettings& settings, std::optional<WaitCursor>& busy_cursor,
-                     const std::function<void(Movie&)>& on_movie = {});
+                     const MotionRunHooks& hooks = {});
