@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -201,6 +202,12 @@ TEST(MotionDialog, TheReadOutGivesTheFiguresTovtoolMotionPrints) {
         ASSERT_EQ(std::sscanf(printed.out.c_str() + all + 5, "%31s %31s %31s", plain, compensated, gain), 3);
         EXPECT_EQ(readout, std::string("MSE  FD ") + plain + "   DFD " + compensated + "   Gain " + gain + " dB");
         EXPECT_EQ(dialog->text(motion_readout_id), readout) << "the figures stay after the movie";
+        if (c.sequence == 100) {
+            QFile help(QStringLiteral(":/help/531.html"));
+            ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+            const std::string page = QString::fromUtf8(help.readAll()).replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).toStdString();
+            EXPECT_NE(page.find("<i>" + readout + "</i>"), std::string::npos) << "the help's example is this run's";
+        }
     }
 }
 
