@@ -50,8 +50,10 @@ struct ChannelError {
 std::vector<ChannelError> dpcm_channel_errors(std::int32_t pixels, int bits, int spacing, RandomSource& random);
 
 // Codes `image` (columns x rows, the test image on entry, the decoded image on
-// return) and fills `difference` with 5 (x_D - o) + 128, clipped. False when
-// the coder's working memory was not available; the image is then unchanged.
+// return) and fills `difference` with trunc(clip(5 (r - o) + 128)), r being
+// the decoder's reconstruction before truncation, clip(level + prediction +
+// 0.5), whose trunc is the decoded grey. False when the coder's working
+// memory was not available; the image is then unchanged.
 //
 // When `indices` is not empty it receives every pixel's quantiser index as
 // the encoder sent it (before the channel), for the rate a coding needs.

@@ -2,13 +2,8 @@
 
 namespace {
 
-struct PredictionRow {
-    DpcmCoefficients coefficients;  // up-left, up, up-right, left
-    double variance;
-};
-
 // Rows by image, then model; in the order c_UL, c_U, c_UR, c_L, then v.
-constexpr PredictionRow prediction[dpcm_image_count][dpcm_model_count] = {
+constexpr DpcmPredictionRow prediction[dpcm_image_count][dpcm_model_count] = {
     {{{0, 0, 0, 0.923}, 727.175781},
      {{0, 0.644, 0, 0.341}, 348.711426},
      {{-0.41, 0.785, 0, 0.606}, 289.953857},
@@ -119,6 +114,7 @@ constexpr std::span<const DpcmLevel> tables[11] = {table_2,  table_3,  table_4, 
 
 }  // namespace
 
+const DpcmPredictionRow& dpcm_table_row(int image, int model) { return prediction[image][model]; }
 const DpcmCoefficients& dpcm_coefficients(int image, int model) { return prediction[image][model].coefficients; }
 double dpcm_error_variance(int image, int model) { return prediction[image][model].variance; }
 

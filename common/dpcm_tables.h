@@ -22,6 +22,14 @@ struct DpcmCoefficients {
     double left = 0;
 };
 
+// One row of the prediction table: a model's coefficients (those of the
+// neighbours it does not use are 0) and the variance of its prediction error,
+// which scales the quantiser.
+struct DpcmPredictionRow {
+    DpcmCoefficients coefficients;
+    double variance = 0;
+};
+
 struct DpcmLevel {
     double level;
     double threshold;
@@ -35,6 +43,7 @@ inline constexpr int dpcm_max_levels = 64;
 inline constexpr std::array<std::string_view, dpcm_image_count> dpcm_image_names = {
     "camm200", "zone200", "lena200", "clown200", "baboon"};
 
+const DpcmPredictionRow& dpcm_table_row(int image, int model);
 const DpcmCoefficients& dpcm_coefficients(int image, int model);
 double dpcm_error_variance(int image, int model);
 

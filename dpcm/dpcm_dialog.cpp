@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int first_model = 300, model_picture_id = 305;
+constexpr int first_model = 300, model_picture_id = 305, fit_box = 309;
 constexpr int bit_rate_bar = 311, bit_rate_text = 312, fewer_levels = 320, full_levels = 321;
 constexpr int errors_box = 330, error_bar = 331, error_text = 332;
 
@@ -30,6 +30,7 @@ std::vector<ControlSpec> dpcm_controls() {
     for (int m = 0; m < 4; ++m)
         controls.push_back({first_model + m, ControlKind::radio_button, "", 62 + 31 * m, 93, 10, 10});
     const std::vector<ControlSpec> rest = {
+        {fit_box, ControlKind::check_box, "&Fit predictor to image", 20, 110, 120, 10},
         {-1, ControlKind::shaded_frame, "", 15, 125, 165, 40},
         {-1, ControlKind::text_right, "&Bitrate:", 20, 141, 25, 10},
         {bit_rate_bar, ControlKind::scroll_bar, "", 50, 140, 60, 10},
@@ -75,10 +76,27 @@ DpcmParameters DpcmDialog::parameters(const Dialog& dialog) const {
     p.bits = bits_at(bit_rate_position_);
     p.fewer_levels = fewer_levels_;
     p.model = model;
-    p.coefficients = dpcm_coefficients(image, model);
-    p.variance = dpcm_error_variance(image, model);
+    if (image >= 0 && image < dpcm_image_count) {
+        p.coefficients = dpcm_coefficients(image, model);
+        p.variance = dpcm_error_variance(image, model);
+    }
     p.error_probability = dialog.checked(errors_box) ? error_probabilities[error_position_] : 0.0;
     return p;
+}
+
+// An image the table has no row for (one of the user's own) is fitted even
+// before set_always_fit() says so.
+bool DpcmDialog::fits_predictor(const Dialog& dialog) const {
+    const int image = frame_.chosen_image() - first_image_button;
+    return always_fit_ || dialog.checked(fit_box) || image < 0 || image >= dpcm_image_count;
+}
+
+void DpcmDialog::set_always_fit(Dialog& dialog, bool always) {
+    if (always == always_fit_) return;
+    if (always) fit_chosen_ = dialog.checked(fit_box);
+    always_fit_ = always;
+    dialog.set_checked(fit_box, always || fit_chosen_);
+    dialog.enable(fit_box, !always);
 }
 
 bool DpcmDialog::handle(Dialog& dialog, const DialogEvent& event) {
@@ -101,6 +119,7 @@ bool DpcmDialog::handle(Dialog& dialog, const DialogEvent& event) {
             if (event.id >= first_model && event.id <= first_model + 3) model_id_ = event.id;
             else if (event.id == fewer_levels) fewer_levels_ = 1;
             else if (event.id == full_levels) fewer_levels_ = 0;
+            else if (event.id == fit_box) {}  // read when Run is pressed
             else if (event.id == errors_box) DemoFrame::follow_check_box(dialog, errors_box, {error_bar, error_text});
             else if (event.id == id_run) run_coding(dialog);
             else return frame_.command(dialog, event.id);  // pictures 305..308 do nothing there
@@ -139,13 +158,16 @@ void DpcmDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     const DpcmParameters p = parameters(dialog);
     std::string quality;
-    const auto results = dpcm_run(&dialog, config_, frame_.chosen_base_name(dialog), p, random_, &quality);
+    const bool fitted = fits_predictor(dialog);
+    const auto results = dpcm_run(&dialog, config_, frame_.chosen_base_name(dialog), p, random_, &quality,
+                                  fitted ? DpcmPrediction::fitted : DpcmPrediction::as_given);
+    dialog.set_text(quality_readout, results ? quality : std::string());  // a failed run leaves no figures
     if (!results) return;
-    dialog.set_text(quality_readout, quality);
     const std::string label = frame_.chosen_label(dialog);
     std::string decoded_caption = label;
     append_caption(decoded_caption, formatted(";~~%d~lev.", (1 << p.bits) - p.fewer_levels));
     append_caption(decoded_caption, formatted(";~~Pred:~%d", p.model));
+    if (fitted) append_caption(decoded_caption, "~fitted");
     if (dialog.checked(errors_box)) append_caption(decoded_caption, formatted(";~~Err:~%s", error_texts[error_position_]));
     viewers_.start(&dialog, decoded_caption, results->decoded);
     std::string difference_caption = label;

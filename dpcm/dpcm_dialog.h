@@ -1,6 +1,7 @@
 // The main dialog of tjeld, "Differential Pulse Code Modulation (DPCM) -
 // Demo": the image row, the four prediction models with their pictures, the
-// bit rate with the choice of 2^b or 2^b - 1 levels, channel errors, and two
+// choice of the table's predictor row or one fitted to the image, the bit
+// rate with the choice of 2^b or 2^b - 1 levels, channel errors, and two
 // viewers per run (the decoded image and the difference image).
 #pragma once
 
@@ -17,8 +18,16 @@ public:
     DialogProcedure procedure();
     void run();
 
-    // What the next run passes to the coder.
+    // What the next run passes to the coder; a fitted run replaces the
+    // table's coefficients and variance with the image's own fit.
     DpcmParameters parameters(const Dialog& dialog) const;
+    // Whether the next run fits the predictor to the image.
+    bool fits_predictor(const Dialog& dialog) const;
+
+    // For a picture the table has no row for: every run fits, and the check
+    // box shows it, checked and greyed. Released, the box is the user's again
+    // as it was.
+    void set_always_fit(Dialog& dialog, bool always);
 
 private:
     bool handle(Dialog& dialog, const DialogEvent& event);
@@ -33,4 +42,6 @@ private:
     int error_position_ = 1;     // p = 0.001
     int fewer_levels_ = 0;       // f
     int model_id_ = 303;
+    bool always_fit_ = false;
+    bool fit_chosen_ = false;  // the user's own choice, kept while always_fit_
 };

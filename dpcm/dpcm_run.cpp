@@ -3,13 +3,24 @@
 #include <unistd.h>
 
 #include "demo_files.h"
+#include "dpcm_fit.h"
 #include "image_metrics.h"
 #include "message_box.h"
 
 std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std::string_view base_name,
-                                    const DpcmParameters& parameters, RandomSource& random, std::string* quality) {
+                                    DpcmParameters parameters, RandomSource& random, std::string* quality,
+                                    DpcmPrediction prediction) {
     auto input = read_demo_input(parent, config, base_name);
     if (!input) return std::nullopt;
+    if (prediction == DpcmPrediction::fitted) {
+        auto row = dpcm_fit_row(input->pixels, input->size.columns, input->size.rows, parameters.model);
+        if (!row) {
+            show_error_box(parent, std::nullopt, "Cannot fit a predictor to " + std::string(base_name) + ": " + row.error());
+            return std::nullopt;
+        }
+        parameters.coefficients = row->coefficients;
+        parameters.variance = row->variance;
+    }
     auto difference = allocate_demo_buffer(parent, input->pixels.size());
     if (!difference) return std::nullopt;
     const std::vector<std::uint8_t> original = quality ? input->pixels : std::vector<std::uint8_t>{};

@@ -17,9 +17,15 @@ struct DpcmResults {
     std::string difference;
 };
 
+// Where a run's prediction row comes from: the parameters as given (the
+// table's row for a test image), or the least-squares fit to the image read.
+enum class DpcmPrediction { as_given, fitted };
+
 // The results' paths, or none after the failure's boxes (owned by `parent`).
 // `quality` receives the read-out of the decoded image against the input,
 // with the empirical entropy of the quantiser indices as the bits per pixel.
+// A fitted run replaces the parameters' coefficients and variance with the
+// fit of their model to the image (dpcm_fit.h).
 std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std::string_view base_name,
-                                    const DpcmParameters& parameters, RandomSource& random,
-                                    std::string* quality = nullptr);
+                                    DpcmParameters parameters, RandomSource& random, std::string* quality = nullptr,
+                                    DpcmPrediction prediction = DpcmPrediction::as_given);

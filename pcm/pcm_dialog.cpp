@@ -114,8 +114,8 @@ void PcmDialog::run_coding(Dialog& dialog) {
     parameters.bits = chosen(0) ? int(value(0)) : 0;
     std::string quality;
     const auto path = pcm_run(&dialog, config_, frame_.chosen_base_name(dialog), parameters, random_, &quality);
+    dialog.set_text(quality_readout, path ? quality : std::string());  // a failed run leaves no figures
     if (!path) return;
-    dialog.set_text(quality_readout, quality);
     std::string caption = frame_.chosen_label(dialog);
     for (int g = 0; g < 3; ++g)
         if (chosen(g)) append_caption(caption, format_fragment(groups[g].fragment, groups[g].labels[std::size_t(positions_[g])]));

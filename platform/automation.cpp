@@ -19,6 +19,8 @@
 #include "local_loop.h"
 #include "message_box.h"
 #include "picture_window.h"
+#include "placement.h"
+#include "screen_geometry.h"
 #include "process.h"
 
 namespace {
@@ -27,6 +29,7 @@ struct Automation {
     std::string log_path;
     bool boxes_ok = false;
     bool starts_logged = false;
+    bool places_logged = false;
     std::map<std::string, std::vector<int>> commands;
     std::map<std::string, std::string> screenshots;
     std::map<std::string, bool> closes;
@@ -49,9 +52,17 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
+// "place MainBox 10 15 302 494": where a window stands on the screen, frame included.
+void note_place(const std::string& name, const QWidget* widget) {
+    const Box box = frame_box(widget);
+    automation_note("place " + name + " " + std::to_string(box.x) + " " + std::to_string(box.y) + " " +
+                    std::to_string(box.width) + " " + std::to_string(box.height));
+}
+
 void on_shown(Dialog& dialog) {
     Automation& a = automation();
     const std::string& name = dialog.layout().name;
+    if (a.places_logged) note_place(name, dialog.widget());
     if (auto found = a.commands.find(name); found != a.commands.end())
         for (int id : found->second)
             if (!dialog.ended() && dialog.has_control(id)) dialog.click(id);
@@ -76,6 +87,7 @@ std::string picture_path(std::string path, const std::string& caption) {
 void on_window_shown(PictureWindow& window) {
     Automation& a = automation();
     const std::string& name = window.spec().class_name;
+    if (a.places_logged) note_place(name, window.widget());
     if (auto found = a.commands.find(name); found != a.commands.end())
         for (int id : found->second)
             if (!window.destroyed()) window.send_command(id);
@@ -117,6 +129,7 @@ void install_automation() {
         if (key == "log") a.log_path = argument;
         if (key == "boxes") a.boxes_ok = argument == "ok";
         if (key == "start") a.starts_logged = argument == "log";
+        if (key == "places") a.places_logged = argument == "log";
         if (key == "screenshot") a.screenshots[target] = rest;
         if (key == "close") a.closes[argument] = true;
         if (key == "popup") a.popups[argument] = true;

@@ -7,6 +7,8 @@
 //                             closed at once instead of waiting for the user
 //   start=log                 command lines are logged and reported started,
 //                             but not run
+//   places=log                every dialog and picture window shown is logged as
+//                             "place NAME X Y WIDTH HEIGHT", its frame included
 //   commands=NAME:ID,ID,...   when dialog NAME is shown, click these controls
 //   screenshot=NAME:FILE      then save a picture of it as a PNG file; in the
 //                             path of a window's picture "{caption}" stands for

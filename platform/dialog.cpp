@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QFrame>
@@ -65,6 +66,32 @@ std::optional<ScrollCode> scroll_code_for(int action) {
         default: return std::nullopt;
     }
 }
+
+// A parameter bar moved from the keyboard. QScrollBar inverts its key
+// controls (so that the wheel scrolls a view the natural way), which would
+// make Right move a horizontal bar left; the keys here move it the way the
+// arrows on its ends do.
+class DialogScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->modifiers() & ~Qt::KeypadModifier) return QScrollBar::keyPressEvent(event);
+        switch (event->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Up: triggerAction(SliderSingleStepSub); break;
+            case Qt::Key_Right:
+            case Qt::Key_Down: triggerAction(SliderSingleStepAdd); break;
+            case Qt::Key_PageUp: triggerAction(SliderPageStepSub); break;
+            case Qt::Key_PageDown: triggerAction(SliderPageStepAdd); break;
+            case Qt::Key_Home: triggerAction(SliderToMinimum); break;
+            case Qt::Key_End: triggerAction(SliderToMaximum); break;
+            default: return QScrollBar::keyPressEvent(event);
+        }
+        event->accept();
+    }
+};
 
 class DialogWidget;
 
@@ -231,7 +258,7 @@ void Dialog::Impl::build(Window* owner) {
                 break;
             }
             case ControlKind::scroll_bar: {
-                auto* bar = new QScrollBar(Qt::Horizontal, &dialog);
+                auto* bar = new DialogScrollBar(Qt::Horizontal, &dialog);
                 bar->setRange(0, 0);
                 bar->setPageStep(1);
                 // A parameter bar is a control of its own: Tab and its caption's

@@ -105,8 +105,8 @@ void SubsampleDialog::run_coding(Dialog& dialog) {
     const int n = taps(dialog), c = factor(dialog);
     std::string quality;
     const auto path = subsample_run(&dialog, config_, frame_.chosen_base_name(dialog), c, n, window(), &quality);
+    dialog.set_text(quality_readout, path ? quality : std::string());  // a failed run leaves no figures
     if (!path) return;
-    dialog.set_text(quality_readout, quality);
     std::string caption = frame_.chosen_label(dialog);
     char fragment[64];
     if (dialog.checked(prefilter_box)) {

@@ -276,3 +276,26 @@ TEST(DpcmCode, ADecodedPixelEqualToItsInputGivesMidGreyDifferences) {
 }
 
 }  // namespace
+
+namespace {
+
+// The difference image comes from the reconstruction before truncation, so
+// the saved decoded image gives it only to within 0..4 greys below.
+TEST(DpcmCode, DifferenceImageLiesUpToFourAboveTheSavedFilesDifference) {
+    auto image = load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
+    ASSERT_TRUE(image);
+    std::vector<std::uint8_t> decoded = image->pixels, difference(decoded.size());
+    RandomSource random;
+    ASSERT_TRUE(dpcm_code(decoded, difference, 200, 200, parameters(0, 3, 2, 0, 0.0), random));
+    int offsets[5] = {};
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const int from_files = 5 * (int(decoded[i]) - int(image->pixels[i])) + 128;
+        if (from_files < 0 || from_files + 4 > 255) continue;  // clipped
+        const int offset = int(difference[i]) - from_files;
+        ASSERT_TRUE(offset >= 0 && offset <= 4) << i << ": " << offset;
+        ++offsets[offset];
+    }
+    for (int offset = 0; offset <= 4; ++offset) EXPECT_GT(offsets[offset], 0) << "every offset occurs: " << offset;
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dpcm_fit.h"
 #include "gui_support.h"
 #include "image_metrics.h"
 #include "test_support.h"
@@ -135,6 +136,69 @@ TEST(DpcmDialog, ResultsAreTheCodersOutputWithTheInputsHeader) {
     const std::string readout = s.dialog->text(quality_readout);
     EXPECT_NE(readout.find(format_psnr(psnr_db(input->pixels, expected))), std::string::npos) << readout;
     EXPECT_NE(readout.find(bits), std::string::npos) << readout;
+}
+
+TEST(DpcmDialog, FitPredictorToImageCodesWithTheImagesOwnRow) {
+    DpcmSession s;
+    constexpr int fit_box = 309;
+    EXPECT_FALSE(s.dialog->checked(fit_box)) << "the table's row until the box is checked";
+    EXPECT_TRUE(s.dialog->enabled(fit_box));
+    EXPECT_FALSE(s.demo.fits_predictor(*s.dialog));
+    s.dialog->click(103);  // Coffee
+    s.dialog->click(301);  // model 1
+    s.dialog->send_scroll(311, ScrollCode::line_right);  // 3 bits
+    s.dialog->click(fit_box);
+    EXPECT_TRUE(s.demo.fits_predictor(*s.dialog));
+    s.dialog->click(id_run);
+    ASSERT_EQ(s.starts.lines.size(), 2u);
+    EXPECT_EQ(viewer_caption_of(s.starts.lines[0]).substr(viewer_caption_of(s.starts.lines[0]).find(';')),
+              ";~~8~lev.;~~Pred:~1~fitted");
+    auto input = load_tov_image(std::string(DATA_DIR) + "/clown200.TOV");
+    auto decoded = load_tov_image(viewer_file_of(s.starts.lines[0]));
+    ASSERT_TRUE(input && decoded);
+    const auto row = dpcm_fit_row(input->pixels, 200, 200, 1);
+    ASSERT_TRUE(row);
+    DpcmParameters fitted = s.demo.parameters(*s.dialog);
+    EXPECT_NE(fitted.variance, row->variance) << "the dialog's parameters keep the table's row";
+    fitted.coefficients = row->coefficients;
+    fitted.variance = row->variance;
+    auto expected = input->pixels;
+    std::vector<std::uint8_t> difference(expected.size());
+    RandomSource fresh;
+    ASSERT_TRUE(dpcm_code(expected, difference, 200, 200, fitted, fresh));
+    EXPECT_EQ(decoded->pixels, expected);
+
+    s.dialog->click(fit_box);  // cleared: the table again, and the caption says nothing of a fit
+    s.dialog->click(id_run);
+    ASSERT_EQ(s.starts.lines.size(), 4u);
+    EXPECT_EQ(viewer_caption_of(s.starts.lines[2]).find("fitted"), std::string::npos);
+}
+
+TEST(DpcmDialog, APictureWithoutATableRowIsAlwaysFitted) {
+    DpcmSession s;
+    constexpr int fit_box = 309;
+    s.demo.set_always_fit(*s.dialog, true);
+    EXPECT_TRUE(s.dialog->checked(fit_box));
+    EXPECT_FALSE(s.dialog->enabled(fit_box)) << "the user cannot choose the table for it";
+    s.dialog->click(id_run);
+    ASSERT_EQ(s.starts.lines.size(), 2u);
+    EXPECT_NE(viewer_caption_of(s.starts.lines[0]).find("Pred:~3~fitted"), std::string::npos);
+    s.demo.set_always_fit(*s.dialog, false);
+    EXPECT_FALSE(s.dialog->checked(fit_box)) << "the user's own choice comes back";
+    EXPECT_TRUE(s.dialog->enabled(fit_box));
+    EXPECT_FALSE(s.demo.fits_predictor(*s.dialog));
+
+    s.dialog->click(fit_box);
+    s.demo.set_always_fit(*s.dialog, true);
+    s.demo.set_always_fit(*s.dialog, false);
+    EXPECT_TRUE(s.dialog->checked(fit_box));
+
+    // An image button beyond the five has no table row: it is fitted anyway.
+    s.dialog->click(fit_box);
+    s.dialog->send_command(105);
+    EXPECT_TRUE(s.demo.fits_predictor(*s.dialog));
+    s.dialog->send_command(101);
+    EXPECT_FALSE(s.demo.fits_predictor(*s.dialog));
 }
 
 TEST(DpcmDialog, AMissingImageStartsNoViewer) {

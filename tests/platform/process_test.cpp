@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
+#include <sstream>
+
 #include "demo_startup.h"
+#include "screen_geometry.h"
 #include "test_support.h"
 
 namespace {
@@ -78,6 +82,41 @@ TEST_P(DemoStartupProcess, WithoutADisplayItSaysSoAndEnds) {
                               {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "I am awfully sorry, but `BorDlg' was not imported!\n");
+}
+
+// "place MainBox X Y W H" from an automation log.
+std::optional<Box> logged_place(const std::string& log, const std::string& name) {
+    std::istringstream lines(read_text(log));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word, what;
+        Box box;
+        if (words >> word >> what >> box.x >> box.y >> box.width >> box.height && word == "place" && what == name)
+            return box;
+    }
+    return std::nullopt;
+}
+
+TEST(DemoPlaces, ASecondDemoOpensBesideTheFirstInsideTheScreen) {
+    TempDir dir;
+    write_text(dir.file("screen.json"),
+               R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    auto environment = [&](const std::string& log, const char* more) {
+        return std::vector<std::string>{"QT_QPA_PLATFORM=offscreen:configfile=" + dir.file("screen.json"),
+                                        "VORK_AUTOMATION=log=" + log + ";places=log" + more};
+    };
+    const std::string config = std::string(BIN_DIR) + "/Vork_Start.INI";
+    ChildProcess first({std::string(BIN_DIR) + "/birk", config}, environment(dir.file("first"), ""));
+    ASSERT_TRUE(wait_until([&] { return logged_place(dir.file("first"), "MainBox").has_value(); }, 20000));
+    auto second = run_process({std::string(BIN_DIR) + "/tjeld", config}, environment(dir.file("second"), ";close=MainBox"));
+    EXPECT_EQ(second.status, 0) << second.err;
+    const auto a = logged_place(dir.file("first"), "MainBox"), b = logged_place(dir.file("second"), "MainBox");
+    ASSERT_TRUE(a && b);
+    const Box screen{0, 0, 1920, 1080};
+    EXPECT_EQ(inside(*a, screen), *a);
+    EXPECT_EQ(inside(*b, screen), *b);
+    EXPECT_FALSE(a->overlaps(*b)) << "first at " << a->x << "," << a->y << ", second at " << b->x << "," << b->y;
 }
 
 INSTANTIATE_TEST_SUITE_P(StillDemos, DemoStartupProcess,

@@ -165,12 +165,14 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::vecto
     const pid_t child = spawn(argv, environment, out_path, err_path, limits.file_size);
     ProcessResult result;
     int status = 0;
-    const bool ended = wait_until([&] { return ::waitpid(child, &status, WNOHANG) == child; }, limits.timeout_ms);
+    struct rusage usage {};
+    const bool ended = wait_until([&] { return ::wait4(child, &status, WNOHANG, &usage) == child; }, limits.timeout_ms);
     if (!ended) {
         ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+        ::wait4(child, &status, 0, &usage);
     }
     result.status = decode_status(status);
+    result.peak_kilobytes = usage.ru_maxrss;
     result.out = read_text(out_path);
     result.err = read_text(err_path);
     return result;

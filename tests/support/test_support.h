@@ -38,6 +38,7 @@ struct ProcessResult {
     int status = -1;  // exit status, or 128 + signal
     std::string out;
     std::string err;
+    long peak_kilobytes = 0;  // the child's largest resident set
 };
 
 // Runs argv[0] with the arguments, without a shell; `environment` entries of

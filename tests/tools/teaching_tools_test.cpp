@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -509,6 +510,58 @@ TEST(ImportSequence, RefusesStillsItCannotStack) {
     EXPECT_EQ(onto_input.status, 2);
     EXPECT_TRUE(contains(onto_input.err, "OUT.TOV is one of the inputs")) << onto_input.err;
     EXPECT_EQ(read_bytes(dir.file("n1.pgm")), before);
+}
+
+// Pictures past Qt's default reader limit (128 MB at 4 bytes a pixel, about
+// 5792 x 5792) up to what a TOV file holds, and a clear refusal beyond it.
+TEST(ImportLargePictures, ReadsUpToTheTovLimitAndRefusesOnlyBeyondIt) {
+    TempDir dir;
+    constexpr int side = 6000;
+    const Bytes grey = frame_pixels(side, side, 0);
+    write_pgm(dir.file("big.pgm"), side, side, grey);
+    auto imported = tovtool({"import", dir.file("big.pgm"), dir.file("big.TOV")});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(read_bytes(dir.file("big.TOV")), sequence_bytes(side, side, {grey}));
+    // Grey pixels are decoded in place: a 32-bit copy alone would take 137 MiB.
+    EXPECT_LT(imported.peak_kilobytes, 100 * 1024) << "a grey picture is read without a 32-bit copy";
+
+    auto stacked = tovtool({"import-sequence", dir.file("big.pgm"), dir.file("big.pgm"), dir.file("seq.TOV")});
+    ASSERT_EQ(stacked.status, 0) << stacked.err;
+    EXPECT_EQ(std::filesystem::file_size(dir.file("seq.TOV")), 512 + 2 * std::uintmax_t(side) * side);
+
+    // Colour goes through a 32-bit image, now allowed as large as the picture needs.
+    QImage colour(side, side, QImage::Format_RGB32);
+    colour.fill(qRgb(255, 0, 0));
+    for (int x = 0; x < side; ++x) colour.setPixel(x, side - 1, qRgb(0, 0, 255));
+    ASSERT_TRUE(colour.save(QString::fromStdString(dir.file("colour.png")), "PNG"));
+    ASSERT_EQ(tovtool({"import", dir.file("colour.png"), dir.file("colour.TOV")}).status, 0);
+    auto luma = load_tov_image(dir.file("colour.TOV"));
+    ASSERT_TRUE(luma);
+    EXPECT_EQ(luma->pixels.front(), 76);  // 0.299 * 255
+    EXPECT_EQ(luma->pixels.back(), 29);   // 0.114 * 255
+
+    // Headers that claim more than a TOV file holds; no pixel data follows.
+    write_text(dir.file("wide.pgm"), "P5\n40000 100\n255\n");
+    write_text(dir.file("tall.pgm"), "P5 # a comment\n100 32768\n255\n");
+    QImage narrow(1, 1, QImage::Format_Grayscale8);
+    ASSERT_TRUE(narrow.save(QString::fromStdString(dir.file("wide.png")), "PNG"));
+    Bytes png = read_bytes(dir.file("wide.png"));
+    png[16] = 0x00, png[17] = 0x00, png[18] = 0x9C, png[19] = 0x40;  // IHDR width 40000
+    write_bytes(dir.file("wide.png"), png);
+    const std::pair<std::string, std::string> refused[] = {
+        {"wide.pgm", "wide.pgm: the picture is 40000 x 100 pixels; a TOV file holds at most 32767 columns and 32767 rows"},
+        {"tall.pgm", "tall.pgm: the picture is 100 x 32768 pixels"},
+        {"wide.png", "wide.png: the picture is 40000 x 1 pixels"},
+    };
+    for (const auto& [name, message] : refused) {
+        for (const char* command : {"import", "import-sequence"}) {
+            auto result = tovtool({command, dir.file(name), dir.file("out.TOV")});
+            EXPECT_EQ(result.status, 1) << command << " " << name;
+            EXPECT_TRUE(contains(result.err, message)) << result.err;
+            EXPECT_FALSE(contains(result.err, "Unable to read")) << result.err;
+            EXPECT_FALSE(file_exists(dir.file("out.TOV")));
+        }
+    }
 }
 
 // A YUV4MPEG2 stream: the header's parameters, then per frame a FRAME line,

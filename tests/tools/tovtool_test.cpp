@@ -5,6 +5,7 @@
 
 #include "test_support.h"
 #include "dpcm_code.h"
+#include "dpcm_fit.h"
 #include "subsample.h"
 #include "tov_file.h"
 
@@ -153,13 +154,56 @@ TEST(Tovtool, DpcmNeedsATableRowForOtherImages) {
     write_bytes(dir.file("holiday.TOV"), read_bytes(std::string(DATA_DIR) + "/camm200.TOV"));
     auto refused = tovtool({"dpcm", "--bits", "4", "--model", "3", dir.file("holiday.TOV"), dir.file("a"), dir.file("b")});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("camm200, zone200, lena200, clown200, baboon"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("camm200, zone200, lena200, clown200, baboon, or be fit"), std::string::npos) << refused.err;
     EXPECT_FALSE(file_exists(dir.file("a")));
     auto chosen = tovtool({"dpcm", "--bits", "4", "--model", "3", "--table", "camm200", dir.file("holiday.TOV"),
                            dir.file("a"), dir.file("b")});
     EXPECT_EQ(chosen.status, 0) << chosen.err;
     auto odd_one = tovtool({"dpcm", "--bits", "1", "--odd", "--model", "0", dir.file("holiday.TOV"), dir.file("a"), dir.file("b")});
     EXPECT_EQ(odd_one.status, 2);
+}
+
+TEST(Tovtool, DpcmFitsThePredictorToTheImageAndPrintsTheRow) {
+    TempDir dir;
+    // Any picture may be fitted, whatever its name; this one is Cat's.
+    write_bytes(dir.file("holiday.TOV"), read_bytes(std::string(DATA_DIR) + "/baboon.TOV"));
+    auto original = load_tov_image(dir.file("holiday.TOV"));
+    ASSERT_TRUE(original);
+    const auto row = dpcm_fit_row(original->pixels, original->size.columns, original->size.rows, 3);
+    ASSERT_TRUE(row);
+    auto result = tovtool({"dpcm", "--bits", "3", "--model", "3", "--table", "fit", dir.file("holiday.TOV"),
+                           dir.file("d.TOV"), dir.file("e.TOV")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    char expected_line[160];
+    std::snprintf(expected_line, sizeof expected_line,
+                  "Prediction (fitted to the image, model 3): c_L %g, c_U %g, c_UL %g, c_UR %g, v %.6f\n",
+                  row->coefficients.left, row->coefficients.up, row->coefficients.up_left, row->coefficients.up_right,
+                  row->variance);
+    EXPECT_NE(result.out.find(expected_line), std::string::npos) << result.out;
+    auto expected = original->pixels;
+    std::vector<std::uint8_t> difference(expected.size());
+    RandomSource fresh;
+    ASSERT_TRUE(dpcm_code(expected, difference, original->size.columns, original->size.rows,
+                          {3, 0, 3, row->coefficients, row->variance, 0.0}, fresh));
+    auto decoded = load_tov_image(dir.file("d.TOV"));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixels, expected);
+
+    // The table's row is printed too, and differs from the fit.
+    auto table = tovtool({"dpcm", "--bits", "3", "--model", "3", "--table", "baboon", dir.file("holiday.TOV"),
+                          dir.file("d.TOV"), dir.file("e.TOV")});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("Prediction (table row baboon, model 3): c_L 0.686, c_U 0.261, c_UL -0.1, c_UR 0.107, "
+                             "v 370.568726\n"),
+              std::string::npos)
+        << table.out;
+
+    write_bytes(dir.file("tiny.TOV"), tov_bytes(2, 2, {1, 2, 3, 4}));
+    auto tiny = tovtool({"dpcm", "--bits", "3", "--model", "0", "--table", "fit", dir.file("tiny.TOV"),
+                         dir.file("t1.TOV"), dir.file("t2.TOV")});
+    EXPECT_EQ(tiny.status, 1);
+    EXPECT_NE(tiny.err.find("tiny.TOV: a picture of 2 x 2 pixels has no pixel"), std::string::npos) << tiny.err;
+    EXPECT_FALSE(file_exists(dir.file("t1.TOV")));
 }
 
 TEST(Tovtool, SubsampleAndTaps) {

@@ -3,11 +3,14 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "grey.h"
+#include "picture_header.h"
 
 namespace {
 
@@ -28,20 +31,83 @@ Result<void> write_pgm(const std::string& path, const GreyPicture& picture) {
     return {};
 }
 
+bool fits_tov(long long columns, long long rows) { return columns <= tov_max_count && rows <= tov_max_count; }
+
+std::string too_large(const std::string& path, long long columns, long long rows) {
+    return path + ": the picture is " + std::to_string(columns) + " x " + std::to_string(rows) +
+           " pixels; a TOV file holds at most " + std::to_string(tov_max_count) + " columns and " +
+           std::to_string(tov_max_count) + " rows";
+}
+
+std::string unreadable(const std::string& path, const QImageReader& reader) {
+    return path + ": cannot read the picture: " + reader.errorString().toStdString();
+}
+
+// Qt refuses to decode a picture whose pixels, counted at 4 bytes or more
+// each, would exceed its reader's allocation limit (128 MB by default, about
+// 5800 x 5800). That limit guards against headers that lie; here the size is
+// already known to fit a TOV file, so the limit is what this picture needs.
+int megabytes_to_decode(QSize size, QImage::Format format) {
+    const int depth = format == QImage::Format_Invalid ? 64 : std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    const std::uint64_t bytes = std::uint64_t(size.width()) * std::uint64_t(size.height()) * std::uint64_t(depth / 8);
+    return int((bytes + (1u << 20) - 1) >> 20) + 1;
+}
+
+// Raises the reader's limit for one picture and puts the old one back after.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(int megabytes) : saved_(QImageReader::allocationLimit()) {
+        if (saved_ != 0 && saved_ < megabytes) QImageReader::setAllocationLimit(megabytes);
+    }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+    ~AllocationLimit() { QImageReader::setAllocationLimit(saved_); }
+
+private:
+    int saved_;
+};
+
+// A grey image's rows without the padding Qt may give its lines.
+void copy_rows(const QImage& image, std::vector<std::uint8_t>& pixels) {
+    const auto columns = std::size_t(image.width());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(pixels.data() + std::size_t(y) * columns, image.constScanLine(y), columns);
+}
+
 }  // namespace
 
 Result<GreyPicture> read_grey_picture(const std::string& path) {
+    if (auto header = declared_picture_size(path); header && !fits_tov(header->columns, header->rows))
+        return Failure{too_large(path, header->columns, header->rows)};
     QImageReader reader(QString::fromStdString(path));
     const QSize declared = reader.size();
-    if (declared.isValid() && (declared.width() > tov_max_count || declared.height() > tov_max_count))
-        return Failure{path + ": the picture is " + std::to_string(declared.width()) + " x " +
-                       std::to_string(declared.height()) + "; at most 32767 x 32767 is supported"};
-    QImage image = reader.read();
-    if (image.isNull()) return Failure{path + ": cannot read the picture: " + reader.errorString().toStdString()};
-    if (image.width() > tov_max_count || image.height() > tov_max_count)
-        return Failure{path + ": the picture is larger than 32767 x 32767"};
-    image = image.convertToFormat(QImage::Format_RGB32);
+    if (declared.isValid() && !fits_tov(declared.width(), declared.height()))
+        return Failure{too_large(path, declared.width(), declared.height())};
+    std::optional<AllocationLimit> limit;
+    if (declared.isValid()) limit.emplace(megabytes_to_decode(declared, reader.imageFormat()));
+
     GreyPicture picture;
+    QImage image;
+    if (declared.isValid() && reader.imageFormat() == QImage::Format_Grayscale8) {
+        // Grey bytes are their own luma: the reader decodes straight into the
+        // picture's pixels, with no 32-bit copy of a picture of up to 1 Gpx.
+        picture.size = {declared.width(), declared.height()};
+        picture.pixels.resize(picture.size.pixels());
+        image = QImage(picture.pixels.data(), declared.width(), declared.height(), declared.width(),
+                       QImage::Format_Grayscale8);
+        if (!reader.read(&image)) return Failure{unreadable(path, reader)};
+        if (image.size() == declared && image.format() == QImage::Format_Grayscale8) {
+            if (image.constBits() != picture.pixels.data()) copy_rows(image, picture.pixels);
+            return picture;
+        }
+        // The reader made an image of another kind after all (in its own
+        // memory): it is converted as any other below.
+    } else {
+        image = reader.read();
+        if (image.isNull()) return Failure{unreadable(path, reader)};
+    }
+    if (!fits_tov(image.width(), image.height())) return Failure{too_large(path, image.width(), image.height())};
+    image = image.convertToFormat(QImage::Format_RGB32);
     picture.size = {image.width(), image.height()};
     picture.pixels.resize(picture.size.pixels());
     for (int y = 0; y < image.height(); ++y) {

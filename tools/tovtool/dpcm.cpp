@@ -4,12 +4,20 @@
 #include <vector>
 
 #include "dpcm_code.h"
+#include "dpcm_fit.h"
 #include "image_metrics.h"
 #include "subcommands.h"
 #include "tool_support.h"
 #include "tov_file.h"
 
 namespace {
+
+// The row a coding uses, as the help's table lists it.
+void print_row(const std::string& source, int model, const DpcmPredictionRow& row) {
+    const DpcmCoefficients& c = row.coefficients;
+    std::printf("Prediction (%s, model %d): c_L %g, c_U %g, c_UL %g, c_UR %g, v %.6f\n", source.c_str(), model, c.left,
+                c.up, c.up_left, c.up_right, row.variance);
+}
 
 const OptionSpec options[] = {{"bits", true}, {"odd", false}, {"model", true},
                               {"table", true}, {"errors", true}, {"seed", true}};
@@ -32,16 +40,20 @@ int run_dpcm(const Arguments& arguments) {
     }
     auto seed = seed_from_arguments(arguments);
     if (!seed) return report_usage_error("dpcm", seed.error());
-    const auto row = table_row_for(arguments, arguments.positional[0]);
-    if (!row) return report_usage_error("dpcm", row.error());
+    const bool fit = arguments.value("table") == "fit";
+    const auto table_row = fit ? Result<int>(-1) : table_row_for(arguments, arguments.positional[0]);
+    if (!table_row) return report_usage_error("dpcm", table_row.error() + ", or be fit");
 
     auto image = load_tov_image(arguments.positional[0]);
     if (!image) return report_failure("dpcm", image.error());
+    Result<DpcmPredictionRow> row =
+        fit ? dpcm_fit_row(image->pixels, image->size.columns, image->size.rows, int(*model))
+            : Result<DpcmPredictionRow>(dpcm_table_row(*table_row, int(*model)));
+    if (!row) return report_failure("dpcm", arguments.positional[0] + ": " + row.error());
     const std::vector<std::uint8_t> original = image->pixels;
     TovImage difference{image->header, image->size, std::vector<std::uint8_t>(original.size())};
     std::vector<std::uint8_t> indices(original.size());
-    const DpcmParameters parameters{int(*bits), odd ? 1 : 0, int(*model), dpcm_coefficients(*row, int(*model)),
-                                    dpcm_error_variance(*row, int(*model)), probability};
+    const DpcmParameters parameters{int(*bits), odd ? 1 : 0, int(*model), row->coefficients, row->variance, probability};
     RandomSource random;  // state 1, as in a fresh program
     if (!dpcm_code(image->pixels, difference.pixels, image->size.columns, image->size.rows, parameters, random, *seed,
                    indices))
@@ -49,6 +61,8 @@ int run_dpcm(const Arguments& arguments) {
     if (auto saved = save_tov_image(arguments.positional[1], *image); !saved) return report_failure("dpcm", saved.error());
     if (auto saved = save_tov_image(arguments.positional[2], difference); !saved)
         return report_failure("dpcm", saved.error());
+    print_row(fit ? "fitted to the image" : "table row " + std::string(dpcm_image_names[std::size_t(*table_row)]),
+              int(*model), *row);
     print_psnr(original, image->pixels);
     std::printf("Rate: %.3f bits/pixel (entropy of the quantiser indices)\n", entropy_bits(indices));
     return 0;
@@ -58,19 +72,27 @@ int run_dpcm(const Arguments& arguments) {
 
 const Subcommand dpcm_subcommand{
     "dpcm",
-    "dpcm --bits B [--odd] --model M [--table NAME] [--errors P] [--seed S] IN.TOV OUT_DECODED.TOV OUT_DIFF.TOV",
+    "dpcm --bits B [--odd] --model M [--table NAME|fit] [--errors P] [--seed S] IN.TOV OUT_DECODED.TOV OUT_DIFF.TOV",
     "code an image by DPCM as the DPCM demo does; print the PSNR and the rate",
     "--bits B    bits per quantiser index, 1..6 (2^B levels)\n"
     "--odd       2^B - 1 levels instead (B >= 2)\n"
     "--model M   prediction model 0..3: left; + up; + up-left; + up-right\n"
     "--table N   whose coefficients and error variance to use: camm200, zone200,\n"
-    "            lena200, clown200 or baboon (default: the input's base name)\n"
+    "            lena200, clown200 or baboon (default: the input's base name),\n"
+    "            or fit: the least-squares predictor of the model for the input\n"
+    "            itself, over the pixels whose four neighbours lie inside it,\n"
+    "            coefficients rounded to 3 decimals, v the mean squared error\n"
+    "            they leave, rounded to 6\n"
     "--errors P  bit error probability of the channel, 0 or 0.0001..1 (default 0)\n"
     "--seed S    seed of the channel's random source: the low 16 bits of S\n"
     "            (default: the calendar time, as the demo does)\n"
-    "Writes the decoded image and the difference image 5 (decoded - input) + 128;\n"
-    "both carry the input's header. Prints the decoded image's PSNR against the\n"
-    "input and the empirical entropy of the indices the encoder sent.",
+    "Writes the decoded image and the difference image; both carry the input's\n"
+    "header. The difference is trunc(5 (r - input) + 128), clipped to 0..255,\n"
+    "where r is the reconstruction before it is truncated to a grey: prediction\n"
+    "+ quantised error + 0.5, clipped to 0..255 (the decoded grey is trunc(r)),\n"
+    "so it lies 0 to 4 above 5 (decoded - input) + 128. Prints the prediction row\n"
+    "used, the decoded image's PSNR against the input and the empirical entropy\n"
+    "of the indices the encoder sent.",
     options,
     run_dpcm,
 };

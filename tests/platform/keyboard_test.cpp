@@ -1,0 +1,113 @@
+// The still demos from the keyboard, with key events as the window system
+// delivers them: a caption's mnemonic focuses the bar it labels, Tab reaches
+// the bars, the keys move them as the mouse does, and only Enter runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include "demo_session.h"
+#include "real_input.h"
+
+namespace {
+
+struct BarCase {
+    Demo demo;
+    int group_box;  // the check box that enables the bar; 0 when it is always on
+    Qt::Key mnemonic;
+    int bar, shown_value;
+};
+
+const BarCase bar_cases[] = {
+    {Demo::pcm, 310, Qt::Key_B, 311, 312},       {Demo::pcm, 320, Qt::Key_D, 321, 322},
+    {Demo::pcm, 330, Qt::Key_P, 331, 332},       {Demo::dpcm, 0, Qt::Key_B, 311, 312},
+    {Demo::dpcm, 330, Qt::Key_P, 331, 332},      {Demo::subsample, 310, Qt::Key_N, 311, 312},
+    {Demo::subsample, 330, Qt::Key_F, 331, 332},
+};
+
+TEST(Keyboard, ACaptionsMnemonicFocusesItsBarAndTheKeysMoveItAsTheMouseDoes) {
+    for (const BarCase& c : bar_cases) {
+        SCOPED_TRACE(testing::Message() << "demo " << int(c.demo) << ", bar " << c.bar);
+        DemoSession keys(c.demo), mouse(c.demo);
+        for (DemoSession* s : {&keys, &mouse})
+            if (c.group_box) s->dialog->click(c.group_box);
+        ASSERT_TRUE(activate(keys.widget()));
+        // Two captions may share a letter (PCM's "Apply &Dithering" and
+        // "&Dither/Stepsize"): the mnemonic then moves between them and
+        // clicks neither.
+        std::vector<bool> checks_before;
+        for (int box : {310, 320, 330}) checks_before.push_back(keys.dialog->has_control(box) && keys.dialog->checked(box));
+        for (int press = 0; press < 2 && !qobject_cast<QScrollBar*>(keys.widget()->focusWidget()); ++press)
+            real_key(keys.widget(), c.mnemonic, Qt::AltModifier);
+        std::vector<bool> checks_after;
+        for (int box : {310, 320, 330}) checks_after.push_back(keys.dialog->has_control(box) && keys.dialog->checked(box));
+        EXPECT_EQ(checks_after, checks_before) << "a mnemonic toggled a check box";
+        auto* bar = qobject_cast<QScrollBar*>(keys.widget()->focusWidget());
+        ASSERT_NE(bar, nullptr) << "the mnemonic left the focus elsewhere";
+        const std::pair<Qt::Key, ScrollCode> moves[] = {
+            {Qt::Key_Right, ScrollCode::line_right}, {Qt::Key_Right, ScrollCode::line_right},
+            {Qt::Key_Left, ScrollCode::line_left},   {Qt::Key_End, ScrollCode::bottom},
+            {Qt::Key_PageUp, ScrollCode::page_left}, {Qt::Key_Home, ScrollCode::top},
+            {Qt::Key_PageDown, ScrollCode::page_right},
+        };
+        for (auto [key, code] : moves) {
+            real_key(keys.widget(), key);
+            mouse.dialog->send_scroll(c.bar, code);
+            EXPECT_EQ(keys.dialog->scroll_position(c.bar), mouse.dialog->scroll_position(c.bar)) << "key " << key;
+            EXPECT_EQ(keys.dialog->text(c.shown_value), mouse.dialog->text(c.shown_value)) << "key " << key;
+            EXPECT_EQ(bar->value(), keys.dialog->scroll_position(c.bar));
+        }
+        EXPECT_NE(keys.dialog->scroll_position(c.bar), keys.dialog->scroll_range(c.bar).first)
+            << "the keys moved the bar " << c.bar;
+        EXPECT_TRUE(keys.starts.lines.empty()) << "no key so far runs";
+    }
+}
+
+TEST(Keyboard, TabReachesTheBarsAndOnlyEnterRuns) {
+    DemoSession s(Demo::pcm);
+    s.dialog->click(310);
+    s.dialog->click(330);
+    ASSERT_TRUE(activate(s.widget()));
+    // The caption mnemonics of every group: none of them runs the demo.
+    for (Qt::Key key : {Qt::Key_B, Qt::Key_D, Qt::Key_P, Qt::Key_Q, Qt::Key_C}) real_key(s.widget(), key, Qt::AltModifier);
+    EXPECT_TRUE(s.starts.lines.empty());
+    EXPECT_TRUE(s.dialog->checked(310));
+
+    // Tab from the quantisation box goes to its bar, then past the value to
+    // the next group.
+    s.widget()->findChildren<QScrollBar*>()[0]->setFocus();
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 12; ++i) {
+        visited.push_back(QApplication::focusWidget());
+        real_key(s.widget(), Qt::Key_Tab);
+    }
+    int bars_visited = 0;
+    for (QScrollBar* bar : s.widget()->findChildren<QScrollBar*>())
+        if (bar->isEnabled() && std::count(visited.begin(), visited.end(), bar)) ++bars_visited;
+    EXPECT_EQ(bars_visited, 2) << "Tab reaches both enabled bars";
+
+    real_key(s.widget(), Qt::Key_Return);
+    EXPECT_EQ(s.starts.lines.size(), 1u) << "Enter runs";
+}
+
+TEST(Keyboard, TheBarCaptionsOfTheOtherDemosRunAndChangeNothing) {
+    {
+        DemoSession s(Demo::dpcm);
+        ASSERT_TRUE(activate(s.widget()));
+        ASSERT_TRUE(s.dialog->checked(321));
+        for (Qt::Key key : {Qt::Key_B, Qt::Key_P}) real_key(s.widget(), key, Qt::AltModifier);
+        EXPECT_TRUE(s.dialog->checked(321)) << "Alt+B leaves the quantiser's levels";
+        EXPECT_TRUE(s.starts.lines.empty());
+    }
+    {
+        DemoSession s(Demo::subsample);
+        s.dialog->click(310);
+        s.dialog->click(322);  // Hamming
+        ASSERT_TRUE(activate(s.widget()));
+        for (Qt::Key key : {Qt::Key_N, Qt::Key_F}) real_key(s.widget(), key, Qt::AltModifier);
+        EXPECT_TRUE(s.dialog->checked(322)) << "Alt+N leaves the window";
+        EXPECT_TRUE(s.starts.lines.empty());
+    }
+}
+
+}  // namespace
