@@ -192,10 +192,11 @@ void compute_motion_step(std::span<const std::uint8_t> frames, ImageSize frame, 
     difference_pass(earlier, later, table, out.difference, out.shown_frame);
 }
 
-std::string vector_file_name(std::string_view move_dir, std::string_view sequence_label, std::string_view method_name,
+std::string vector_file_name(std::string_view move_dir, std::string_view sequence_name, std::string_view method_name,
                              int range_number, int block) {
     std::string name(move_dir);
-    name += sequence_label.empty() ? '?' : sequence_label.front();
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    name += sequence_name.empty() ? '?' : upper(sequence_name.front());
     name += method_name.empty() ? '?' : method_name.front();
     name.append("_").append(std::to_string(range_number));
     name.append("_").append(std::to_string(block)).append(".TOV");

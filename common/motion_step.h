@@ -74,9 +74,12 @@ void compute_motion_step(std::span<const std::uint8_t> frames, ImageSize frame, 
                          const GreyTable& table, const StepOutputs& out);
 
 // The vector file of a sequence, search method and block size:
-// "%s%c%c_%d_%d.TOV" with the directory, the first letters of the sequence
-// label and of the method's name, the range number and the block size.
-std::string vector_file_name(std::string_view move_dir, std::string_view sequence_label, std::string_view method_name,
+// "%s%c%c_%d_%d.TOV" with the directory, the first letter of the sequence
+// file's base name in upper case (trevor: T), the first letter of the
+// method's name, the range number and the block size. The base name, not the
+// label the dialog shows, names the files, so a label can say what the
+// sequence shows without moving its vectors.
+std::string vector_file_name(std::string_view move_dir, std::string_view sequence_name, std::string_view method_name,
                              int range_number, int block);
 
 // The range number in a vector file's name: the maximum displacement, or for

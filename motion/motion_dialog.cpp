@@ -40,6 +40,8 @@ std::vector<ControlSpec> motion_controls() {
         {-1, ControlKind::text_left, "End Image", 25, 209, 55, 10},
         {end_bar, ControlKind::scroll_bar, "", 88, 208, 60, 10},
         {end_text, ControlKind::text_centred, "", 155, 208, 16, 10},
+        // Where the still demos show their quality: the figures of the last run.
+        {motion_readout_id, ControlKind::text_centred, "", 10, 228, 175, 9},
     };
 }
 
@@ -153,7 +155,13 @@ void MotionDialog::run_demo(Dialog& dialog) {
     }
     std::optional<WaitCursor> busy_cursor(std::in_place);
     busy_ = true;
-    run_motion_demo(&dialog, config_, run_parameters(dialog), movie_settings_, busy_cursor, on_movie_);
+    // The figures belong to the movie they come with: none while the steps
+    // are computed, and none after a run that failed.
+    dialog.set_text(motion_readout_id, "");
+    MotionRunHooks hooks;
+    hooks.on_figures = [&dialog](const MotionFigures& figures) { dialog.set_text(motion_readout_id, motion_readout(figures)); };
+    hooks.on_movie = on_movie_;
+    run_motion_demo(&dialog, config_, run_parameters(dialog), movie_settings_, busy_cursor, hooks);
     busy_ = false;
 }
 

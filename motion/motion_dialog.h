@@ -1,7 +1,8 @@
 // The main dialog of sterkavi, "Motion Estimation - Demo": a test sequence,
 // a block-matching search method (whose range the run takes as it stands),
 // a block size and the last frame, and Run, which plays the results as a
-// movie. The demo keeps its own configuration file (SEQUDIR, MOVEDIR,
+// movie and shows the run's figures (mean squared frame difference and
+// displaced frame difference, prediction gain) under the controls. The demo keeps its own configuration file (SEQUDIR, MOVEDIR,
 // TEMPDIR) beside its executable, with its own Set Up.
 #pragma once
 
@@ -13,8 +14,11 @@
 #include "motion_run.h"
 #include "setup_dialog.h"
 
+// The line of the last run's figures, empty until a run has computed its steps.
+inline constexpr int motion_readout_id = 350;
+
 inline constexpr ImageChoice sequences[] = {
-    {100, "trevor", "Trevor"}, {101, "miss", "Miss"}, {102, "car", "Car"}, {103, "split", "Split"},
+    {100, "trevor", "Astronaut"}, {101, "miss", "Camman"}, {102, "car", "Coffee"}, {103, "split", "Cat"},
 };
 
 class MotionDialog {

@@ -6,6 +6,7 @@
 
 #include "demo_files.h"
 #include "message_box.h"
+#include "motion_figures.h"
 #include "motion_step.h"
 #include "tov_file.h"
 
@@ -42,10 +43,14 @@ struct Results {
     std::vector<std::uint8_t> current_frame, predictions, differences, displaced;
 };
 
+void to_display(const GreyTable& table, std::span<std::uint8_t> pixels) {
+    std::transform(pixels.begin(), pixels.end(), pixels.begin(), [&table](std::uint8_t v) { return table[v]; });
+}
+
 // Steps 5 to 12 of a run: false when it failed (its boxes shown).
 bool build_and_play(Window* owner, const DirConfig& config, const MotionRunParameters& parameters,
                     MovieSettings& settings, std::optional<WaitCursor>& busy_cursor, Sequence& sequence,
-                    const std::function<void(Movie&)>& on_movie) {
+                    const MotionRunHooks& hooks) {
     const ImageSize frame = sequence.frame;
     const int steps = parameters.frame_count;
     const std::size_t size = frame.pixels();
@@ -62,7 +67,7 @@ bool build_and_play(Window* owner, const DirConfig& config, const MotionRunParam
         MovieImages{sequence.frames, results.predictions, results.differences, results.displaced}, settings, owner);
 
     const int range_number = vector_range_number(parameters.n_step, parameters.range_value);
-    const std::string vector_path = vector_file_name(config.move_dir, parameters.sequence_label,
+    const std::string vector_path = vector_file_name(config.move_dir, parameters.sequence_name,
                                                      parameters.method_name, range_number, parameters.block);
     TovHandle vectors = tov_open(vector_path);
     if (!vectors || !vector_file_fits(*vectors, frame, parameters.block)) {
@@ -75,23 +80,30 @@ bool build_and_play(Window* owner, const DirConfig& config, const MotionRunParam
     auto vertical = horizontal ? allocate_demo_buffer(owner, row_bytes) : std::nullopt;
     if (!horizontal || !vertical) return false;
 
+    // Each step is computed in grey values, which its figures need, and then
+    // turned into the display values the movie shows.
+    const GreyTable grey = identity_grey_table();
+    const std::span<const std::uint8_t> frames(sequence.frames);
+    MotionSums run;
     for (int k = 0; k < steps; ++k) {
         const std::size_t at = std::size_t(k) * size;
         const StepOutputs out{std::span(results.predictions).subspan(at, size),
                               std::span(results.differences).subspan(at, size),
                               std::span(results.displaced).subspan(at, size), results.current_frame};
-        compute_motion_step(sequence.frames, frame, parameters.block, k, *vectors, *horizontal, *vertical, table, out);
+        compute_motion_step(sequence.frames, frame, parameters.block, k, *vectors, *horizontal, *vertical, grey, out);
+        run += motion_step_sums(frames.subspan(at, size), out.prediction, frames.subspan(at + size, size));
+        for (const auto& pixels : {out.prediction, out.difference, out.displaced, out.shown_frame}) to_display(table, pixels);
         movie->show_computed_step(k, results.current_frame);
     }
     tov_close(vectors);
 
     // Frame N is never shown and keeps its grey values.
-    std::transform(sequence.frames.begin(), sequence.frames.begin() + std::ptrdiff_t(size * std::size_t(steps)),
-                   sequence.frames.begin(), [&table](std::uint8_t v) { return table[v]; });
+    to_display(table, std::span(sequence.frames).first(size * std::size_t(steps)));
     movie->computation_done();
     results.current_frame = {};
     busy_cursor.reset();
-    if (on_movie) on_movie(*movie);
+    if (hooks.on_figures) hooks.on_figures(motion_figures(run));
+    if (hooks.on_movie) hooks.on_movie(*movie);
     movie->play();
     return true;
 }
@@ -99,11 +111,10 @@ bool build_and_play(Window* owner, const DirConfig& config, const MotionRunParam
 }  // namespace
 
 void run_motion_demo(Window* owner, const DirConfig& config, const MotionRunParameters& parameters,
-                     MovieSettings& settings, std::optional<WaitCursor>& busy_cursor,
-                     const std::function<void(Movie&)>& on_movie) {
+                     MovieSettings& settings, std::optional<WaitCursor>& busy_cursor, const MotionRunHooks& hooks) {
     const std::string path = config.sequ_dir + parameters.sequence_name + ".TOV";
     auto sequence = read_sequence(owner, path, parameters.frame_count);
     if (!sequence) return;
-    if (!build_and_play(owner, config, parameters, settings, busy_cursor, *sequence, on_movie))
+    if (!build_and_play(owner, config, parameters, settings, busy_cursor, *sequence, hooks))
         show_error_box(owner, std::nullopt, "Could not do the processing!");
 }

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "dir_config.h"
+#include "motion_figures.h"
 #include "movie.h"
 #include "wait_cursor.h"
 #include "window.h"
 
 struct MotionRunParameters {
-    std::string sequence_name;   // base name of the sequence file: trevor, miss, car, split
-    std::string sequence_label;  // Trevor, Miss, Car, Split
+    std::string sequence_name;   // base name of the sequence file (trevor, miss, car, split); names the vector files
+    std::string sequence_label;  // what the sequence shows (Astronaut, Camman, Coffee, Cat); titles the movie
     std::string method_name;     // "Brute Force", "One at a Time", "N-Step"
     bool n_step = false;
     int range_value = 8;         // maximum displacement, or the number of steps
@@ -23,9 +24,16 @@ struct MotionRunParameters {
     int frame_count = 5;         // N: frames 0..N, N steps
 };
 
+// Once every step is computed, before the movie plays: the run's figures
+// (all its steps together), then the movie itself (tests).
+struct MotionRunHooks {
+    std::function<void(const MotionFigures&)> on_figures;
+    std::function<void(Movie&)> on_movie;
+};
+
 // Reports every failure with a box owned by `owner`. `busy_cursor` is the
 // Run's wait cursor; it goes once the steps are computed, before the movie
-// plays. `on_movie` (tests) sees the movie once its steps are shown.
+// plays, which it does until the user ends it.
 void run_motion_demo(Window* owner, const DirConfig& config, const MotionRunParameters& parameters,
                      MovieSettings& settings, std::optional<WaitCursor>& busy_cursor,
-                     const std::function<void(Movie&)>& on_movie = {});
+                     const MotionRunHooks& hooks = {});

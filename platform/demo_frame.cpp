@@ -28,9 +28,12 @@ std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::spa
         const std::string face = std::string("image:") + image.base_name;
         row.push_back({image.button, ControlKind::bitmap_button, image.base_name, button_x[i], 20, 20, 20, style_none, face});
     }
+    // A label reaches 8 units either side of its button, past the middle
+    // between two buttons, so that a name of nine letters (Astronaut) is not
+    // cut; the names are centred, so neighbours' texts still stand apart.
     for (std::size_t i = 0; i < images.size(); ++i)
-        row.push_back({images[i].button + label_offset, ControlKind::text_centred, images[i].label, button_x[i] - 5, 43,
-                       30, 8, style_disabled});
+        row.push_back({images[i].button + label_offset, ControlKind::text_centred, images[i].label, button_x[i] - 8, 43,
+                       36, 8, style_disabled});
     return row;
 }
 
@@ -52,8 +55,8 @@ std::vector<ControlSpec> bottom_row(bool with_setup) {
 }
 
 DialogTemplate still_demo_template(const std::string& caption, std::vector<ControlSpec> own_controls) {
-    // Six buttons as far apart as the five were, so that each label keeps its
-    // 30 units; the last is Other….
+    // Six buttons about as far apart as the five were, so that the labels keep
+    // their room; the last is Other….
     static constexpr int still_x[] = {12, 42, 72, 102, 132, 162};
     DialogTemplate layout;
     layout.name = "MainBox";
@@ -67,8 +70,8 @@ DialogTemplate still_demo_template(const std::string& caption, std::vector<Contr
     layout.controls.insert(layout.controls.begin() + 1 + std::ptrdiff_t(std::size(still_images)),
                            {other_image_button, ControlKind::bitmap_button, "Other…", other_x, 20, 20, 20, style_none,
                             "std:other"});
-    layout.controls.push_back({other_image_button + label_offset, ControlKind::text_centred, "Other…", other_x - 5, 43,
-                               30, 8, style_disabled});
+    layout.controls.push_back({other_image_button + label_offset, ControlKind::text_centred, "Other…", other_x - 8, 43,
+                               36, 8, style_disabled});
     layout.controls.insert(layout.controls.end(), own_controls.begin(), own_controls.end());
     layout.controls.push_back(quality_readout_control());
     const auto bottom = bottom_row(false);
@@ -173,6 +176,7 @@ std::string DemoFrame::chosen_input_path(const Dialog& dialog, const std::string
     if (own_picture_chosen()) return own_->path();
     return data_dir + chosen_base_name(dialog) + ".TOV";
 }
+
 std::string DemoFrame::chosen_label(const Dialog& dialog) const {
     // A caption is one word of the viewer's command line, "~" standing for a
     // blank, so that "my photo" stays one word.

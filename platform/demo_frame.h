@@ -3,11 +3,12 @@
 // close handling, the scroll-bar stepping rule and the check boxes that switch
 // parameter groups on and off.
 //
-// The enabled label is the only mark of the chosen image. Its text (at most
-// label_limit characters) begins every result caption; the chosen button's text (at most
-// 21) is the base name of the image file a run reads. The still demos have a
-// sixth button, Other…, for a picture of the user's own: its label becomes
-// the picture's file name, and runs read a grey copy in the temporary directory.
+// The enabled label is the only mark of the chosen image. Its text begins
+// every result caption; the chosen button's text is the base name of the image
+// file a run reads. Both are read with a limit of 21 characters (label_limit),
+// so any base name can serve as a label too. The still demos have a sixth
+// button, Other…, for a picture of the user's own: its label becomes the
+// picture's file name, and runs read a grey copy in the temporary directory.
 #pragma once
 
 #include <initializer_list>
@@ -27,8 +28,8 @@ struct ImageChoice {
 };
 
 inline constexpr ImageChoice still_images[] = {
-    {100, "camm200", "Camman"}, {101, "zone200", "Zone"}, {102, "lena200", "Lena"},
-    {103, "clown200", "Clown"}, {104, "baboon", "Baboon"},
+    {100, "camm200", "Camman"}, {101, "zone200", "Zone"}, {102, "lena200", "Astronaut"},
+    {103, "clown200", "Coffee"}, {104, "baboon", "Cat"},
 };
 
 inline constexpr int id_run = 1;

@@ -75,7 +75,7 @@ TEST(DpcmDialog, ModelsComeFromTheRadiosNotThePictures) {
 
 TEST(DpcmDialog, TheRunGetsTheTablesRowAndTheCaptionsSayIt) {
     DpcmSession s;
-    s.dialog->click(102);  // Lena
+    s.dialog->click(102);  // Astronaut
     s.dialog->click(302);  // model 2
     s.dialog->send_scroll(311, ScrollCode::line_right);  // 3 bits
     s.dialog->click(320);                                 // 7 levels
@@ -93,8 +93,8 @@ TEST(DpcmDialog, TheRunGetsTheTablesRowAndTheCaptionsSayIt) {
     EXPECT_EQ(p.error_probability, 0.0005);
     s.dialog->press_enter();
     ASSERT_EQ(s.starts.lines.size(), 2u);
-    EXPECT_EQ(viewer_caption_of(s.starts.lines[0]), "Lena;~~7~lev.;~~Pred:~2;~~Err:~0.05%");
-    EXPECT_EQ(viewer_caption_of(s.starts.lines[1]), "Lena;~Difference~[*5]");
+    EXPECT_EQ(viewer_caption_of(s.starts.lines[0]), "Astronaut;~~7~lev.;~~Pred:~2;~~Err:~0.05%");
+    EXPECT_EQ(viewer_caption_of(s.starts.lines[1]), "Astronaut;~Difference~[*5]");
 }
 
 TEST(DpcmDialog, TwoRunsUseTheUpperThenTheLowerPair) {

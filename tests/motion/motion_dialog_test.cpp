@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,14 @@ TEST(MotionDialog, StartsWithTheInitialChoices) {
     EXPECT_EQ(dialog->layout().caption, "Motion Estimation - Demo");
     EXPECT_TRUE(dialog->enabled(110));
     for (int id : {111, 112, 113}) EXPECT_FALSE(dialog->enabled(id)) << id;
+    int previous_last = -1;
+    for (const ImageChoice& sequence : sequences) {
+        EXPECT_EQ(dialog->text(sequence.button), sequence.base_name);
+        const auto columns = centred_text_columns(*dialog, sequence.label);
+        ASSERT_TRUE(columns) << sequence.label << " is cut";
+        EXPECT_GT(columns->first, previous_last) << sequence.label << " runs into its left neighbour";
+        previous_last = columns->second;
+    }
     EXPECT_TRUE(dialog->checked(310));
     EXPECT_TRUE(dialog->checked(331));
     EXPECT_EQ(dialog->text(320), "Max.Displacement");
@@ -63,11 +72,11 @@ TEST(MotionDialog, MethodsSwapTheRangeAndTheRunParametersFollow) {
     EXPECT_EQ(dialog->text(341), "9");
     parameters = demo.run_parameters(*dialog);
     EXPECT_EQ(parameters.sequence_name, "miss");
-    EXPECT_EQ(parameters.sequence_label, "Miss");
+    EXPECT_EQ(parameters.sequence_label, "Camman");
     EXPECT_EQ(parameters.method_name, "One at a Time");
     EXPECT_EQ(parameters.block, 4);
     EXPECT_EQ(parameters.frame_count, 9);
-    EXPECT_EQ(vector_file_name(s.move, parameters.sequence_label, parameters.method_name,
+    EXPECT_EQ(vector_file_name(s.move, parameters.sequence_name, parameters.method_name,
                                vector_range_number(parameters.n_step, parameters.range_value), parameters.block),
               s.move + "MO_8_4.TOV");
 }
@@ -81,16 +90,19 @@ TEST(MotionDialog, RunPlaysTheMovieAndRefusesASecondRun) {
         ++movies;
         EXPECT_TRUE(demo.busy());
         EXPECT_EQ(movie.current_index(), 4) << "five steps";
-        EXPECT_EQ(movie.window(sequence_window).caption(), "Trevor (frame  4)");
+        EXPECT_EQ(movie.window(sequence_window).caption(), "Astronaut (frame  4)");
         EXPECT_EQ(movie.window(displaced_window).caption(), "Displaced Difference (frame  5)");
         // The ramp moves right by a pixel a frame and the vectors follow it:
         // the displaced difference is 128 away from the left edge.
         EXPECT_EQ(movie.window(displaced_window).shown_value(20, 10), 128);
         EXPECT_NE(movie.window(difference_window).shown_value(20, 10), 128);
         EXPECT_EQ(movie.window(sequence_window).shown_value(20, 10), ((20 - 4) * 7 + 30) & 0xFE);
+        const std::string readout = dialog->text(motion_readout_id);
+        EXPECT_EQ(readout.rfind("MSE  FD ", 0), 0u) << readout;
         dialog->click(1);
         ASSERT_EQ(s.modals.shown.size(), 1u);
         EXPECT_EQ(s.modals.shown[0].message, "Destroy the previous movie first!");
+        EXPECT_EQ(dialog->text(motion_readout_id), readout) << "a refused Run leaves the playing movie's figures";
         set_local_loop_handler([&](LocalLoop&, PictureWindow& window) { window.send_command(movie_destroy_all); });
     });
     dialog->click(1);
@@ -99,6 +111,78 @@ TEST(MotionDialog, RunPlaysTheMovieAndRefusesASecondRun) {
     EXPECT_FALSE(demo.busy());
     EXPECT_EQ(s.modals.shown.size(), 1u);
     EXPECT_FALSE(demo.movie_settings().timer_running);
+}
+
+// The read-out after a Run on the shipped sequences and vectors gives the
+// figures tovtool motion prints for the run (its line "all").
+TEST(MotionDialog, TheReadOutGivesTheFiguresTovtoolMotionPrints) {
+    struct Case {
+        int sequence, method, block_button;
+        ScrollCode end;  // of the end image's bar, from 5
+        const char *vectors, *block, *frames;
+    };
+    const Case cases[] = {
+        {100, 310, 331, ScrollCode::end_scroll, "TB_8_8.TOV", "8", "5"},
+        {101, 311, 330, ScrollCode::top, "MO_8_4.TOV", "4", "2"},
+        {103, 312, 332, ScrollCode::bottom, "SN_8_16.TOV", "16", "9"},
+    };
+    TempDir dir;
+    const std::string data = DATA_DIR;
+    const std::string config_path = dir.file("sterkavi.INI");
+    ASSERT_TRUE(write_dir_config(config_path, motion_title, ConfigKeys::motion,
+                                 {data + "/sequences/", data + "/vectors/", dir.path() + "/"}));
+    ModalRecorder modals;
+    MotionDialog demo(config_path);
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    EXPECT_EQ(dialog->text(motion_readout_id), "") << "no figures before the first run";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vectors);
+        dialog->click(c.sequence);
+        dialog->click(c.method);
+        dialog->click(c.block_button);
+        dialog->send_scroll(340, c.end);
+        std::string readout;
+        demo.on_movie([&](Movie&) {
+            readout = dialog->text(motion_readout_id);
+            EXPECT_TRUE(centred_text_columns(*dialog, readout)) << readout << " is cut";
+            set_local_loop_handler([](LocalLoop&, PictureWindow& window) { window.send_command(movie_destroy_all); });
+        });
+        dialog->click(1);
+        set_local_loop_handler({});
+        EXPECT_TRUE(modals.shown.empty());
+
+        const std::string sequence = dialog->text(c.sequence);
+        auto printed = run_process({std::string(BIN_DIR) + "/tovtool", "motion", "--vectors", data + "/vectors/" + c.vectors,
+                                    "--block", c.block, "--frames", c.frames, data + "/sequences/" + sequence + ".TOV",
+                                    dir.file("p.TOV"), dir.file("d.TOV"), dir.file("e.TOV")});
+        ASSERT_EQ(printed.status, 0) << printed.err;
+        const auto all = printed.out.find("\nall ");
+        ASSERT_NE(all, std::string::npos) << printed.out;
+        char plain[32] = "", compensated[32] = "", gain[32] = "";
+        ASSERT_EQ(std::sscanf(printed.out.c_str() + all + 5, "%31s %31s %31s", plain, compensated, gain), 3);
+        EXPECT_EQ(readout, std::string("MSE  FD ") + plain + "   DFD " + compensated + "   Gain " + gain + " dB");
+        EXPECT_EQ(dialog->text(motion_readout_id), readout) << "the figures stay after the movie";
+        if (c.sequence == 100) {
+            QFile help(QStringLiteral(":/help/531.html"));
+            ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+            const std::string page = QString::fromUtf8(help.readAll()).replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).toStdString();
+            EXPECT_NE(page.find("<i>" + readout + "</i>"), std::string::npos) << "the help's example is this run's";
+        }
+    }
+}
+
+TEST(MotionDialog, AFailedRunClearsTheReadOut) {
+    MotionSession s;
+    MotionDialog demo(s.config_path);
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    set_local_loop_handler([](LocalLoop&, PictureWindow& window) { window.send_command(movie_destroy_all); });
+    dialog->click(1);
+    set_local_loop_handler({});
+    EXPECT_NE(dialog->text(motion_readout_id), "");
+    dialog->click(101);  // miss has no brute-force vectors here
+    dialog->click(1);
+    EXPECT_EQ(s.modals.shown.size(), 2u);
+    EXPECT_EQ(dialog->text(motion_readout_id), "");
 }
 
 TEST(MotionDialog, ClosingDuringTheMovieEndsTheDemoOnceTheMovieHasEnded) {
@@ -125,7 +209,7 @@ TEST(MotionDialog, AShortSequenceFileReadsWhite) {
     demo.on_movie([&](Movie& movie) {
         EXPECT_EQ(movie.current_index(), 8);
         for (int i = 0; i < 8; ++i) movie.window(sequence_window).press_right(0, 0);  // to step 7
-        EXPECT_EQ(movie.window(sequence_window).caption(), "Trevor (frame  7)");
+        EXPECT_EQ(movie.window(sequence_window).caption(), "Astronaut (frame  7)");
         EXPECT_EQ(movie.window(sequence_window).shown_value(5, 5), 254) << "white, shown as the grey below it";
         EXPECT_EQ(movie.window(difference_window).shown_value(5, 5), 128);
         set_local_loop_handler([](LocalLoop&, PictureWindow& window) { window.send_command(movie_destroy_all); });
@@ -269,8 +353,19 @@ TEST(MotionProcess, TovtoolMotionWritesTheThreeSequences) {
                 ASSERT_EQ(displaced[512 + p], 128) << k << " " << x << " " << y;
             }
     int lines = 0;
+    double sum_plain = 0, sum_compensated = 0;
     for (std::size_t at = result.out.find('\n'); at != std::string::npos && at + 1 < result.out.size();
          at = result.out.find('\n', at + 1)) {
+        if (result.out.compare(at + 1, 4, "all ") == 0) {
+            double plain = 0, compensated = 0, gain = 0;
+            ASSERT_EQ(std::sscanf(result.out.c_str() + at + 5, "%lf %lf %lf", &plain, &compensated, &gain), 3);
+            EXPECT_NEAR(plain, sum_plain / 3, 0.0005) << "the steps' pixels together";
+            EXPECT_NEAR(compensated, sum_compensated / 3, 0.0005);
+            EXPECT_NEAR(gain, 10 * std::log10(plain / compensated), 0.01);
+            EXPECT_EQ(result.out.find('\n', at + 1), result.out.size() - 1) << "the last line";
+            ++lines;
+            continue;
+        }
         int step = -1;
         double plain = 0, compensated = 0, gain = 0;
         ASSERT_EQ(std::sscanf(result.out.c_str() + at + 1, "%d %lf %lf %lf", &step, &plain, &compensated, &gain), 4);
@@ -284,8 +379,10 @@ TEST(MotionProcess, TovtoolMotionWritesTheThreeSequences) {
         EXPECT_NEAR(plain, want_plain / double(size), 0.0005);
         EXPECT_NEAR(compensated, want_compensated / double(size), 0.0005);
         EXPECT_NEAR(gain, 10 * std::log10(plain / compensated), 0.01);
+        sum_plain += want_plain / double(size);
+        sum_compensated += want_compensated / double(size);
     }
-    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(lines, 4) << "three steps and the run";
 
     for (const std::vector<std::string>& refused :
          {std::vector<std::string>{tool, "motion", "--vectors", s.move + "TB_8_8.TOV", "--block", "5", "--frames", "3",

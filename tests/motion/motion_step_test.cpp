@@ -130,9 +130,11 @@ TEST(MotionStep, ZeroVectorsAndClippedDifferences) {
 }
 
 TEST(MotionStep, VectorFileNamesAndWidths) {
-    EXPECT_EQ(vector_file_name("/d/v/", "Miss", "One at a Time", vector_range_number(false, 8), 4), "/d/v/MO_8_4.TOV");
-    EXPECT_EQ(vector_file_name("/d/v/", "Split", "N-Step", vector_range_number(true, 3), 16), "/d/v/SN_8_16.TOV");
-    EXPECT_EQ(vector_file_name("", "Trevor", "Brute Force", vector_range_number(false, 8), 8), "TB_8_8.TOV");
+    EXPECT_EQ(vector_file_name("/d/v/", "miss", "One at a Time", vector_range_number(false, 8), 4), "/d/v/MO_8_4.TOV");
+    EXPECT_EQ(vector_file_name("/d/v/", "split", "N-Step", vector_range_number(true, 3), 16), "/d/v/SN_8_16.TOV");
+    EXPECT_EQ(vector_file_name("", "trevor", "Brute Force", vector_range_number(false, 8), 8), "TB_8_8.TOV");
+    EXPECT_EQ(vector_file_name("", "Trevor", "Brute Force", 8, 8), "TB_8_8.TOV") << "an upper-case name as it is";
+    EXPECT_EQ(vector_file_name("", "2cats", "N-Step", 4, 8), "2N_4_8.TOV") << "a digit as it is";
 
     TempDir dir;
     const ImageSize frame{200, 104};  // 13 x 7 blocks of 16, the last ones partial

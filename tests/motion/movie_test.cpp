@@ -26,7 +26,7 @@ struct MovieFixture {
             for (int f = 0; f < steps; ++f) images->insert(images->end(), frame.pixels(), std::uint8_t(40 * w + 2 * f));
     }
     std::unique_ptr<Movie> movie() {
-        auto made = std::make_unique<Movie>(frame, steps, "Trevor",
+        auto made = std::make_unique<Movie>(frame, steps, "Astronaut",
                                             MovieImages{frames, predictions, differences, displaced}, settings);
         made->computation_done();
         return made;
@@ -46,7 +46,7 @@ std::vector<std::string> captions(Movie& movie) {
 
 TEST(Movie, WindowsAtTheirPlacesAndTheMenu) {
     MovieFixture fixture;
-    auto movie = std::make_unique<Movie>(fixture.frame, fixture.steps, "Trevor",
+    auto movie = std::make_unique<Movie>(fixture.frame, fixture.steps, "Astronaut",
                                          MovieImages{fixture.frames, fixture.predictions, fixture.differences,
                                                      fixture.displaced},
                                          fixture.settings);
@@ -105,11 +105,11 @@ TEST(Movie, StandsBesideItsDialogInsideTheScreen) {
 TEST(Movie, SynchronisedStepsGoRoundTheFrames) {
     MovieFixture fixture;
     auto movie = fixture.movie();
-    EXPECT_EQ(captions(*movie)[0], "Trevor (frame  4)") << "the last step is shown after the computation";
+    EXPECT_EQ(captions(*movie)[0], "Astronaut (frame  4)") << "the last step is shown after the computation";
     for (int expected : {0, 1, 2, 3, 4, 0}) {
         movie->window(difference_window).press_right(2, 2);  // any window moves all four
         const std::vector<std::string> want = {
-            "Trevor (frame  " + std::to_string(expected) + ")", "Prediction (frame  " + std::to_string(expected + 1) + ")",
+            "Astronaut (frame  " + std::to_string(expected) + ")", "Prediction (frame  " + std::to_string(expected + 1) + ")",
             "Difference (frame  " + std::to_string(expected + 1) + ")",
             "Displaced Difference (frame  " + std::to_string(expected + 1) + ")"};
         EXPECT_EQ(captions(*movie), want);
@@ -132,14 +132,14 @@ TEST(Movie, UnsynchronisedOnlyThePressedWindowMoves) {
 
     // The next movie keeps the setting, but its computed steps still show in all four.
     EXPECT_FALSE(fixture.settings.synchronised);
-    Movie next(fixture.frame, fixture.steps, "Miss",
+    Movie next(fixture.frame, fixture.steps, "Camman",
                MovieImages{fixture.frames, fixture.predictions, fixture.differences, fixture.displaced}, fixture.settings);
     std::vector<std::uint8_t> current(fixture.frame.pixels(), 200);
     next.show_computed_step(2, current);
     for (MovieWindow w : {sequence_window, prediction_window, difference_window, displaced_window})
         EXPECT_EQ(next.shown_frame(w), 2);
     EXPECT_EQ(next.window(sequence_window).shown_value(0, 0), 200) << "the frame being computed";
-    EXPECT_EQ(next.window(sequence_window).caption(), "Miss (frame  2)");
+    EXPECT_EQ(next.window(sequence_window).caption(), "Camman (frame  2)");
 }
 
 TEST(Movie, ContinuousPlaysOnTheTimerAndStillStops) {

@@ -107,12 +107,12 @@ TEST(PcmDialog, DraggingTheDitherBarToItsEndUsesTwoSteps) {
 
 TEST(PcmDialog, ViewerCommandLinesOfTheFirstAndFifthRun) {
     PcmSession s;
-    s.dialog->click(102);  // Lena
+    s.dialog->click(102);  // Astronaut
     for (int run = 0; run < 5; ++run) s.dialog->click(id_run);
     ASSERT_EQ(s.starts.lines.size(), 5u);
     const std::string temp = s.temp.path() + "/";
-    EXPECT_EQ(s.starts.lines[0], "/opt/demo/Tov_View -caption Lena -xy 380 10 " + temp + "Pavex_AA.AAA");
-    EXPECT_EQ(s.starts.lines[4], "/opt/demo/Tov_View -caption Lena -xy 380 10 " + temp + "Pavex_AA.AAE");
+    EXPECT_EQ(s.starts.lines[0], "/opt/demo/Tov_View -caption Astronaut -xy 380 10 " + temp + "Pavex_AA.AAA");
+    EXPECT_EQ(s.starts.lines[4], "/opt/demo/Tov_View -caption Astronaut -xy 380 10 " + temp + "Pavex_AA.AAE");
 }
 
 TEST(PcmDialog, AMissingImageStartsNoViewer) {

@@ -35,6 +35,22 @@ TEST(DemoFrame, ButtonTextsAndLabelsNameTheImages) {
     EXPECT_EQ(dialog->layout().caption, "Pulse Code Modulation (PCM) - Demo");
 }
 
+TEST(DemoFrame, LabelsAreDrawnWholeApartAndBeginTheCaptionsWhole) {
+    PcmDialog demo(DirConfig{});
+    auto dialog = open_pcm(demo);
+    DemoFrame frame(529);
+    int previous_last = -1;
+    for (const ImageChoice& image : still_images) {
+        const auto columns = centred_text_columns(*dialog, image.label);
+        ASSERT_TRUE(columns) << image.label << " is cut";
+        EXPECT_GT(columns->first, previous_last) << image.label << " runs into its left neighbour";
+        previous_last = columns->second;
+        frame.command(*dialog, image.button);
+        EXPECT_EQ(frame.chosen_label(*dialog), image.label);
+        EXPECT_EQ(frame.chosen_base_name(*dialog), image.base_name);
+    }
+}
+
 TEST(DemoFrame, SteppingRuleOnABarWithMaxSix) {
     struct Case {
         ScrollCode code;

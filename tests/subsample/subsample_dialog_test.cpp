@@ -56,13 +56,13 @@ TEST(SubsampleDialog, CaptionsAndResultsOfTheExamples) {
     };
     const Case cases[] = {
         {"both clear", [](Dialog&) {}, "Camman"},
-        {"prefilter 17 Hamming on Lena",
+        {"prefilter 17 Hamming on Astronaut",
          [](Dialog& d) {
              d.click(102);
              d.click(310);
              d.click(322);
          },
-         "Lena;~~PF:~[17,Hamm]"},
+         "Astronaut;~~PF:~[17,Hamm]"},
         {"subsampling at position 2",
          [](Dialog& d) {
              d.click(330);
@@ -85,7 +85,7 @@ TEST(SubsampleDialog, CaptionsAndResultsOfTheExamples) {
         s.dialog->click(id_run);
         ASSERT_EQ(s.starts.lines.size(), 1u) << c.name;
         EXPECT_EQ(s.last_caption(), c.caption) << c.name;
-        auto expected = image(std::string(c.caption).rfind("Lena", 0) == 0 ? "lena200" : "camm200");
+        auto expected = image(std::string(c.caption).rfind("Astronaut", 0) == 0 ? "lena200" : "camm200");
         subsample_image(expected, 200, 200, s.demo.factor(*s.dialog), s.demo.taps(*s.dialog), s.demo.window());
         EXPECT_EQ(s.last_result(), expected) << c.name;
     }

@@ -1,5 +1,9 @@
 #include "gui_support.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+#include <QWidget>
+
 #include "message_box.h"
 #include "process.h"
 
@@ -39,3 +43,15 @@ std::string viewer_caption_of(const std::string& line) {
 }
 
 std::string viewer_file_of(const std::string& line) { return line.substr(line.rfind(' ') + 1); }
+
+std::optional<std::pair<int, int>> centred_text_columns(const Dialog& dialog, const std::string& text) {
+    for (const QLabel* label : dialog.widget()->findChildren<QLabel*>()) {
+        if (label->text() != QString::fromStdString(text)) continue;
+        const int advance = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        const QRect room = label->contentsRect().translated(label->pos());
+        if (advance > room.width()) return std::nullopt;
+        const int first = room.x() + (room.width() - advance) / 2;
+        return std::pair{first, first + advance - 1};
+    }
+    return std::nullopt;
+}

@@ -4,7 +4,9 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog.h"
@@ -31,6 +33,11 @@ public:
 private:
     std::deque<std::function<void(Dialog&)>> answers_;
 };
+
+// Where the dialog's centred static text `text` is drawn: the pixels first..last
+// of the dialog's columns it covers, or nothing when it is cut (its label is
+// narrower than the text in the label's font) or no label holds it.
+std::optional<std::pair<int, int>> centred_text_columns(const Dialog& dialog, const std::string& text);
 
 // The parts of a recorded viewer command line
 // "PROGRAM -caption CAPTION -xy X Y FILE".

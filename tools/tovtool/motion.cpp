@@ -1,10 +1,10 @@
 // tovtool motion: the motion demo's prediction and differences from a shell,
 // written as sequences of grey values, with the gain of motion compensation
-// per step.
-#include <cmath>
+// per step and for the whole run.
 #include <cstdio>
 #include <vector>
 
+#include "motion_figures.h"
 #include "motion_step.h"
 #include "subcommands.h"
 #include "tov_file.h"
@@ -12,15 +12,6 @@
 namespace {
 
 const OptionSpec options[] = {{"vectors", true}, {"block", true}, {"frames", true}};
-
-double mean_squared(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const double d = double(a[i]) - double(b[i]);
-        sum += d * d;
-    }
-    return sum / double(a.size());
-}
 
 bool save_sequence(const std::string& path, const TovHeader& header, ImageSize frame, int count,
                    std::span<const std::uint8_t> pixels) {
@@ -65,19 +56,18 @@ int run_motion(const Arguments& arguments) {
     std::vector<std::uint8_t> horizontal(row_bytes), vertical(row_bytes);
     const GreyTable identity = identity_grey_table();
     std::printf("# step  MSE(frame difference)  MSE(displaced difference)  gain/dB\n");
+    MotionSums run;
     for (int k = 0; k < n; ++k) {
         const std::size_t at = std::size_t(k) * size;
         const StepOutputs out{std::span(predictions).subspan(at, size), std::span(differences).subspan(at, size),
                               std::span(displaced).subspan(at, size), shown};
         compute_motion_step(frames, *frame, int(*block), k, *vectors, horizontal, vertical, identity, out);
-        const auto later = std::span<const std::uint8_t>(frames).subspan(at + size, size);
-        const double plain = mean_squared(std::span<const std::uint8_t>(frames).subspan(at, size), later);
-        const double compensated = mean_squared(out.prediction, later);
-        if (compensated > 0.0)
-            std::printf("%d %.3f %.3f %.2f\n", k, plain, compensated, 10.0 * std::log10(plain / compensated));
-        else
-            std::printf("%d %.3f %.3f inf\n", k, plain, compensated);
+        const std::span<const std::uint8_t> all(frames);
+        const MotionSums step = motion_step_sums(all.subspan(at, size), out.prediction, all.subspan(at + size, size));
+        run += step;
+        std::printf("%d %s\n", k, motion_figures_columns(motion_figures(step)).c_str());
     }
+    std::printf("all %s\n", motion_figures_columns(motion_figures(run)).c_str());
     const struct {
         const std::string& path;
         const std::vector<std::uint8_t>& pixels;
@@ -103,7 +93,9 @@ const Subcommand motion_subcommand{
     "frame differences (128 + the earlier picture - the later frame, clipped), each\n"
     "as N frames of grey values under the sequence's header. Prints per step the\n"
     "mean squared frame difference, the mean squared displaced difference (both\n"
-    "unclipped) and the gain of motion compensation in dB.",
+    "unclipped) and the gain of motion compensation in dB (inf when the prediction\n"
+    "is exact, 0 when nothing moved), and last, on the line 'all', the same for\n"
+    "all N steps together: the figures the motion demo shows after its Run.",
     options,
     run_motion,
 };

@@ -132,10 +132,11 @@ const Subcommand vectors_subcommand{
     "SEQ.TOV's header gives the size of one frame; the frames follow one another.\n"
     "OUT.TOV holds for each step the horizontal components of every block row,\n"
     "then the vertical ones, one signed byte per block. The vector file's name in\n"
-    "the demo's motion-vector directory is the sequence's first letter, the\n"
-    "method's (B, O, N), the range number (for n-step 2^R) and the block size,\n"
-    "as in TB_8_16.TOV. Prints per step the mean absolute difference per pixel\n"
-    "between the frame and its prediction with zero vectors and with the found ones.",
+    "the demo's motion-vector directory is the first letter of the sequence file's\n"
+    "name in upper case, the method's (B, O, N), the range number (for n-step 2^R)\n"
+    "and the block size, as in TB_8_16.TOV for trevor.TOV. Prints per step the\n"
+    "mean absolute difference per pixel between the frame and its prediction with\n"
+    "zero vectors and with the found ones.",
     options,
     run_vectors,
 };
