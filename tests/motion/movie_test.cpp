@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include "demo_frame.h"
 #include "gui_support.h"
 #include "placement.h"
 #include "test_support.h"
@@ -81,14 +82,8 @@ TEST(Movie, StandsBesideItsDialogInsideTheScreen) {
     fixture.frame = {120, 100};
     for (auto* images : {&fixture.frames, &fixture.predictions, &fixture.differences, &fixture.displaced})
         images->assign(fixture.frame.pixels() * std::size_t(fixture.steps), 128);
-    DialogTemplate layout;
-    layout.name = "MainBox";
-    layout.caption = "Motion";
-    layout.x = 10;
-    layout.y = 15;
-    layout.width = 195;
-    layout.height = 300;
-    auto dialog = open_dialog(layout, [](Dialog&, const DialogEvent&) { return true; });
+    // A main dialog where the demos' dialogs stand.
+    auto dialog = open_dialog(still_demo_template("Motion", {}), [](Dialog&, const DialogEvent&) { return true; });
     auto movie = std::make_unique<Movie>(fixture.frame, fixture.steps, "Head",
                                          MovieImages{fixture.frames, fixture.predictions, fixture.differences,
                                                      fixture.displaced},
