@@ -36,6 +36,13 @@ struct Session {
             ++count;
         return count;
     }
+    int boxes() const {
+        const std::string text = read_text(log);
+        int count = 0;
+        for (std::size_t at = text.find("box "); at != std::string::npos; at = text.find("box ", at + 1))
+            if (at == 0 || text[at - 1] == '\n') ++count;
+        return count;
+    }
     int sockets() const {
         const std::string directory = runtime + "/vork-viewers";
         if (!file_exists(directory)) return 0;
@@ -87,6 +94,46 @@ TEST(ViewerProcess, AFileThatCannotBeOpenedIsReportedAndKept) {
     Session empty;
     EXPECT_EQ(run_process({viewer()}, empty.environment("")).status, 0);
     EXPECT_NE(read_text(empty.log).find("box ErrorBox  | There is no file like that!"), std::string::npos);
+}
+
+// How a shell, a file manager and the demos start a viewer: a file given as
+// one argument holding blanks, the demos' words, and a path too long to take.
+TEST(ViewerProcess, FileArgumentsFromShellsAndDemos) {
+    struct Case {
+        const char* name;
+        std::string file;  // in the session's directory; made unless `missing`
+        std::vector<std::string> options;
+        bool missing;
+        const char* expected;  // a log line's text, or nothing
+        int windows;
+        bool deleted;
+    };
+    const std::string long_name = std::string(100, 'n') + " long.TOV";
+    const Case cases[] = {
+        {"a name with blanks, as one argument", "my photo.TOV", {}, false, "window TovView shown:  200x200", 1, false},
+        {"the demos' words", "Pavex_AA.AAA", {"-caption", "Camman;~~QUANT:~[3]", "-xy", "380", "10"}, false,
+         "window TovView shown: Camman;  QUANT: [3] 200x200", 1, true},
+        {"a name with blanks that is not there", "no such photo.TOV", {}, true, " | There is no file like that!", 0,
+         false},
+        {"a path over 99 characters", long_name, {"-caption", "x"}, false,
+         " | The file name is longer than 99 characters!", 0, false},
+    };
+    for (const Case& c : cases) {
+        Session session;
+        const std::string path = c.missing ? session.dir.file(c.file) : session.image(c.file);
+        std::vector<std::string> argv{viewer()};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back(path);
+        EXPECT_EQ(run_process(argv, session.environment("commands=TovView:260")).status, 0) << c.name;
+        const std::string log = read_text(session.log);
+        EXPECT_EQ(session.windows_shown(), c.windows) << c.name << "\n" << log;
+        EXPECT_EQ(session.boxes(), c.windows ? 0 : 1) << c.name << ": one box says why, and no second one\n" << log;
+        const std::string expected = c.windows ? c.expected : "box ErrorBox " + path + c.expected;
+        EXPECT_NE(log.find(expected), std::string::npos) << c.name << "\n" << log;
+        if (!c.missing) {
+            EXPECT_EQ(!file_exists(path), c.deleted) << c.name;
+        }
+    }
 }
 
 TEST(ViewerProcess, DestroyAllEndsEveryViewerOfEveryVariant) {
