@@ -34,6 +34,11 @@ void report_toolkit_missing() {
 }
 
 Application::Application(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv)) {
+    // Qt gives a window without a title the program's name, and one with a
+    // title the display name after it unless the title already ends so. An
+    // empty display name keeps both as the program set them: a viewer without
+    // a caption shows an empty title.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
     install_automation();
 }

@@ -516,5 +516,10 @@ Box dialog_screen_box(const DialogTemplate& layout) {
             units.vertical(layout.height)};
 }
 
+DialogUnitSize dialog_unit_size() {
+    const DialogUnits units = dialog_units(QApplication::font("QDialog"));
+    return {units.x, units.y};
+}
+
 void set_modal_handler(ModalHandler handler) { modal_handler() = std::move(handler); }
 void set_shown_hook(ShownHook hook) { shown_hook() = std::move(hook); }

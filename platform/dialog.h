@@ -85,6 +85,13 @@ int run_modal_dialog(const DialogTemplate& layout, DialogProcedure procedure, Wi
 struct Box;
 Box dialog_screen_box(const DialogTemplate& layout);
 
+// Pixels per dialog unit in the dialogs' font, across and down: what a
+// template needs to fit a text it measures (the boxes size themselves so).
+struct DialogUnitSize {
+    double x = 0, y = 0;
+};
+DialogUnitSize dialog_unit_size();
+
 // Builds the dialog, sends its open event and shows it without waiting.
 std::unique_ptr<Dialog> open_dialog(const DialogTemplate& layout, DialogProcedure procedure,
                                     Window* owner = nullptr);

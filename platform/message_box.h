@@ -2,6 +2,10 @@
 // picture, with one OK button. A missing title keeps "Error:" or "Info:", a
 // missing message "(unknown)". Escape closes a box like OK. A line feed in the
 // message starts a new line.
+//
+// A box is never smaller than its template and grows to show both texts
+// whole: as wide as their longest line while the screen's available width
+// has room, then wrapping them there, and as high as they wrap.
 #pragma once
 
 #include <optional>
@@ -16,6 +20,6 @@ inline constexpr int box_message_id = 4098;
 void show_error_box(Window* owner, std::optional<std::string_view> title, std::optional<std::string_view> message);
 void show_info_box(Window* owner, std::optional<std::string_view> title, std::optional<std::string_view> message);
 
-// The templates, for tests and screenshots.
+// The templates as they are for texts that fit them, for tests and screenshots.
 const DialogTemplate& error_box_template();
 const DialogTemplate& info_box_template();

@@ -6,11 +6,18 @@
 // takes is never read as an option or a file name; a later file name replaces
 // an earlier one. Variants with a spectrum also collect, in spectrum_prefix,
 // the start of the command line of a spectrum viewer: the own executable, then
-// " -caption FFT~of~" and each caption word unchanged.
+// " -caption FFT~of~" and each caption word unchanged (a blank in it, which
+// only a word given whole can hold, as "~").
+//
+// The program receives its line as arguments. The demos split their lines at
+// blanks, so none of their words holds one: an argument that holds a blank
+// and does not begin with "-" was given whole, by a shell or a file manager
+// ("my photo.TOV"), and is one word, blanks and all.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,12 +43,27 @@ struct ViewerOptions {
     std::string file_name;
     std::string spectrum_prefix;
     std::vector<ViewerBox> boxes;  // error boxes to show, in order; start-up goes on after them
+    // A file name was given and refused (its box is among `boxes`), and no
+    // other one taken: start-up ends after the boxes.
+    bool file_name_refused = false;
 };
 
-std::vector<std::string> split_viewer_words(std::string_view line, bool& too_many);
+// Where in a line a word given whole stands: white space there does not
+// separate words.
+struct WholeWord {
+    std::size_t begin = 0, end = 0;  // one past its last character
+};
+
+std::vector<std::string> split_viewer_words(std::string_view line, bool& too_many,
+                                            std::span<const WholeWord> whole = {});
 
 // "-xy" values: blanks skipped, an optional sign, digits up to the first other
 // character (none: 0), kept as a 16-bit signed number.
 std::int16_t decimal_value(std::string_view word);
 
 ViewerOptions parse_viewer_command_line(std::string_view line, ViewerVariant variant, std::string_view own_path);
+
+// The same for the program's arguments (without the program's own name): the
+// line they make joined by blanks, each argument given whole one word.
+ViewerOptions parse_viewer_arguments(std::span<const std::string> arguments, ViewerVariant variant,
+                                     std::string_view own_path);

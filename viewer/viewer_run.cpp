@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -33,14 +34,6 @@ private:
     std::string path_;
 };
 
-std::string joined_arguments(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    return line;
-}
 
 }  // namespace
 
@@ -49,12 +42,13 @@ int run_viewer(int argc, char** argv, ViewerVariant variant) {
         report_toolkit_missing();
         return 0;
     }
-    const std::string line = joined_arguments(argc, argv);  // before Qt takes its own options
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);  // before Qt takes its own options
     Application application(argc, argv);
     quit_on_termination_signals();
 
-    const ViewerOptions options = parse_viewer_command_line(line, variant, executable_path());
+    const ViewerOptions options = parse_viewer_arguments(arguments, variant, executable_path());
     for (const ViewerBox& box : options.boxes) show_error_box(nullptr, box.title, box.message);
+    if (options.file_name_refused) return 0;  // its box said why; "no file like that" would mislead
 
     std::optional<HandOver> hand_over;
     TovHandle image = tov_open(options.file_name);

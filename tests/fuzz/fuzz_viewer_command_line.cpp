@@ -1,5 +1,6 @@
-// The input as the viewer's command line, in all three variants, and each of
-// its words as an "-xy" value.
+// The input as the viewer's command line, in all three variants, each of its
+// words as an "-xy" value, and its lines as the program's arguments.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -66,6 +67,44 @@ void check_decimal(const std::string& word) {
     fuzz_check(value == (word[0] == '-' ? -plain : plain), "a short number reads as itself");
 }
 
+std::vector<std::string> pieces(std::string_view text, bool (*separator)(char)) {
+    std::vector<std::string> found(1);
+    for (char c : text) {
+        if (separator(c))
+            found.emplace_back();
+        else
+            found.back().push_back(c);
+    }
+    return found;
+}
+
+std::string joined(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) line += (i ? " " : "") + arguments[i];
+    return line;
+}
+
+// Arguments without white space, as the demos pass them, read as their line;
+// arguments that hold some (here: the input's lines) keep the spectrum
+// command's words whole.
+void check_arguments(std::string_view line) {
+    const std::vector<std::string> words = pieces(line, is_white);
+    fuzz_check(same(parse_viewer_arguments(words, ViewerVariant::a, own_path),
+                    parse_viewer_command_line(joined(words), ViewerVariant::a, own_path)),
+               "arguments without blanks read as their line");
+    const std::vector<std::string> lines = pieces(line, [](char c) { return c == '\n'; });
+    const ViewerOptions options = parse_viewer_arguments(lines, ViewerVariant::a, own_path);
+    fuzz_check(options.file_name.size() <= file_name_limit, "a file name of at most 99 characters");
+    fuzz_check(options.caption.size() <= viewer_caption_limit, "a caption of at most 299 characters");
+    fuzz_check(options.spectrum_prefix.size() <= spectrum_prefix_limit, "a spectrum prefix of at most 399");
+    const std::string_view added = std::string_view(options.spectrum_prefix).substr(own_path.size());
+    fuzz_check(std::count_if(added.begin(), added.end(), is_white) ==
+                   std::count(added.begin(), added.end(), ' ') &&
+                   added.find("  ") == std::string_view::npos,
+               "each caption goes on as one word of the spectrum command");
+    fuzz_check(!options.file_name_refused || options.file_name.empty(), "a refused name only when none is taken");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "only the first 300 characters count");
     const ViewerOptions crowded = parse_viewer_command_line(line, ViewerVariant::b, long_own_path);
     check_options(crowded, ViewerVariant::b, long_own_path, too_many);
+    check_arguments(line);
     return 0;
 }

@@ -38,7 +38,7 @@ TEST(ViewerCommandLine, GrammarAndCaptions) {
         {"-xy with one word", "-xy 10", "", -32768, -32768, "10", own, {{"-xy", "Un-recognized flag!"}}},
         {"31 words", words31, "", -32768, -32768, "dd ee", own, {{std::nullopt, "Too many options in command line!"}}},
         {"file name over 99 characters", std::string("-xy 1 2 /").append(99, 'f'), "", 1, 2, "", own,
-         {{std::string("/").append(39, 'f').append("..."), "The file name is longer than 99 characters!"}}},
+         {{std::string("/").append(99, 'f'), "The file name is longer than 99 characters!"}}},
     };
     for (const Case& c : cases) {
         const ViewerOptions options = parse_viewer_command_line(c.line, ViewerVariant::a, own);
@@ -47,6 +47,51 @@ TEST(ViewerCommandLine, GrammarAndCaptions) {
         EXPECT_EQ(options.pos_y, c.y) << c.name;
         EXPECT_EQ(options.file_name, c.file) << c.name;
         EXPECT_EQ(options.spectrum_prefix, c.prefix) << c.name;
+        ASSERT_EQ(options.boxes.size(), c.boxes.size()) << c.name;
+        for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+            EXPECT_EQ(options.boxes[i].title, c.boxes[i].first) << c.name;
+            EXPECT_EQ(options.boxes[i].message, c.boxes[i].second) << c.name;
+        }
+    }
+}
+
+// The program's arguments: what a shell or a file manager passes, and what the
+// demos' lines become once split at blanks.
+TEST(ViewerCommandLine, ArgumentsGivenWholeAndTheDemosWords) {
+    const std::string long_name = "/pictures/" + std::string(84, 'p') + " x.TOV";  // 100 characters
+    struct ArgumentCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string caption;
+        std::string file;
+        std::string prefix;  // variant A
+        std::vector<std::pair<std::optional<std::string>, std::string>> boxes;
+        bool refused;
+    };
+    const ArgumentCase cases[] = {
+        {"the demos' words", {"-caption", "Camman;~~QUANT:~[3]", "-xy", "380", "10", "/t/Pavex_AA.AAA"},
+         "Camman;  QUANT: [3]", "/t/Pavex_AA.AAA", own + " -caption FFT~of~Camman;~~QUANT:~[3]", {}, false},
+        {"a file name with blanks", {"my photo.TOV"}, "", "my photo.TOV", own, {}, false},
+        {"after options", {"-caption", "x", "/home/t/My Pictures/a b.TOV"}, "x", "/home/t/My Pictures/a b.TOV",
+         own + " -caption FFT~of~x", {}, false},
+        {"a tab and a leading blank", {" my\tphoto"}, "", " my\tphoto", own, {}, false},
+        {"a caption with blanks goes on as one word", {"-caption", "my photo", "f"}, "my photo", "f",
+         own + " -caption FFT~of~my~photo", {}, false},
+        {"an option holding blanks is read as a line", {"-xy 1 2 f"}, "", "f", own, {}, false},
+        {"blanks only", {"  ", "\t"}, "", "", own, {}, false},
+        {"a later file name wins", {"a b", "c"}, "", "c", own, {}, false},
+        {"a name over 99 characters", {"-xy", "1", "2", long_name}, "", "", own,
+         {{long_name, "The file name is longer than 99 characters!"}}, true},
+        {"99 characters are taken", {long_name.substr(1)}, "", long_name.substr(1), own, {}, false},
+        {"a refused name before a taken one", {long_name, "f"}, "", "f", own,
+         {{long_name, "The file name is longer than 99 characters!"}}, false},
+    };
+    for (const ArgumentCase& c : cases) {
+        const ViewerOptions options = parse_viewer_arguments(c.arguments, ViewerVariant::a, own);
+        EXPECT_EQ(options.caption, c.caption) << c.name;
+        EXPECT_EQ(options.file_name, c.file) << c.name;
+        EXPECT_EQ(options.spectrum_prefix, c.prefix) << c.name;
+        EXPECT_EQ(options.file_name_refused, c.refused) << c.name;
         ASSERT_EQ(options.boxes.size(), c.boxes.size()) << c.name;
         for (std::size_t i = 0; i < c.boxes.size(); ++i) {
             EXPECT_EQ(options.boxes[i].title, c.boxes[i].first) << c.name;

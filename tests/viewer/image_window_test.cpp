@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QWidget>
+#include <QWindow>
 
 #include "gui_support.h"
 #include "placement.h"
@@ -13,6 +15,15 @@
 #include "help.h"
 #include "histogram_window.h"
 #include "test_support.h"
+
+QT_BEGIN_NAMESPACE
+// Qt's platform interface, whose headers are not installed: the title that the
+// xcb and Wayland platforms hand the window system for a window's own title.
+class QPlatformWindow {
+public:
+    static QString formatWindowTitle(const QString& title, const QString& separator);
+};
+QT_END_NAMESPACE
 
 namespace {
 
@@ -51,6 +62,17 @@ TEST(ImageWindow, TheClientAreaIsTheImage) {
     EXPECT_EQ(window->window().client_size(), std::make_pair(256, 256));
     EXPECT_EQ(window->window().caption(), "Camman;  QUANT: [3]");
     EXPECT_EQ(window->window().outer_position(), std::make_pair(380, 10));
+}
+
+TEST(ImageWindow, TheWindowSystemShowsTheCaptionAndNothingElse) {
+    OpenImage image(16, 16, all_greys(16, 16));
+    for (const std::string caption : {"", "Camman;  QUANT: [3]"}) {
+        auto window = image.window(ViewerVariant::a, caption);
+        const QWindow* handle = window->window().widget()->windowHandle();
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(QPlatformWindow::formatWindowTitle(handle->title(), QStringLiteral(" \u2014 ")).toStdString(),
+                  caption);
+    }
 }
 
 TEST(ImageWindow, MenusOfTheVariants) {

@@ -1,8 +1,11 @@
 // Whole viewers as processes on real files: which files they delete, and
 // Destroy All across processes and variants.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -34,6 +37,13 @@ struct Session {
         for (std::size_t at = text.find("window TovView shown"); at != std::string::npos;
              at = text.find("window TovView shown", at + 1))
             ++count;
+        return count;
+    }
+    int boxes() const {
+        const std::string text = read_text(log);
+        int count = 0;
+        for (std::size_t at = text.find("box "); at != std::string::npos; at = text.find("box ", at + 1))
+            if (at == 0 || text[at - 1] == '\n') ++count;
         return count;
     }
     int sockets() const {
@@ -89,6 +99,46 @@ TEST(ViewerProcess, AFileThatCannotBeOpenedIsReportedAndKept) {
     EXPECT_NE(read_text(empty.log).find("box ErrorBox  | There is no file like that!"), std::string::npos);
 }
 
+// How a shell, a file manager and the demos start a viewer: a file given as
+// one argument holding blanks, the demos' words, and a path too long to take.
+TEST(ViewerProcess, FileArgumentsFromShellsAndDemos) {
+    struct Case {
+        const char* name;
+        std::string file;  // in the session's directory; made unless `missing`
+        std::vector<std::string> options;
+        bool missing;
+        const char* expected;  // a log line's text, or nothing
+        int windows;
+        bool deleted;
+    };
+    const std::string long_name = std::string(100, 'n') + " long.TOV";
+    const Case cases[] = {
+        {"a name with blanks, as one argument", "my photo.TOV", {}, false, "window TovView shown:  200x200", 1, false},
+        {"the demos' words", "Pavex_AA.AAA", {"-caption", "Camman;~~QUANT:~[3]", "-xy", "380", "10"}, false,
+         "window TovView shown: Camman;  QUANT: [3] 200x200", 1, true},
+        {"a name with blanks that is not there", "no such photo.TOV", {}, true, " | There is no file like that!", 0,
+         false},
+        {"a path over 99 characters", long_name, {"-caption", "x"}, false,
+         " | The file name is longer than 99 characters!", 0, false},
+    };
+    for (const Case& c : cases) {
+        Session session;
+        const std::string path = c.missing ? session.dir.file(c.file) : session.image(c.file);
+        std::vector<std::string> argv{viewer()};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back(path);
+        EXPECT_EQ(run_process(argv, session.environment("commands=TovView:260")).status, 0) << c.name;
+        const std::string log = read_text(session.log);
+        EXPECT_EQ(session.windows_shown(), c.windows) << c.name << "\n" << log;
+        EXPECT_EQ(session.boxes(), c.windows ? 0 : 1) << c.name << ": one box says why, and no second one\n" << log;
+        const std::string expected = c.windows ? c.expected : "box ErrorBox " + path + c.expected;
+        EXPECT_NE(log.find(expected), std::string::npos) << c.name << "\n" << log;
+        if (!c.missing) {
+            EXPECT_EQ(!file_exists(path), c.deleted) << c.name;
+        }
+    }
+}
+
 TEST(ViewerProcess, DestroyAllEndsEveryViewerOfEveryVariant) {
     Session session;
     std::vector<std::string> files;
@@ -107,6 +157,51 @@ TEST(ViewerProcess, DestroyAllEndsEveryViewerOfEveryVariant) {
     for (auto& child : viewers) EXPECT_EQ(child->wait(10000), 0);
     for (const std::string& file : files) EXPECT_FALSE(file_exists(file)) << file;
     EXPECT_EQ(session.sockets(), 0) << "no socket left behind";
+}
+
+bool a_live_viewer_in(const std::string& directory) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos && ::kill(pid_t(std::stol(name)), 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Without a runtime directory the viewers of a user meet in one directory
+// under /tmp, whatever each one's TMPDIR: the place every such viewer of the
+// user shares, so this test takes it only when no viewer is open there, and
+// one run of it at a time.
+TEST(ViewerProcess, WithoutARuntimeDirectoryViewersOfEveryTmpdirReachEachOther) {
+    const std::string shared = "/tmp/vork-viewers-" + std::to_string(::geteuid());
+    const int lock = ::open((shared + ".test-lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock{lock};
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    if (a_live_viewer_in(shared)) GTEST_SKIP() << "viewers are open in " << shared << "; Destroy All would close them";
+
+    Session first, second;  // each with a TMPDIR of its own
+    auto without_runtime = [](const Session& session, const std::string& directives) {
+        std::vector<std::string> environment = session.environment(directives);
+        for (std::string& entry : environment)
+            if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0) entry = "XDG_RUNTIME_DIR=";
+        return environment;
+    };
+    const std::string first_file = first.image("Pavex_AA.AAA"), second_file = second.image("Pavex_AA.AAB");
+    ChildProcess waiting({viewer(), first_file}, without_runtime(first, ""));
+    const std::string socket = shared + "/" + std::to_string(waiting.pid());
+    ASSERT_TRUE(wait_until([&] { return file_exists(socket); }, 10000)) << "registered in " << shared;
+    EXPECT_EQ(run_process({viewer("Tov_View_B"), second_file}, without_runtime(second, "commands=TovView:261")).status,
+              0);
+    EXPECT_EQ(waiting.wait(10000), 0) << "Destroy All reached the viewer of the other TMPDIR";
+    EXPECT_FALSE(file_exists(first_file));
+    EXPECT_FALSE(file_exists(second_file));
+    EXPECT_FALSE(file_exists(socket));
+    EXPECT_EQ(first.sockets() + second.sockets(), 0) << "nothing registered in the sessions' own directories";
 }
 
 TEST(ViewerProcess, StaleSocketsAreRemoved) {
