@@ -219,6 +219,9 @@ void Dialog::Impl::build(Window* owner) {
             case ControlKind::text_centred:
             case ControlKind::text_right: {
                 auto* label = new QLabel(text, &dialog);
+                // Texts come from file names and captions too: shown as they are,
+                // never read as rich text.
+                label->setTextFormat(Qt::PlainText);
                 const Qt::Alignment horizontal = spec.kind == ControlKind::text_left     ? Qt::AlignLeft
                                                  : spec.kind == ControlKind::text_centred ? Qt::AlignHCenter
                                                                                           : Qt::AlignRight;

@@ -109,6 +109,13 @@ TEST(Dialog, TextsAreReadWithALimit) {
     EXPECT_EQ(dialog->text(41, 4), "camm");
     dialog->set_text(12, "0.05%");
     EXPECT_EQ(dialog->text(12), "0.05%");
+    // A text that looks like markup (a file's name, say) is shown as it is.
+    dialog->set_text(12, "<b>photo</b>");
+    QLabel* label = nullptr;
+    for (QLabel* each : dialog->widget()->findChildren<QLabel*>())
+        if (each->text() == "<b>photo</b>") label = each;
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->sizeHint().width(), QFontMetrics(label->font()).horizontalAdvance("<b>photo</b>"));
     dialog->set_text(40, "abcdefgh");
     EXPECT_EQ(dialog->text(40), "abcde") << "the edit field takes 5 characters";
     dialog->check_radio(20, 21, 21);
