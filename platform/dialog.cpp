@@ -19,20 +19,20 @@
 
 #include <map>
 
-#include "automation.h"
 #include "face_pixmaps.h"
 #include "placement.h"
+#include "trace.h"
 
 namespace {
 
-ModalHandler& modal_handler() {
-    static ModalHandler handler;
-    return handler;
+ObserverList<bool(Dialog&)>& modal_answerers() {
+    static ObserverList<bool(Dialog&)> answerers;
+    return answerers;
 }
 
-ShownHook& shown_hook() {
-    static ShownHook hook;
-    return hook;
+ObserverList<void(Dialog&)>& shown_observers() {
+    static ObserverList<void(Dialog&)> observers;
+    return observers;
 }
 
 // Pixels per dialog unit, from the dialog font.
@@ -463,7 +463,7 @@ void Dialog::stop_timer(int id) {
 namespace {
 
 void note_shown(const DialogTemplate& layout) {
-    automation_note("dialog " + layout.name + " shown" + (layout.caption.empty() ? "" : ": " + layout.caption));
+    trace("dialog " + layout.name + " shown" + (layout.caption.empty() ? "" : ": " + layout.caption));
 }
 
 std::unique_ptr<Dialog::Impl> make_impl(const DialogTemplate& layout, DialogProcedure procedure) {
@@ -483,7 +483,7 @@ std::unique_ptr<Dialog> open_dialog(const DialogTemplate& layout, DialogProcedur
     note_shown(layout);
     dialog->widget()->show();
     keep_inside_screen(dialog->widget());
-    if (shown_hook()) shown_hook()(*dialog);
+    shown_observers().notify(*dialog);
     return dialog;
 }
 
@@ -493,7 +493,7 @@ int run_modal_dialog(const DialogTemplate& layout, DialogProcedure procedure, Wi
     dialog->impl_->deliver({EventKind::open});
     if (dialog->ended()) return dialog->result();
     note_shown(layout);
-    if (modal_handler() && modal_handler()(*dialog)) {
+    if (modal_answerers().first_to_answer(*dialog)) {
         if (!dialog->ended()) dialog->end(0);
         return dialog->result();
     }
@@ -507,7 +507,7 @@ int run_modal_dialog(const DialogTemplate& layout, DialogProcedure procedure, Wi
     QObject::connect(widget, &QDialog::finished, &loop, &QEventLoop::quit);
     widget->show();
     keep_inside_screen(widget);
-    if (shown_hook()) shown_hook()(*dialog);
+    shown_observers().notify(*dialog);
     if (!dialog->ended()) loop.exec(QEventLoop::DialogExec);
     return dialog->result();
 }
@@ -524,5 +524,7 @@ DialogUnitSize dialog_unit_size() {
     return {units.x, units.y};
 }
 
-void set_modal_handler(ModalHandler handler) { modal_handler() = std::move(handler); }
-void set_shown_hook(ShownHook hook) { shown_hook() = std::move(hook); }
+Subscription answer_modal_dialogs(ModalAnswerer answerer) { return modal_answerers().subscribe(std::move(answerer)); }
+Subscription subscribe_dialog_shown(std::function<void(Dialog&)> observer) {
+    return shown_observers().subscribe(std::move(observer));
+}
