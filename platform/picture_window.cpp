@@ -138,7 +138,7 @@ void PictureWindow::show() {
     }
     keep_inside_screen(&widget);
     trace("window " + impl_->spec.class_name + " shown: " + impl_->spec.caption + " " +
-                    std::to_string(impl_->spec.width) + "x" + std::to_string(impl_->spec.height));
+          std::to_string(impl_->spec.width) + "x" + std::to_string(impl_->spec.height));
     shown_observers().notify(*this);
 }
 
