@@ -75,7 +75,7 @@ void Movie::computation_done() {
 }
 
 void Movie::play() {
-    if (!ended_) loop_.run(*windows_[0]);
+    if (!ended_) loop_.run();
 }
 
 std::span<const std::uint8_t> Movie::image(MovieWindow which, int f) const {

@@ -84,5 +84,7 @@ private:
     bool still_ = true;
     bool ended_ = false;
     std::array<std::unique_ptr<PictureWindow>, 4> windows_;
-    LocalLoop loop_;  // declared after the windows: it goes first
+    // Declared after the windows: it goes first. Its commands are the movie's
+    // menu, as the sequence window's.
+    LocalLoop loop_{[this](int id) { return !windows_[0]->destroyed() && windows_[0]->send_command(id); }};
 };

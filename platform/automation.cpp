@@ -21,8 +21,9 @@
 #include "message_box.h"
 #include "picture_window.h"
 #include "placement.h"
-#include "screen_geometry.h"
 #include "process.h"
+#include "screen_geometry.h"
+#include "trace.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct Automation {
     bool quit_after_paint = false;
     std::string loop_screenshot;
     std::vector<int> loop_commands;
+    std::vector<Subscription> subscriptions;  // for the program's run
 };
 
 Automation& automation() {
@@ -53,11 +55,23 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
+// A line of automation's own in the log, beside the layer's trace.
+void note(std::string_view line) { trace(line); }
+
+void append_to_log(std::string_view line) {
+    const std::string& path = automation().log_path;
+    if (path.empty()) return;
+    if (std::FILE* log = std::fopen(path.c_str(), "a")) {
+        std::fprintf(log, "%.*s\n", int(line.size()), line.data());
+        std::fclose(log);
+    }
+}
+
 // "place MainBox 10 15 302 494": where a window stands on the screen, frame included.
 void note_place(const std::string& name, const QWidget* widget) {
     const Box box = frame_box(widget);
-    automation_note("place " + name + " " + std::to_string(box.x) + " " + std::to_string(box.y) + " " +
-                    std::to_string(box.width) + " " + std::to_string(box.height));
+    note("place " + name + " " + std::to_string(box.x) + " " + std::to_string(box.y) + " " +
+         std::to_string(box.width) + " " + std::to_string(box.height));
 }
 
 void on_shown(Dialog& dialog) {
@@ -69,7 +83,7 @@ void on_shown(Dialog& dialog) {
             if (!dialog.ended() && dialog.has_control(id)) dialog.click(id);
     if (auto found = a.screenshots.find(name); found != a.screenshots.end() && !dialog.ended()) {
         if (!save_screenshot(dialog.widget(), found->second))
-            automation_note("screenshot " + found->second + " failed");
+            note("screenshot " + found->second + " failed");
     }
     if (a.closes.contains(name) && !dialog.ended()) dialog.send_close();
 }
@@ -107,12 +121,50 @@ void on_window_shown(PictureWindow& window) {
             QCoreApplication::processEvents();
             saved = save_screenshot(window.widget(), path);
         }
-        if (!saved) automation_note("screenshot " + path + " failed");
+        if (!saved) note("screenshot " + path + " failed");
     }
     if (a.closes.contains(name) && !window.destroyed()) window.destroy();
 }
 
 bool is_box(const Dialog& dialog) { return dialog.layout().name == "ErrorBox" || dialog.layout().name == "InfoBox"; }
+
+bool answer_box(Dialog& dialog) {
+    if (!is_box(dialog)) return false;
+    note("box " + dialog.layout().name + " " + dialog.text(box_title_id) + " | " + dialog.text(box_message_id));
+    dialog.end(1);
+    return true;
+}
+
+void on_first_paint(PictureWindow&) {
+    if (!automation().quit_after_paint) return;
+    note("painted");
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+}
+
+void on_loop_started(LocalLoop& loop) {
+    Automation& a = automation();
+    if (a.loop_screenshot.empty() && a.loop_commands.empty()) return;
+    note("loop started");
+    // Once the loop serves messages, so that every window has painted.
+    loop.call_later(300, [&a, &loop] {
+        if (!a.loop_screenshot.empty()) {
+            // Every window of the program, and no more of the screen.
+            QRect area;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->isVisible()) area |= widget->frameGeometry();
+            area = area.adjusted(-4, -4, 4, 4);
+            const bool saved = QGuiApplication::primaryScreen()
+                                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                   .save(QString::fromStdString(a.loop_screenshot), "PNG");
+            if (!saved) note("screenshot " + a.loop_screenshot + " failed");
+        }
+        for (int id : a.loop_commands) {
+            if (!loop.running()) break;
+            loop.send_command(id);
+            QCoreApplication::processEvents();
+        }
+    });
+}
 
 }  // namespace
 
@@ -142,57 +194,13 @@ void install_automation() {
         if (key == "commands")
             for (const std::string& id : split(rest, ',')) a.commands[target].push_back(std::atoi(id.c_str()));
     }
-    if (a.boxes_ok)
-        set_modal_handler([](Dialog& dialog) {
-            if (!is_box(dialog)) return false;
-            automation_note("box " + dialog.layout().name + " " + dialog.text(box_title_id) + " | " +
-                            dialog.text(box_message_id));
-            dialog.end(1);
-            return true;
-        });
+    a.subscriptions.push_back(subscribe_trace(append_to_log));
+    if (a.boxes_ok) a.subscriptions.push_back(answer_modal_dialogs(answer_box));
     if (a.starts_logged) set_process_starter([](std::string_view) { return true; });
-    set_shown_hook(on_shown);
-    set_window_shown_hook(on_window_shown);
-}
-
-void automation_first_paint() {
-    if (!automation().quit_after_paint) return;
-    automation_note("painted");
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-}
-
-void automation_loop_started(LocalLoop& loop, PictureWindow& window, QObject& context) {
-    Automation& a = automation();
-    if (a.loop_screenshot.empty() && a.loop_commands.empty()) return;
-    automation_note("loop started");
-    // Once the loop serves messages, so that every window has painted.
-    QTimer::singleShot(300, &context, [&a, &loop, &window] {
-        if (!a.loop_screenshot.empty()) {
-            // Every window of the program, and no more of the screen.
-            QRect area;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (widget->isVisible()) area |= widget->frameGeometry();
-            area = area.adjusted(-4, -4, 4, 4);
-            const bool saved = QGuiApplication::primaryScreen()
-                                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                                   .save(QString::fromStdString(a.loop_screenshot), "PNG");
-            if (!saved) automation_note("screenshot " + a.loop_screenshot + " failed");
-        }
-        for (int id : a.loop_commands) {
-            if (!loop.running() || window.destroyed()) break;
-            window.send_command(id);
-            QCoreApplication::processEvents();
-        }
-    });
-}
-
-void automation_note(std::string_view line) {
-    const std::string& path = automation().log_path;
-    if (path.empty()) return;
-    if (std::FILE* log = std::fopen(path.c_str(), "a")) {
-        std::fprintf(log, "%.*s\n", int(line.size()), line.data());
-        std::fclose(log);
-    }
+    a.subscriptions.push_back(subscribe_dialog_shown(on_shown));
+    a.subscriptions.push_back(subscribe_window_shown(on_window_shown));
+    a.subscriptions.push_back(subscribe_first_paint(on_first_paint));
+    a.subscriptions.push_back(subscribe_loop_started(on_loop_started));
 }
 
 bool save_screenshot(QWidget* widget, const std::string& path) {

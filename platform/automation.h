@@ -27,26 +27,18 @@
 // window's class (TovView, Movies); commands to a window are menu commands.
 //
 // Without the variable nothing changes.
+//
+// Automation sits above the rest of the layer: it subscribes to the layer's
+// trace and hooks (trace.h, dialog.h, picture_window.h, local_loop.h) and
+// answers in the user's place through the same seams tests use; nothing in the
+// layer calls it.
 #pragma once
 
 #include <string>
-#include <string_view>
 
-// Reads the variable and installs the seams it asks for.
+// Reads the variable and subscribes to what it asks for, for the rest of the
+// program's run. The application calls it once.
 void install_automation();
-
-// Appends a line to the automation log, when there is one.
-void automation_note(std::string_view line);
-
-// A picture window was painted for the first time.
-void automation_first_paint();
-
-// A command's own loop starts, standing for `window`; what automation does
-// later goes with `context`, which lives no longer than the loop and the window.
-class LocalLoop;
-class PictureWindow;
-class QObject;
-void automation_loop_started(LocalLoop& loop, PictureWindow& window, QObject& context);
 
 // Saves a picture of a widget's window as a PNG file; false on failure.
 class QWidget;

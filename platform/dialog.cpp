@@ -1,97 +1,36 @@
 #include "dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QEventLoop>
-#include <QFontMetricsF>
-#include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <map>
+#include <stdexcept>
 
-#include "automation.h"
+#include "dialog_controls.h"
 #include "face_pixmaps.h"
 #include "placement.h"
+#include "trace.h"
 
 namespace {
 
-ModalHandler& modal_handler() {
-    static ModalHandler handler;
-    return handler;
+ObserverList<bool(Dialog&)>& modal_answerers() {
+    static ObserverList<bool(Dialog&)> answerers;
+    return answerers;
 }
 
-ShownHook& shown_hook() {
-    static ShownHook hook;
-    return hook;
+ObserverList<void(Dialog&)>& shown_observers() {
+    static ObserverList<void(Dialog&)> observers;
+    return observers;
 }
-
-// Pixels per dialog unit, from the dialog font.
-struct DialogUnits {
-    double x = 1.5, y = 1.75;
-    int horizontal(int units) const { return int(units * x + 0.5); }
-    int vertical(int units) const { return int(units * y + 0.5); }
-};
-
-DialogUnits dialog_units(const QFont& font) {
-    const QFontMetricsF metrics(font);
-    const double average =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
-    return {average / 4.0, metrics.height() / 8.0};
-}
-
-bool is_button(ControlKind kind) {
-    return kind == ControlKind::check_box || kind == ControlKind::radio_button || kind == ControlKind::push_button ||
-           kind == ControlKind::bitmap_button;
-}
-
-std::optional<ScrollCode> scroll_code_for(int action) {
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: return ScrollCode::line_left;
-        case QAbstractSlider::SliderSingleStepAdd: return ScrollCode::line_right;
-        case QAbstractSlider::SliderPageStepSub: return ScrollCode::page_left;
-        case QAbstractSlider::SliderPageStepAdd: return ScrollCode::page_right;
-        case QAbstractSlider::SliderToMinimum: return ScrollCode::top;
-        case QAbstractSlider::SliderToMaximum: return ScrollCode::bottom;
-        case QAbstractSlider::SliderMove: return ScrollCode::thumb_track;
-        default: return std::nullopt;
-    }
-}
-
-// A parameter bar moved from the keyboard. QScrollBar inverts its key
-// controls (so that the wheel scrolls a view the natural way), which would
-// make Right move a horizontal bar left; the keys here move it the way the
-// arrows on its ends do.
-class DialogScrollBar : public QScrollBar {
-public:
-    using QScrollBar::QScrollBar;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->modifiers() & ~Qt::KeypadModifier) return QScrollBar::keyPressEvent(event);
-        switch (event->key()) {
-            case Qt::Key_Left:
-            case Qt::Key_Up: triggerAction(SliderSingleStepSub); break;
-            case Qt::Key_Right:
-            case Qt::Key_Down: triggerAction(SliderSingleStepAdd); break;
-            case Qt::Key_PageUp: triggerAction(SliderPageStepSub); break;
-            case Qt::Key_PageDown: triggerAction(SliderPageStepAdd); break;
-            case Qt::Key_Home: triggerAction(SliderToMinimum); break;
-            case Qt::Key_End: triggerAction(SliderToMaximum); break;
-            default: return QScrollBar::keyPressEvent(event);
-        }
-        event->accept();
-    }
-};
 
 class DialogWidget;
 
@@ -105,10 +44,28 @@ struct Control {
     int low = 0, high = 0, position = 0;  // scroll bars, as the procedure set them
 };
 
+namespace {
+
+// The control's widget as the class its kind is made of (dialog_controls.cpp).
+// A call for a control of another kind is a fault, reported rather than followed.
+template <class Widget>
+Widget& widget_as(const Control& control) {
+    auto* widget = qobject_cast<Widget*>(control.widget);
+    if (!widget)
+        throw std::logic_error("control " + std::to_string(control.spec.id) + " is no " +
+                               Widget::staticMetaObject.className());
+    return *widget;
+}
+
+}  // namespace
+
 struct Dialog::Impl {
     Dialog* self = nullptr;
     DialogTemplate layout;
     DialogProcedure procedure;
+    // What the user does to the controls; the widgets go before it.
+    ControlInput input{[this](int id) { user_clicked(id); },
+                       [this](int id, ScrollCode code, int thumb) { return user_scrolled(id, code, thumb); }};
     std::unique_ptr<QDialog> widget;
     std::map<int, Control> controls;
     std::map<int, std::unique_ptr<QTimer>> timers;
@@ -120,7 +77,7 @@ struct Dialog::Impl {
     bool deliver(const DialogEvent& event) { return procedure(*self, event); }
     bool deliver_close();
     void user_clicked(int id);
-    void user_scrolled(int id, ScrollCode code, int thumb);
+    bool user_scrolled(int id, ScrollCode code, int thumb);
     void build(Window* owner);
 };
 
@@ -166,23 +123,25 @@ void Dialog::Impl::user_clicked(int id) {
     if (clicked.spec.kind == ControlKind::radio_button) {
         for (auto& [other_id, other] : controls)
             if (other.spec.kind == ControlKind::radio_button && other.group == clicked.group)
-                static_cast<QRadioButton*>(other.widget)->setChecked(other_id == id);
+                widget_as<QRadioButton>(other).setChecked(other_id == id);
     }
     deliver({EventKind::command, id});
 }
 
-void Dialog::Impl::user_scrolled(int id, ScrollCode code, int thumb) {
+bool Dialog::Impl::user_scrolled(int id, ScrollCode code, int thumb) {
     deliver({EventKind::scroll, id, code, thumb});
     // The bar stands where the procedure put it, not where the mouse left it.
-    if (ended) return;
-    auto* bar = static_cast<QScrollBar*>(control(id).widget);
+    if (ended) return false;
+    auto& bar = widget_as<QScrollBar>(control(id));
     const QSignalBlocker quiet(bar);
-    bar->setSliderPosition(control(id).position);
+    bar.setSliderPosition(control(id).position);
+    return true;
 }
 
-void Dialog::Impl::build(Window* owner) {
-    widget = std::make_unique<DialogWidget>(*this, owner ? owner->widget() : nullptr);
-    QDialog& dialog = *widget;
+namespace {
+
+// How the dialog's window looks: its frame, caption and place.
+void shape_window(QDialog& dialog, const DialogTemplate& layout, const DialogUnits& units, Window* owner) {
     dialog.setObjectName(QString::fromStdString(layout.name));
     Qt::WindowFlags flags = Qt::Dialog;
     if (layout.caption.empty()) {
@@ -196,7 +155,6 @@ void Dialog::Impl::build(Window* owner) {
     }
     dialog.setWindowFlags(flags);
     dialog.setWindowTitle(QString::fromStdString(layout.caption));
-    const DialogUnits units = dialog_units(dialog.font());
     dialog.setFixedSize(units.horizontal(layout.width), units.vertical(layout.height));
     QPoint origin(units.horizontal(layout.x), units.vertical(layout.y));
     if (owner && owner->widget()) {
@@ -206,121 +164,21 @@ void Dialog::Impl::build(Window* owner) {
         origin += QPoint(shift.dx, shift.dy);
     }
     dialog.move(origin);
+}
 
-    int group = 0;
-    bool previous_was_radio = false;
-    QLabel* waiting_for_buddy = nullptr;
-    std::vector<QWidget*> frames;
-    for (const ControlSpec& spec : layout.controls) {
-        const QString text = QString::fromStdString(spec.text);
-        QWidget* made = nullptr;
-        switch (spec.kind) {
-            case ControlKind::text_left:
-            case ControlKind::text_centred:
-            case ControlKind::text_right: {
-                auto* label = new QLabel(text, &dialog);
-                // Texts come from file names and captions too: shown as they are,
-                // never read as rich text.
-                label->setTextFormat(Qt::PlainText);
-                const Qt::Alignment horizontal = spec.kind == ControlKind::text_left     ? Qt::AlignLeft
-                                                 : spec.kind == ControlKind::text_centred ? Qt::AlignHCenter
-                                                                                          : Qt::AlignRight;
-                label->setAlignment(horizontal | Qt::AlignTop);
-                label->setWordWrap(spec.height >= 16);
-                if (spec.style & style_border) label->setFrameStyle(QFrame::Box | QFrame::Plain);
-                if (text.contains('&')) waiting_for_buddy = label;
-                made = label;
-                break;
-            }
-            case ControlKind::edit: {
-                auto* edit = new QLineEdit(text, &dialog);
-                if (spec.limit > 0) edit->setMaxLength(spec.limit);
-                made = edit;
-                break;
-            }
-            case ControlKind::check_box: made = new QCheckBox(text, &dialog); break;
-            case ControlKind::radio_button: {
-                auto* radio = new QRadioButton(text, &dialog);
-                radio->setAutoExclusive(false);
-                if (!previous_was_radio || (spec.style & style_group)) ++group;
-                made = radio;
-                break;
-            }
-            case ControlKind::push_button:
-            case ControlKind::bitmap_button: {
-                auto* button = new QPushButton(spec.kind == ControlKind::push_button ? text : QString(), &dialog);
-                button->setAutoDefault(false);
-                button->setDefault(spec.style & style_default);
-                if (spec.kind == ControlKind::bitmap_button) {
-                    const QSize size(units.horizontal(spec.width), units.vertical(spec.height));
-                    button->setIcon(face_pixmap(spec.face, size - QSize(6, 6)));
-                    button->setIconSize(size - QSize(6, 6));
-                    button->setToolTip(text);
-                }
-                made = button;
-                break;
-            }
-            case ControlKind::scroll_bar: {
-                auto* bar = new DialogScrollBar(Qt::Horizontal, &dialog);
-                bar->setRange(0, 0);
-                bar->setPageStep(1);
-                // A parameter bar is a control of its own: Tab and its caption's
-                // mnemonic reach it, the arrows, Page Up/Down, Home and End move it.
-                bar->setFocusPolicy(Qt::StrongFocus);
-                made = bar;
-                break;
-            }
-            case ControlKind::shaded_frame: {
-                auto* frame = new QFrame(&dialog);
-                frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                frames.push_back(frame);
-                made = frame;
-                break;
-            }
-            case ControlKind::shade_line: {
-                auto* line = new QFrame(&dialog);
-                line->setFrameStyle((spec.width >= spec.height ? QFrame::HLine : QFrame::VLine) | QFrame::Sunken);
-                made = line;
-                break;
-            }
-            case ControlKind::picture: {
-                auto* picture = new QLabel(&dialog);
-                picture->setPixmap(face_pixmap(spec.face, {}));
-                picture->setAlignment(Qt::AlignCenter);
-                made = picture;
-                break;
-            }
-        }
-        previous_was_radio = spec.kind == ControlKind::radio_button;
-        made->setGeometry(units.horizontal(spec.x), units.vertical(spec.y), units.horizontal(spec.width),
-                          units.vertical(spec.height));
-        if (spec.style & style_disabled) made->setEnabled(false);
-        if (waiting_for_buddy && made != waiting_for_buddy && made->focusPolicy() != Qt::NoFocus) {
-            waiting_for_buddy->setBuddy(made);
-            waiting_for_buddy = nullptr;
-        }
-        if (spec.id < 0) continue;
-        Control& entry = controls[spec.id];
-        entry.spec = spec;
-        entry.widget = made;
-        entry.group = group;
-        if (spec.kind == ControlKind::bitmap_button) entry.hidden_text = spec.text;
-        const int id = spec.id;
-        if (is_button(spec.kind)) {
-            QObject::connect(static_cast<QAbstractButton*>(made), &QAbstractButton::clicked,
-                             [this, id] { user_clicked(id); });
-        } else if (spec.kind == ControlKind::scroll_bar) {
-            auto* bar = static_cast<QScrollBar*>(made);
-            QObject::connect(bar, &QAbstractSlider::actionTriggered, [this, id, bar](int action) {
-                if (auto code = scroll_code_for(action)) user_scrolled(id, *code, bar->sliderPosition());
-            });
-            QObject::connect(bar, &QAbstractSlider::sliderReleased, [this, id, bar] {
-                user_scrolled(id, ScrollCode::thumb_position, bar->sliderPosition());
-                if (!ended) user_scrolled(id, ScrollCode::end_scroll, 0);
-            });
-        }
+}  // namespace
+
+void Dialog::Impl::build(Window* owner) {
+    widget = std::make_unique<DialogWidget>(*this, owner ? owner->widget() : nullptr);
+    const DialogUnits units = dialog_units(widget->font());
+    shape_window(*widget, layout, units, owner);
+    for (MadeControl& made : make_controls(*widget, layout, units, input)) {
+        Control& entry = controls[made.spec.id];
+        entry.spec = std::move(made.spec);
+        entry.widget = made.widget;
+        entry.group = made.group;
+        if (entry.spec.kind == ControlKind::bitmap_button) entry.hidden_text = entry.spec.text;
     }
-    for (QWidget* frame : frames) frame->lower();  // frames stand behind what they group
 }
 
 Dialog::Dialog(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->self = this; }
@@ -341,12 +199,12 @@ void Dialog::set_text(int id, std::string_view text) {
         case ControlKind::text_left:
         case ControlKind::text_centred:
         case ControlKind::text_right:
-        case ControlKind::picture: static_cast<QLabel*>(c.widget)->setText(value); break;
-        case ControlKind::edit: static_cast<QLineEdit*>(c.widget)->setText(value); break;
+        case ControlKind::picture: widget_as<QLabel>(c).setText(value); break;
+        case ControlKind::edit: widget_as<QLineEdit>(c).setText(value); break;
         case ControlKind::bitmap_button: c.hidden_text = std::string(text); break;
         case ControlKind::check_box:
         case ControlKind::radio_button:
-        case ControlKind::push_button: static_cast<QAbstractButton*>(c.widget)->setText(value); break;
+        case ControlKind::push_button: widget_as<QAbstractButton>(c).setText(value); break;
         default: break;
     }
 }
@@ -358,12 +216,12 @@ std::string Dialog::text(int id, std::size_t limit) const {
         case ControlKind::text_left:
         case ControlKind::text_centred:
         case ControlKind::text_right:
-        case ControlKind::picture: value = static_cast<QLabel*>(c.widget)->text(); break;
-        case ControlKind::edit: value = static_cast<QLineEdit*>(c.widget)->text(); break;
+        case ControlKind::picture: value = widget_as<QLabel>(c).text(); break;
+        case ControlKind::edit: value = widget_as<QLineEdit>(c).text(); break;
         case ControlKind::bitmap_button: value = QString::fromStdString(c.hidden_text); break;
         case ControlKind::check_box:
         case ControlKind::radio_button:
-        case ControlKind::push_button: value = static_cast<QAbstractButton*>(c.widget)->text(); break;
+        case ControlKind::push_button: value = widget_as<QAbstractButton>(c).text(); break;
         default: break;
     }
     if (limit < std::size_t(value.size())) value.truncate(qsizetype(limit));
@@ -393,9 +251,9 @@ void Dialog::set_scroll_range(int id, int low, int high) {
     c.low = low;
     c.high = high;
     c.position = std::clamp(c.position, low, std::max(low, high));
-    auto* bar = static_cast<QScrollBar*>(c.widget);
-    bar->setRange(low, high);
-    bar->setSliderPosition(c.position);
+    auto& bar = widget_as<QScrollBar>(c);
+    bar.setRange(low, high);
+    bar.setSliderPosition(c.position);
 }
 
 std::pair<int, int> Dialog::scroll_range(int id) const { return {impl_->control(id).low, impl_->control(id).high}; }
@@ -403,10 +261,10 @@ std::pair<int, int> Dialog::scroll_range(int id) const { return {impl_->control(
 void Dialog::set_scroll_position(int id, int position) {
     Control& c = impl_->control(id);
     c.position = std::clamp(position, c.low, std::max(c.low, c.high));
-    auto* bar = static_cast<QScrollBar*>(c.widget);
+    auto& bar = widget_as<QScrollBar>(c);
     const QSignalBlocker quiet(bar);
-    bar->setSliderPosition(c.position);
-    bar->setValue(c.position);
+    bar.setSliderPosition(c.position);
+    bar.setValue(c.position);
 }
 
 int Dialog::scroll_position(int id) const { return impl_->control(id).position; }
@@ -431,7 +289,7 @@ void Dialog::press_enter() {
         }
 }
 
-void Dialog::press_escape() { static_cast<QDialog*>(impl_->widget.get())->reject(); }
+void Dialog::press_escape() { impl_->widget->reject(); }
 
 void Dialog::end(int result) {
     if (impl_->ended) return;
@@ -463,7 +321,7 @@ void Dialog::stop_timer(int id) {
 namespace {
 
 void note_shown(const DialogTemplate& layout) {
-    automation_note("dialog " + layout.name + " shown" + (layout.caption.empty() ? "" : ": " + layout.caption));
+    trace("dialog " + layout.name + " shown" + (layout.caption.empty() ? "" : ": " + layout.caption));
 }
 
 std::unique_ptr<Dialog::Impl> make_impl(const DialogTemplate& layout, DialogProcedure procedure) {
@@ -483,7 +341,7 @@ std::unique_ptr<Dialog> open_dialog(const DialogTemplate& layout, DialogProcedur
     note_shown(layout);
     dialog->widget()->show();
     keep_inside_screen(dialog->widget());
-    if (shown_hook()) shown_hook()(*dialog);
+    shown_observers().notify(*dialog);
     return dialog;
 }
 
@@ -493,7 +351,7 @@ int run_modal_dialog(const DialogTemplate& layout, DialogProcedure procedure, Wi
     dialog->impl_->deliver({EventKind::open});
     if (dialog->ended()) return dialog->result();
     note_shown(layout);
-    if (modal_handler() && modal_handler()(*dialog)) {
+    if (modal_answerers().first_to_answer(*dialog)) {
         if (!dialog->ended()) dialog->end(0);
         return dialog->result();
     }
@@ -501,13 +359,13 @@ int run_modal_dialog(const DialogTemplate& layout, DialogProcedure procedure, Wi
     // owner and nothing else: the help window, the movie windows and any other
     // top-level window go on taking input, and a dialog without an owner
     // blocks nobody. A box owned by a dialog still blocks that dialog.
-    auto* widget = static_cast<QDialog*>(dialog->widget());
+    QDialog* widget = dialog->impl_->widget.get();
     widget->setWindowModality(owner && owner->widget() ? Qt::WindowModal : Qt::NonModal);
     QEventLoop loop;
     QObject::connect(widget, &QDialog::finished, &loop, &QEventLoop::quit);
     widget->show();
     keep_inside_screen(widget);
-    if (shown_hook()) shown_hook()(*dialog);
+    shown_observers().notify(*dialog);
     if (!dialog->ended()) loop.exec(QEventLoop::DialogExec);
     return dialog->result();
 }
@@ -524,5 +382,7 @@ DialogUnitSize dialog_unit_size() {
     return {units.x, units.y};
 }
 
-void set_modal_handler(ModalHandler handler) { modal_handler() = std::move(handler); }
-void set_shown_hook(ShownHook hook) { shown_hook() = std::move(hook); }
+Subscription answer_modal_dialogs(ModalAnswerer answerer) { return modal_answerers().subscribe(std::move(answerer)); }
+Subscription subscribe_dialog_shown(std::function<void(Dialog&)> observer) {
+    return shown_observers().subscribe(std::move(observer));
+}

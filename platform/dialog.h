@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "dialog_template.h"
+#include "observers.h"
 #include "window.h"
 
 class Dialog : public Window {
@@ -96,13 +97,13 @@ DialogUnitSize dialog_unit_size();
 std::unique_ptr<Dialog> open_dialog(const DialogTemplate& layout, DialogProcedure procedure,
                                     Window* owner = nullptr);
 
-// The seam for tests and automation: a handler that is offered every modal
-// dialog once it is open. If it returns true it has dealt with the dialog
-// (ended it, normally), and run_modal_dialog returns without waiting for a
-// user. An empty handler gives the dialogs back to the user.
-using ModalHandler = std::function<bool(Dialog&)>;
-void set_modal_handler(ModalHandler handler);
+// Answering modal dialogs in the user's place (tests, unattended runs): every
+// modal dialog, once open, is offered to the answerers, the latest first, until
+// one returns true; that one has dealt with it (ended it, normally), and
+// run_modal_dialog returns without waiting for a user. A dialog none answers
+// is the user's. An answerer answers while its subscription lasts.
+using ModalAnswerer = std::function<bool(Dialog&)>;
+[[nodiscard]] Subscription answer_modal_dialogs(ModalAnswerer answerer);
 
-// Called with every dialog once it is on the screen (automation uses it).
-using ShownHook = std::function<void(Dialog&)>;
-void set_shown_hook(ShownHook hook);
+// Hears of every dialog once it is on the screen, modal or not.
+[[nodiscard]] Subscription subscribe_dialog_shown(std::function<void(Dialog&)> observer);

@@ -18,7 +18,7 @@
 #include <memory>
 #include <set>
 
-#include "automation.h"
+#include "trace.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ HelpState& state() {
 
 bool show_page(Window* owner, const QString& url, std::string request) {
     state().requests.push_back(request);
-    automation_note("help " + request);
+    trace("help " + request);
     if (!QFile::exists(QString(url).remove(0, 3))) return false;  // "qrc:/x" is the resource ":/x"
     if (!state().window) state().window = std::make_unique<HelpWindow>();
     state().window->show_page(url);
@@ -229,7 +229,7 @@ bool show_help_index(Window* owner) { return show_page(owner, index_url(), "inde
 
 void quit_help(Window* owner) {
     state().requests.push_back("quit");
-    automation_note("help quit");
+    trace("help quit");
     state().users.erase(owner);
     if (state().users.empty() && state().window) state().window->hide();
 }

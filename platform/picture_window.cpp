@@ -15,14 +15,19 @@
 #include <cstring>
 #include <map>
 
-#include "automation.h"
 #include "placement.h"
+#include "trace.h"
 
 namespace {
 
-std::function<void(PictureWindow&)>& shown_hook() {
-    static std::function<void(PictureWindow&)> hook;
-    return hook;
+ObserverList<void(PictureWindow&)>& shown_observers() {
+    static ObserverList<void(PictureWindow&)> observers;
+    return observers;
+}
+
+ObserverList<void(PictureWindow&)>& first_paint_observers() {
+    static ObserverList<void(PictureWindow&)> observers;
+    return observers;
 }
 
 class PictureWidget;
@@ -57,7 +62,7 @@ protected:
         if (!area.isEmpty()) painter.drawImage(area.topLeft(), impl_.picture, area);
         if (!impl_.painted) {
             impl_.painted = true;
-            automation_first_paint();
+            first_paint_observers().notify(*impl_.self);
         }
     }
     void mousePressEvent(QMouseEvent* event) override {
@@ -132,9 +137,9 @@ void PictureWindow::show() {
             widget.setFixedSize(std::max(1, impl_->spec.width - across), std::max(1, impl_->spec.height - down));
     }
     keep_inside_screen(&widget);
-    automation_note("window " + impl_->spec.class_name + " shown: " + impl_->spec.caption + " " +
-                    std::to_string(impl_->spec.width) + "x" + std::to_string(impl_->spec.height));
-    if (shown_hook()) shown_hook()(*this);
+    trace("window " + impl_->spec.class_name + " shown: " + impl_->spec.caption + " " +
+          std::to_string(impl_->spec.width) + "x" + std::to_string(impl_->spec.height));
+    shown_observers().notify(*this);
 }
 
 const WindowSpec& PictureWindow::spec() const { return impl_->spec; }
@@ -234,4 +239,10 @@ QWidget* PictureWindow::widget() const { return impl_->widget.get(); }
 // also when the loop has not started yet.
 void post_quit() { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); }
 
-void set_window_shown_hook(std::function<void(PictureWindow&)> hook) { shown_hook() = std::move(hook); }
+Subscription subscribe_window_shown(std::function<void(PictureWindow&)> observer) {
+    return shown_observers().subscribe(std::move(observer));
+}
+
+Subscription subscribe_first_paint(std::function<void(PictureWindow&)> observer) {
+    return first_paint_observers().subscribe(std::move(observer));
+}

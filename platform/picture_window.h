@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "observers.h"
 #include "window.h"
 
 struct MenuItem {
@@ -110,5 +111,7 @@ private:
 // Ends the program's event loop with status 0, once the current event is done.
 void post_quit();
 
-// Called with every picture window once it is on the screen (automation).
-void set_window_shown_hook(std::function<void(PictureWindow&)> hook);
+// Hear of every picture window once it is on the screen, and once it has been
+// painted for the first time.
+[[nodiscard]] Subscription subscribe_window_shown(std::function<void(PictureWindow&)> observer);
+[[nodiscard]] Subscription subscribe_first_paint(std::function<void(PictureWindow&)> observer);

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "automation.h"
+#include "trace.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::vector<std::string> split_command_line(std::string_view command_line) {
 
 bool start_command_line(std::string_view command_line) {
     const bool started = starter() ? starter()(command_line) : start_detached(command_line);
-    automation_note("start " + std::string(command_line) + (started ? " ok" : " failed"));
+    trace("start " + std::string(command_line) + (started ? " ok" : " failed"));
     return started;
 }
 

@@ -103,7 +103,7 @@ TEST(MotionDialog, RunPlaysTheMovieAndRefusesASecondRun) {
         ASSERT_EQ(s.modals.shown.size(), 1u);
         EXPECT_EQ(s.modals.shown[0].message, "Destroy the previous movie first!");
         EXPECT_EQ(dialog->text(motion_readout_id), readout) << "a refused Run leaves the playing movie's figures";
-        set_local_loop_handler([&](LocalLoop&, PictureWindow& window) { window.send_command(movie_destroy_all); });
+        set_local_loop_handler([&](LocalLoop& loop) { loop.send_command(movie_destroy_all); });
     });
     dialog->click(1);
     set_local_loop_handler({});
@@ -145,7 +145,7 @@ TEST(MotionDialog, TheReadOutGivesTheFiguresTovtoolMotionPrints) {
         demo.on_movie([&](Movie&) {
             readout = dialog->text(motion_readout_id);
             EXPECT_TRUE(centred_text_columns(*dialog, readout)) << readout << " is cut";
-            set_local_loop_handler([](LocalLoop&, PictureWindow& window) { window.send_command(movie_destroy_all); });
+            set_local_loop_handler([](LocalLoop& loop) { loop.send_command(movie_destroy_all); });
         });
         dialog->click(1);
         set_local_loop_handler({});
@@ -175,7 +175,7 @@ TEST(MotionDialog, AFailedRunClearsTheReadOut) {
     MotionSession s;
     MotionDialog demo(s.config_path);
     auto dialog = open_dialog(demo.layout(), demo.procedure());
-    set_local_loop_handler([](LocalLoop&, PictureWindow& window) { window.send_command(movie_destroy_all); });
+    set_local_loop_handler([](LocalLoop& loop) { loop.send_command(movie_destroy_all); });
     dialog->click(1);
     set_local_loop_handler({});
     EXPECT_NE(dialog->text(motion_readout_id), "");
@@ -189,10 +189,10 @@ TEST(MotionDialog, ClosingDuringTheMovieEndsTheDemoOnceTheMovieHasEnded) {
     MotionSession s;
     MotionDialog demo(s.config_path);
     auto dialog = open_dialog(demo.layout(), demo.procedure());
-    set_local_loop_handler([&](LocalLoop&, PictureWindow& window) {
+    set_local_loop_handler([&](LocalLoop& loop) {
         dialog->send_close();
         EXPECT_TRUE(demo.busy());
-        window.send_command(movie_destroy_all);
+        loop.send_command(movie_destroy_all);
     });
     dialog->click(1);
     set_local_loop_handler({});
@@ -212,7 +212,7 @@ TEST(MotionDialog, AShortSequenceFileReadsWhite) {
         EXPECT_EQ(movie.window(sequence_window).caption(), "Astronaut (frame  7)");
         EXPECT_EQ(movie.window(sequence_window).shown_value(5, 5), 254) << "white, shown as the grey below it";
         EXPECT_EQ(movie.window(difference_window).shown_value(5, 5), 128);
-        set_local_loop_handler([](LocalLoop&, PictureWindow& window) { window.send_command(movie_destroy_all); });
+        set_local_loop_handler([](LocalLoop& loop) { loop.send_command(movie_destroy_all); });
     });
     dialog->click(1);
     set_local_loop_handler({});

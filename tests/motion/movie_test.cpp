@@ -162,7 +162,7 @@ TEST(Movie, DestroyAllFromAnyWindowEndsThePlay) {
         MovieFixture fixture;
         auto movie = fixture.movie();
         int served = 0;
-        set_local_loop_handler([&](LocalLoop& loop, PictureWindow&) {
+        set_local_loop_handler([&](LocalLoop& loop) {
             ++served;
             movie->window(chosen).choose_menu_item(movie_destroy_all);
             EXPECT_TRUE(wait_until([&] {

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <stdexcept>
+
 #include "gui_support.h"
 
 namespace {
@@ -207,6 +209,15 @@ TEST(Dialog, TimersArriveAsTimerEvents) {
     dialog->send_timer(100);
     ASSERT_EQ(recorder.events.back().kind, EventKind::timer);
     EXPECT_EQ(recorder.events.back().id, 100);
+}
+
+TEST(Dialog, AScrollBarCallOnAControlOfAnotherKindIsReportedNotFollowed) {
+    auto dialog = open_dialog(test_layout(), [](Dialog&, const DialogEvent&) { return true; });
+    EXPECT_THROW(dialog->set_scroll_range(10, 0, 5), std::logic_error);  // a check box
+    EXPECT_THROW(dialog->set_scroll_position(40, 3), std::logic_error);  // an edit field
+    dialog->set_scroll_range(11, 0, 5);
+    dialog->set_scroll_position(11, 3);
+    EXPECT_EQ(dialog->scroll_position(11), 3);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ struct ShownBox {
 
 ShownBox show_and_look(bool info, const std::string& title, const std::string& message) {
     ShownBox seen;
-    set_shown_hook([&](Dialog& box) {
+    const Subscription looking = subscribe_dialog_shown([&](Dialog& box) {
         QWidget* widget = box.widget();
         seen.title = box.text(box_title_id);
         seen.message = box.text(box_message_id);
@@ -71,7 +71,6 @@ ShownBox show_and_look(bool info, const std::string& title, const std::string& m
         box.end(1);
     });
     (info ? show_info_box : show_error_box)(nullptr, title, message);
-    set_shown_hook({});
     return seen;
 }
 

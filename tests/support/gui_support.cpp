@@ -8,7 +8,7 @@
 #include "process.h"
 
 ModalRecorder::ModalRecorder() {
-    set_modal_handler([this](Dialog& dialog) {
+    answering_ = answer_modal_dialogs([this](Dialog& dialog) {
         Shown entry{dialog.layout().name, "", ""};
         if (dialog.has_control(box_title_id) && dialog.has_control(box_message_id)) {
             entry.title = dialog.text(box_title_id);
@@ -26,7 +26,7 @@ ModalRecorder::ModalRecorder() {
     });
 }
 
-ModalRecorder::~ModalRecorder() { set_modal_handler({}); }
+ModalRecorder::~ModalRecorder() = default;
 
 StartRecorder::StartRecorder(bool succeed_) : succeed(succeed_) {
     set_process_starter([this](std::string_view line) {

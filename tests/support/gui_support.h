@@ -32,6 +32,7 @@ public:
 
 private:
     std::deque<std::function<void(Dialog&)>> answers_;
+    Subscription answering_;  // last: it goes first, before the answers it uses
 };
 
 // Where the dialog's centred static text `text` is drawn: the pixels first..last
