@@ -111,8 +111,8 @@ void fft_1d(std::span<std::complex<float>> values) {
 
 namespace {
 
-// Copies between the planes and the interleaved buffer of sixteen lines.
-// Any n and any count of lines, one value at a time: for the small squares
+// Copies between the planes and the interleaved buffer of sixteen lines, one
+// value at a time, for any n and any count of lines: for the small squares
 // and the plain path. Lanes past `count` repeat the last line.
 void lines_in(const float* plane, std::size_t line_step, std::size_t element_step, int first, int count, int n,
               const int* reversed, float* buffer) {
@@ -220,11 +220,11 @@ void magnitude_row(const float* re, const float* im, int n, int h, std::uint8_t*
     magnitudes(re, im, h, n, out + (n - h));
 }
 
-// The spectrum with the transform's first and last steps joined to the
-// image: the column pass reads the square's bytes, and the row pass turns its
-// sixteen rows into magnitudes at once, so that neither the loaded square
-// nor the transformed planes make a trip through memory of their own. The
-// values and operations are those of fft_2d.
+// The spectrum on the AVX2 path, with the transform's first and last steps
+// joined to the image: the column pass reads the square's bytes, and the row
+// pass turns its sixteen rows into magnitudes at once, so that neither the
+// loaded square nor the transformed planes make a trip through memory of
+// their own. The values and operations are those of fft_2d.
 void spectrum_in_blocks(std::span<std::uint8_t> pixels, int columns, int rows, int stride, int n, int x0, int y0,
                         int h, float* real, float* imaginary) {
     const std::vector<int> reversed = bit_reversal(n);
