@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "cpu_features.h"
 #include "dpcm_lanes.h"
 #include "dpcm_quantiser.h"
 #include "memory_seam.h"
@@ -13,8 +14,6 @@
 using namespace dpcm_detail;
 
 namespace {
-
-bool simd_allowed = true;
 
 // One row in the coder: its encoder and decoder states and where its
 // neighbours lie. Rows above carry mu at their ends, so no column needs a
@@ -86,10 +85,9 @@ inline void code_pixel(const DpcmCoefficients& c, const ScaledQuantiser& quantis
 constexpr int band = 4;
 
 template <bool with_errors, class Index>
-__attribute__((target_clones("avx2", "default"))) void code_band(const DpcmCoefficients& c,
-                                                                 const ScaledQuantiser& quantiser, const Index& index,
-                                                                 const CellGuess& guess, int columns, Row* rows,
-                                                                 int count) {
+[[gnu::always_inline]] inline void code_band_steps(const DpcmCoefficients& c, const ScaledQuantiser& quantiser,
+                                                   const Index& index, const CellGuess& guess, int columns, Row* rows,
+                                                   int count) {
     const int steps = columns + 2 * (count - 1);
     int s = 0;
     auto edge_step = [&](int step) {
@@ -109,6 +107,30 @@ __attribute__((target_clones("avx2", "default"))) void code_band(const DpcmCoeff
         for (int r = 0; r < band; ++r) rows[r] = local[r];
     }
     for (; s < steps; ++s) edge_step(s);
+}
+
+// The band's loop compiled twice, the second time for AVX2 (the same
+// operations in the same order, so the same bits).
+template <bool with_errors, class Index>
+void code_band_plain(const DpcmCoefficients& c, const ScaledQuantiser& quantiser, const Index& index,
+                     const CellGuess& guess, int columns, Row* rows, int count) {
+    code_band_steps<with_errors>(c, quantiser, index, guess, columns, rows, count);
+}
+
+template <bool with_errors, class Index>
+__attribute__((target("avx2"))) void code_band_avx2(const DpcmCoefficients& c, const ScaledQuantiser& quantiser,
+                                                    const Index& index, const CellGuess& guess, int columns, Row* rows,
+                                                    int count) {
+    code_band_steps<with_errors>(c, quantiser, index, guess, columns, rows, count);
+}
+
+template <bool with_errors, class Index>
+void code_band(const DpcmCoefficients& c, const ScaledQuantiser& quantiser, const Index& index, const CellGuess& guess,
+               int columns, Row* rows, int count) {
+    if (use_avx2())
+        code_band_avx2<with_errors>(c, quantiser, index, guess, columns, rows, count);
+    else
+        code_band_plain<with_errors>(c, quantiser, index, guess, columns, rows, count);
 }
 
 }  // namespace
@@ -178,7 +200,7 @@ bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference
 
     const ChannelError* error = errors.data();
     int y0 = 0;
-    if (simd_allowed && errors.size() == 1 && indices.empty()) {
+    if (errors.size() == 1 && indices.empty()) {
         y0 = code_rows_in_lanes(image, difference, columns, rows, parameters.coefficients, quantiser, cells, guess,
                                 mean, slot(encoder_rows, -1), slot(decoder_rows, -1));
         if (y0 > 0 && slot(encoder_rows, -1) != slot(encoder_rows, y0 - 1)) {
@@ -220,5 +242,3 @@ bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference
     }
     return true;
 }
-
-void dpcm_allow_simd(bool allowed) { simd_allowed = allowed; }

@@ -60,7 +60,3 @@ std::vector<ChannelError> dpcm_channel_errors(std::int32_t pixels, int bits, int
 bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference, int columns, int rows,
                const DpcmParameters& parameters, RandomSource& random, const SeedSource& seed = calendar_seed,
                std::span<std::uint8_t> indices = {});
-
-// For tests: the coder has a SIMD kernel where the processor offers one;
-// switched off, the same rows go one lane at a time, so both can be compared.
-void dpcm_allow_simd(bool allowed);

@@ -224,7 +224,7 @@ int code_rows_in_lanes(std::span<std::uint8_t> image, std::span<std::uint8_t> di
                        const DpcmCoefficients& coefficients, const ScaledQuantiser& quantiser,
                        const CellQuantiser& cells, const CellGuess& guess, double mean, double* encoder_last,
                        double* decoder_last) {
-    if (!cpu_has_avx2() || !cells.usable || rows < simd_rows) return 0;
+    if (!use_avx2() || !cells.usable || rows < simd_rows) return 0;
     int y0 = 0;
     // Whole bands of four rows in the vector lanes; the rows left over go
     // on below from the last band's bottom row.

@@ -33,7 +33,3 @@ int pcm_dither_noise(int bits, double dither, int draw);
 // and is seeded from `seed` first when the channel makes errors.
 void pcm_code(std::span<std::uint8_t> image, const PcmParameters& parameters, RandomSource& random,
               const SeedSource& seed = calendar_seed);
-
-// For tests: the coder has a SIMD kernel where the processor offers one;
-// switched off, the same pixels go one at a time, so both can be compared.
-void pcm_allow_simd(bool allowed);

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "coder_paths.h"
 #include "tov_file.h"
 
 namespace {
@@ -183,30 +184,29 @@ TEST(DpcmCode, HandWorkedFixture) {
 
 TEST(DpcmCode, EqualsTheDefinitionForEveryModelRateAndChannel) {
     // Sizes for every way through the coder: bands of eight and four rows in
-    // vector lanes, rows left over, narrow images, with the SIMD kernel and
-    // without it.
+    // vector lanes, rows left over, narrow images, on both paths.
     const std::pair<int, int> sizes[] = {{37, 23}, {1, 9}, {9, 1}, {5, 7}, {64, 6}, {20, 13}, {3, 16}};
-    for (bool simd : {true, false})
-    for (auto [columns, rows] : sizes)
-        for (int model = 0; model < 4; ++model)
-            for (int b = 1; b <= 6; ++b)
-                for (int f = 0; f <= (b >= 2 ? 1 : 0); ++f)
-                    for (double p : {0.0, 0.005, 0.0005}) {
-                        const int image = (model + b) % 5;
-                        auto fast_x = noise_image(columns, rows, std::uint32_t(model * 7 + b));
-                        auto slow_x = fast_x;
-                        std::vector<std::uint8_t> fast_d(fast_x.size()), slow_d(fast_x.size());
-                        RandomSource fast_random, slow_random;
-                        const DpcmParameters params = parameters(image, model, b, f, p);
-                        dpcm_allow_simd(simd);
-                        ASSERT_TRUE(dpcm_code(fast_x, fast_d, columns, rows, params, fast_random, fixed_seed(999)));
-                        dpcm_allow_simd(true);
-                        reference_dpcm(slow_x, slow_d, columns, rows, params, slow_random, 999);
-                        ASSERT_EQ(fast_x, slow_x) << columns << "x" << rows << " m" << model << " b" << b << " f" << f
-                                                  << " p" << p << " simd " << simd;
-                        ASSERT_EQ(fast_d, slow_d) << columns << "x" << rows << " m" << model << " b" << b << " f" << f;
-                        EXPECT_EQ(fast_random.state(), slow_random.state());
-                    }
+    on_both_paths([&] {
+        for (auto [columns, rows] : sizes)
+            for (int model = 0; model < 4; ++model)
+                for (int b = 1; b <= 6; ++b)
+                    for (int f = 0; f <= (b >= 2 ? 1 : 0); ++f)
+                        for (double p : {0.0, 0.005, 0.0005}) {
+                            const int image = (model + b) % 5;
+                            auto fast_x = noise_image(columns, rows, std::uint32_t(model * 7 + b));
+                            auto slow_x = fast_x;
+                            std::vector<std::uint8_t> fast_d(fast_x.size()), slow_d(fast_x.size());
+                            RandomSource fast_random, slow_random;
+                            const DpcmParameters params = parameters(image, model, b, f, p);
+                            ASSERT_TRUE(dpcm_code(fast_x, fast_d, columns, rows, params, fast_random, fixed_seed(999)));
+                            reference_dpcm(slow_x, slow_d, columns, rows, params, slow_random, 999);
+                            ASSERT_EQ(fast_x, slow_x)
+                                << columns << "x" << rows << " m" << model << " b" << b << " f" << f << " p" << p;
+                            ASSERT_EQ(fast_d, slow_d)
+                                << columns << "x" << rows << " m" << model << " b" << b << " f" << f;
+                            EXPECT_EQ(fast_random.state(), slow_random.state());
+                        }
+    });
 }
 
 TEST(DpcmCode, EqualsTheDefinitionOnTheTestImages) {
@@ -214,14 +214,19 @@ TEST(DpcmCode, EqualsTheDefinitionOnTheTestImages) {
         auto loaded = load_tov_image(std::string(DATA_DIR) + "/" + std::string(dpcm_image_names[std::size_t(image)]) + ".TOV");
         ASSERT_TRUE(loaded);
         for (auto [model, b, f, p] : {std::tuple{3, 4, 0, 0.0}, std::tuple{2, 3, 1, 0.005}, std::tuple{0, 6, 1, 0.001}}) {
-            auto fast_x = loaded->pixels, slow_x = loaded->pixels;
-            std::vector<std::uint8_t> fast_d(fast_x.size()), slow_d(fast_x.size());
-            RandomSource a, r;
+            auto slow_x = loaded->pixels;
+            std::vector<std::uint8_t> slow_d(slow_x.size());
+            RandomSource r;
             const DpcmParameters params = parameters(image, model, b, f, p);
-            ASSERT_TRUE(dpcm_code(fast_x, fast_d, loaded->size.columns, loaded->size.rows, params, a, fixed_seed(4)));
             reference_dpcm(slow_x, slow_d, loaded->size.columns, loaded->size.rows, params, r, 4);
-            EXPECT_EQ(fast_x, slow_x) << image;
-            EXPECT_EQ(fast_d, slow_d) << image;
+            on_both_paths([&] {
+                auto fast_x = loaded->pixels;
+                std::vector<std::uint8_t> fast_d(fast_x.size());
+                RandomSource a;
+                ASSERT_TRUE(dpcm_code(fast_x, fast_d, loaded->size.columns, loaded->size.rows, params, a, fixed_seed(4)));
+                EXPECT_EQ(fast_x, slow_x) << image;
+                EXPECT_EQ(fast_d, slow_d) << image;
+            });
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "coder_paths.h"
+
 namespace {
 
 SeedSource fixed_seed(std::uint16_t seed) {
@@ -179,38 +181,35 @@ TEST(PcmCode, DitherEqualsTheDefinitionForEveryDraw) {
     // 400 000 draws meet every value of 0..32767; odd dither scales too;
     // with and without the SIMD kernel.
     const auto input = noise_image(400003, 99);
-    for (bool simd : {true, false}) {
-        pcm_allow_simd(simd);
+    on_both_paths([&] {
         for (int b = 1; b <= 7; ++b)
             for (double d : {0.75, 1.0, 1.5, 2.0, 0.3, 16.0}) {
                 auto fast = input, slow = input;
                 RandomSource a, b_random;
                 pcm_code(fast, {b, d, 0.0}, a);
                 reference_pcm(slow, b, d, 0.0, b_random, 0);
-                ASSERT_EQ(fast, slow) << "b " << b << " d " << d << " simd " << simd;
+                ASSERT_EQ(fast, slow) << "b " << b << " d " << d;
                 EXPECT_EQ(a.state(), b_random.state());
             }
-    }
-    pcm_allow_simd(true);
+    });
 }
 
 TEST(PcmCode, EqualsTheDefinitionForEveryParameterCombination) {
     const auto input = noise_image(30011, 12345);
-    for (bool simd : {true, false})
-    for (int b = 0; b <= 7; ++b)
-        for (double d : {0.0, 0.75, 1.0, 1.5, 2.0})
-            for (double p : {0.0, 0.005, 0.0001}) {
-                auto fast = input, slow = input;
-                RandomSource a, b_random;
-                a.seed(17);
-                b_random.seed(17);
-                pcm_allow_simd(simd);
-                pcm_code(fast, {b, d, p}, a, fixed_seed(321));
-                pcm_allow_simd(true);
-                reference_pcm(slow, b, d, p, b_random, 321);
-                ASSERT_EQ(fast, slow) << "b " << b << " d " << d << " p " << p << " simd " << simd;
-                EXPECT_EQ(a.state(), b_random.state());
-            }
+    on_both_paths([&] {
+        for (int b = 0; b <= 7; ++b)
+            for (double d : {0.0, 0.75, 1.0, 1.5, 2.0})
+                for (double p : {0.0, 0.005, 0.0001}) {
+                    auto fast = input, slow = input;
+                    RandomSource a, b_random;
+                    a.seed(17);
+                    b_random.seed(17);
+                    pcm_code(fast, {b, d, p}, a, fixed_seed(321));
+                    reference_pcm(slow, b, d, p, b_random, 321);
+                    ASSERT_EQ(fast, slow) << "b " << b << " d " << d << " p " << p;
+                    EXPECT_EQ(a.state(), b_random.state());
+                }
+    });
 }
 
 }  // namespace

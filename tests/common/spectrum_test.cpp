@@ -6,6 +6,7 @@
 #include <complex>
 #include <vector>
 
+#include "coder_paths.h"
 #include "test_support.h"
 
 namespace {
@@ -66,12 +67,23 @@ TEST(Spectrum, Fft1dAgreesWithADirectDftInDouble) {
 TEST(Spectrum, TheBatchedTransformIsFft1dToTheBit) {
     for (int n : {1, 2, 4, 8, 16, 64, 128}) {
         const auto samples = noise_bytes(std::size_t(n * n), std::uint32_t(n + 1));
-        std::vector<float> re(samples.begin(), samples.end()), im(std::size_t(n * n), 0.0f);
-        auto ref_re = re, ref_im = im;
-        fft_2d(re, im, n);
+        std::vector<float> ref_re(samples.begin(), samples.end()), ref_im(std::size_t(n * n), 0.0f);
+        for (std::size_t k = 0; k < ref_im.size(); ++k) ref_im[k] = float(samples[ref_im.size() - 1 - k] % 9);
+        const auto input_re = ref_re, input_im = ref_im;
         reference_fft_2d(ref_re, ref_im, n);
-        EXPECT_EQ(re, ref_re) << n;
-        EXPECT_EQ(im, ref_im) << n;
+        on_both_paths([&] {
+            auto re = input_re, im = input_im;
+            fft_2d(re, im, n);
+            EXPECT_EQ(re, ref_re) << n;
+            EXPECT_EQ(im, ref_im) << n;
+            // Taken as real, an imaginary plane of nonsense is not read.
+            std::vector<float> real_re(samples.begin(), samples.end()), real_im(std::size_t(n * n), 1e30f);
+            std::vector<float> zero_re = real_re, zero_im(std::size_t(n * n), 0.0f);
+            fft_2d(real_re, real_im, n, true);
+            reference_fft_2d(zero_re, zero_im, n);
+            EXPECT_EQ(real_re, zero_re) << n;
+            EXPECT_EQ(real_im, zero_im) << n;
+        });
     }
 }
 
@@ -105,10 +117,12 @@ TEST(Spectrum, EqualsItsDefinitionToTheBit) {
     for (Size size : {Size{64, 64, 64}, Size{300, 200, 302}, Size{17, 40, 17}, Size{256, 256, 256}, Size{3, 2, 4}})
         for (bool centred : {true, false}) {
             const auto image = noise_bytes(std::size_t(size.stride * size.rows), std::uint32_t(size.columns + size.rows));
-            auto fast = image;
-            ASSERT_TRUE(compute_spectrum(fast, size.columns, size.rows, size.stride, centred));
-            EXPECT_EQ(fast, reference_spectrum(image, size.columns, size.rows, size.stride, centred))
-                << size.columns << "x" << size.rows << (centred ? " centred" : "");
+            const auto expected = reference_spectrum(image, size.columns, size.rows, size.stride, centred);
+            on_both_paths([&] {
+                auto fast = image;
+                ASSERT_TRUE(compute_spectrum(fast, size.columns, size.rows, size.stride, centred));
+                EXPECT_EQ(fast, expected) << size.columns << "x" << size.rows << (centred ? " centred" : "");
+            });
         }
 }
 
@@ -129,13 +143,7 @@ TEST(Spectrum, ACosinePutsItsEnergyAtTwoFrequencies) {
     EXPECT_EQ(bright, 3);
 }
 
-TEST(Spectrum, EdgeCases) {
-    struct Case {
-        const char* name;
-        int columns, rows;
-        std::vector<std::uint8_t> pixels;
-        bool centred;
-    };
+void spectrum_edge_cases() {
     {  // 256 x 256: DC at (128, 128) centred, at (0, 0) uncentred; N times the mean.
         auto pixels = std::vector<std::uint8_t>(256 * 256, 1);
         pixels[0] = 0;  // N times the mean is 255.996: clamped to 255
@@ -183,6 +191,10 @@ TEST(Spectrum, EdgeCases) {
         EXPECT_EQ(spectrum_side(255, 200), 128);
         for (int y = 0; y < 200; ++y) EXPECT_EQ(image[std::size_t(y * 256 + 255)], 77);
     }
+}
+
+TEST(Spectrum, EdgeCases) {
+    on_both_paths(spectrum_edge_cases);
 }
 
 }  // namespace

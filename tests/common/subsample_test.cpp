@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "coder_paths.h"
 #include "test_support.h"
 
 namespace {
@@ -133,10 +134,13 @@ TEST(Subsample, EqualsTheTwoBufferDefinitionEverywhere) {
             for (int n : {0, 5, 9, 13, 17, 21})
                 for (PrefilterWindow w : windows) {
                     const auto image = random_image(C, R, std::uint32_t(C * 7 + R + c + n));
-                    auto fast = image;
-                    subsample_image(fast, C, R, c, n, w);
-                    ASSERT_EQ(fast, reference_subsample(image, C, R, c, n, w))
-                        << C << "x" << R << " c" << c << " n" << n << " w" << int(w);
+                    const auto expected = reference_subsample(image, C, R, c, n, w);
+                    on_both_paths([&] {
+                        auto fast = image;
+                        subsample_image(fast, C, R, c, n, w);
+                        ASSERT_EQ(fast, expected) << C << "x" << R << " c" << c << " n" << n << " w" << int(w);
+                    });
+                    if (HasFatalFailure()) return;
                 }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 
+#include "coder_paths.h"
 #include "test_support.h"
 
 namespace {
@@ -87,10 +88,6 @@ TEST(MotionStep, EqualsItsDefinitionForAnyVectorsAndTables) {
             ASSERT_TRUE(vectors && vector_file_fits(*vectors, c.frame, c.block));
             std::vector<std::uint8_t> horizontal(std::size_t(std::max(c.frame.columns, columns + 3))), vertical(horizontal);
             for (int k = 0; k < 2; ++k) {
-                Step got{std::vector<std::uint8_t>(n), std::vector<std::uint8_t>(n), std::vector<std::uint8_t>(n),
-                         std::vector<std::uint8_t>(n)};
-                compute_motion_step(frames, c.frame, c.block, k, *vectors, horizontal, vertical, table,
-                                    {got.prediction, got.difference, got.displaced, got.shown});
                 const std::vector<std::uint8_t> earlier(frames.begin() + std::ptrdiff_t(k * n),
                                                         frames.begin() + std::ptrdiff_t((k + 1) * n));
                 const std::vector<std::uint8_t> later(frames.begin() + std::ptrdiff_t((k + 1) * n),
@@ -98,10 +95,16 @@ TEST(MotionStep, EqualsItsDefinitionForAnyVectorsAndTables) {
                 const Step want = reference_step(earlier, later, c.frame, c.block, dx[std::size_t(k)],
                                                  dy[std::size_t(k)], columns, table);
                 SCOPED_TRACE(testing::Message() << c.frame.columns << "x" << c.frame.rows << " b " << c.block << " step " << k);
-                EXPECT_EQ(got.prediction, want.prediction);
-                EXPECT_EQ(got.difference, want.difference);
-                EXPECT_EQ(got.displaced, want.displaced);
-                EXPECT_EQ(got.shown, want.shown);
+                on_both_paths([&] {
+                    Step got{std::vector<std::uint8_t>(n), std::vector<std::uint8_t>(n), std::vector<std::uint8_t>(n),
+                             std::vector<std::uint8_t>(n)};
+                    compute_motion_step(frames, c.frame, c.block, k, *vectors, horizontal, vertical, table,
+                                        {got.prediction, got.difference, got.displaced, got.shown});
+                    EXPECT_EQ(got.prediction, want.prediction);
+                    EXPECT_EQ(got.difference, want.difference);
+                    EXPECT_EQ(got.displaced, want.displaced);
+                    EXPECT_EQ(got.shown, want.shown);
+                });
             }
         }
     }
