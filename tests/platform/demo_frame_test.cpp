@@ -17,13 +17,13 @@ TEST(DemoFrame, TheEnabledLabelMarksTheChosenImage) {
     PcmDialog demo(DirConfig{});
     auto dialog = open_pcm(demo);
     for (const ImageChoice& image : still_images)
-        EXPECT_EQ(dialog->enabled(image.button + label_offset), image.button == 100) << image.label;
-    dialog->click(102);
-    EXPECT_FALSE(dialog->enabled(110));
-    EXPECT_TRUE(dialog->enabled(112));
-    dialog->click(102);
-    EXPECT_TRUE(dialog->enabled(112));
-    EXPECT_FALSE(dialog->enabled(110));
+        EXPECT_EQ(dialog->enabled(label_of(image.button)), image.button == camman_button) << image.label;
+    dialog->click(astronaut_button);
+    EXPECT_FALSE(dialog->enabled(label_of(camman_button)));
+    EXPECT_TRUE(dialog->enabled(label_of(astronaut_button)));
+    dialog->click(astronaut_button);
+    EXPECT_TRUE(dialog->enabled(label_of(astronaut_button)));
+    EXPECT_FALSE(dialog->enabled(label_of(camman_button)));
 }
 
 TEST(DemoFrame, ButtonTextsAndLabelsNameTheImages) {
@@ -31,7 +31,7 @@ TEST(DemoFrame, ButtonTextsAndLabelsNameTheImages) {
     auto dialog = open_pcm(demo);
     for (const ImageChoice& image : still_images) {
         EXPECT_EQ(dialog->text(image.button), image.base_name);
-        EXPECT_EQ(dialog->text(image.button + label_offset), image.label);
+        EXPECT_EQ(dialog->text(label_of(image.button)), image.label);
     }
     EXPECT_EQ(dialog->layout().caption, "Pulse Code Modulation (PCM) - Demo");
 }
