@@ -70,7 +70,7 @@ int MotionDialog::run() { return run_modal_dialog(layout(), procedure()); }
 MotionRunParameters MotionDialog::run_parameters(const Dialog& dialog) const {
     MotionRunParameters parameters;
     parameters.sequence_name = frame_.chosen_base_name(dialog);
-    parameters.sequence_label = dialog.text(frame_.chosen_image() + label_offset, 24);
+    parameters.sequence_label = dialog.text(label_of(frame_.chosen_image()), 24);
     parameters.method_name = dialog.text(search_method_);
     parameters.n_step = search_method_ == n_step;
     parameters.range_value = parameters.n_step ? steps_at(range_position_) : displacement_at(range_position_);
