@@ -21,9 +21,11 @@ struct Group {
 };
 
 const Group groups[3] = {
-    {quantisation_box, bit_rate_bar, bit_rate_text, 6, {"1", "2", "3", "4", "5", "6", "7"}, {1, 2, 3, 4, 5, 6, 7}, ";~~QUANT:~[%s]"},
+    {quantisation_box, bit_rate_bar, bit_rate_text, 6, {"1", "2", "3", "4", "5", "6", "7"}, {1, 2, 3, 4, 5, 6, 7},
+     ";~~QUANT:~[%s]"},
     {dithering_box, dither_bar, dither_text, 3, {"0.75", "1.0", "1.5", "2.0"}, {0.75, 1.0, 1.5, 2.0}, ";~~DITH:~[%s]"},
-    {errors_box, probability_bar, probability_text, 3, {"0.5%", "0.1%", "0.05%", "0.01%"}, {0.005, 0.001, 0.0005, 0.0001}, ";~~ERR:~[%s]"},
+    {errors_box, probability_bar, probability_text, 3, {"0.5%", "0.1%", "0.05%", "0.01%"},
+     {0.005, 0.001, 0.0005, 0.0001}, ";~~ERR:~[%s]"},
 };
 
 int group_of(int id) {

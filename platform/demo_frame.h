@@ -47,6 +47,7 @@ inline constexpr std::size_t label_limit = 21;  // a label's id is its button's 
 
 // The label under an image button.
 constexpr int label_of(int button) { return button + label_offset; }
+
 inline constexpr int quality_readout = 340;  // after every parameter control of the still demos
 
 // The one-line read-out of a run's quality, between the parameter groups and
