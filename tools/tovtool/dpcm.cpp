@@ -1,6 +1,8 @@
 // tovtool dpcm: the DPCM demo's coder from a shell, with the PSNR of the
 // decoded image and the rate (entropy of the quantiser indices).
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "dpcm_code.h"
@@ -71,8 +73,8 @@ int run_dpcm(const DpcmLine& line) {
     const std::vector<std::uint8_t> original = image->pixels;
     TovImage difference{image->header, image->size, std::vector<std::uint8_t>(original.size())};
     std::vector<std::uint8_t> indices(original.size());
-    const DpcmParameters parameters{line.bits,       line.odd ? 1 : 0, line.model,
-                                    row->coefficients, row->variance,   line.error_probability};
+    const DpcmParameters parameters{line.bits, line.odd ? 1 : 0, line.model, row->coefficients,
+                                    row->variance, line.error_probability};
     RandomSource random;  // state 1, as in a fresh program
     if (!dpcm_code(image->pixels, difference.pixels, image->size.columns, image->size.rows, parameters, random,
                    line.seed,

@@ -2,6 +2,7 @@
 // written as sequences of grey values, with the gain of motion compensation
 // per step and for the whole run.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "motion_figures.h"

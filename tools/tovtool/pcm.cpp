@@ -1,5 +1,6 @@
 // tovtool pcm: the PCM demo's coder from a shell, with the PSNR of the result.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "image_metrics.h"

@@ -2,6 +2,9 @@
 // "Compute FFT" writes, from a shell.
 #include "spectrum.h"
 
+#include <string>
+#include <vector>
+
 #include "subcommands.h"
 #include "tov_file.h"
 

@@ -1,5 +1,6 @@
 // tovtool subsample: the subsampling demo's coder from a shell, with the PSNR
 // of the result against the input.
+#include <string>
 #include <vector>
 
 #include "subcommands.h"

@@ -1,6 +1,8 @@
 // tovtool taps: the prefilter the subsampling demo designs, and its gain over
 // frequency, so that a student can see what each window does to the cut-off.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "prefilter.h"
 #include "subcommands.h"
