@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr int first_model = 300, model_picture_id = 305, fit_box = 309;
-constexpr int bit_rate_bar = 311, bit_rate_text = 312, fewer_levels = 320, full_levels = 321;
-constexpr int errors_box = 330, error_bar = 331, error_text = 332;
+using namespace dpcm_ids;
 
 constexpr const char* error_texts[4] = {"0.5%", "0.1%", "0.05%", "0.01%"};
 constexpr double error_probabilities[4] = {0.005, 0.001, 0.0005, 0.0001};
@@ -28,7 +26,7 @@ std::vector<ControlSpec> dpcm_controls() {
         controls.push_back({model_picture_id + m, ControlKind::picture, "", 57 + 31 * m, 70, 20, 20, style_none,
                             model_picture(m)});
     for (int m = 0; m < 4; ++m)
-        controls.push_back({first_model + m, ControlKind::radio_button, "", 62 + 31 * m, 93, 10, 10});
+        controls.push_back({model_button(m), ControlKind::radio_button, "", 62 + 31 * m, 93, 10, 10});
     const std::vector<ControlSpec> rest = {
         {fit_box, ControlKind::check_box, "&Fit predictor to image", 20, 110, 120, 10},
         {-1, ControlKind::shaded_frame, "", 15, 125, 165, 40},
@@ -108,15 +106,15 @@ bool DpcmDialog::handle(Dialog& dialog, const DialogEvent& event) {
             bit_rate_moved(dialog);
             dialog.check_radio(fewer_levels, full_levels, full_levels);
             dialog.send_command(full_levels);
-            dialog.check_radio(first_model, first_model + 3, first_model + 3);
-            dialog.send_command(first_model + 3);
+            dialog.check_radio(first_model, last_model, last_model);
+            dialog.send_command(last_model);
             dialog.send_command(errors_box);
             dialog.set_scroll_range(error_bar, 0, 3);
             dialog.set_scroll_position(error_bar, error_position_);
             dialog.set_text(error_text, error_texts[error_position_]);
             return true;
         case EventKind::command:
-            if (event.id >= first_model && event.id <= first_model + 3) model_id_ = event.id;
+            if (event.id >= first_model && event.id <= last_model) model_id_ = event.id;
             else if (event.id == fewer_levels) fewer_levels_ = 1;
             else if (event.id == full_levels) fewer_levels_ = 0;
             else if (event.id == fit_box) {}  // read when Run is pressed

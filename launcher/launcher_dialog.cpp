@@ -7,13 +7,13 @@
 #include "demo_frame.h"
 #include "faces.h"
 #include "help.h"
+#include "help_topics.h"
 #include "message_box.h"
 #include "process.h"
 
 namespace {
 
-constexpr int first_technique = 500;
-constexpr int last_technique = 509;
+using namespace launcher_ids;
 
 struct Technique {
     int id;
@@ -24,9 +24,14 @@ struct Technique {
 // The four without a demo here stay greyed unless a program of that name
 // appears in the executable directory.
 constexpr Technique techniques[] = {
-    {500, "Subsampling", "halvmora"}, {501, "PCM", "birk"},         {502, "DPCM", "tjeld"},
-    {503, "Vector Quant", "lomvisal"}, {504, "Subband Coding", "subband"}, {505, "DCT Coding", "ravnes"},
-    {506, "JPEG", "jpeg"},             {507, "Motion Comp", "sterkavi"},
+    {subsampling, "Subsampling", "halvmora"},
+    {pcm, "PCM", "birk"},
+    {dpcm, "DPCM", "tjeld"},
+    {vector_quantisation, "Vector Quant", "lomvisal"},
+    {subband_coding, "Subband Coding", "subband"},
+    {dct_coding, "DCT Coding", "ravnes"},
+    {jpeg, "JPEG", "jpeg"},
+    {motion_compensation, "Motion Comp", "sterkavi"},
 };
 
 bool is_executable_file(const std::string& path) {
@@ -59,7 +64,7 @@ DialogTemplate LauncherDialog::layout() const {
     layout.width = 180;
     layout.height = 278;
     layout.controls = {
-        {555, ControlKind::bitmap_button, "", 10, 12, 160, 120, style_none, "launcher:title"},
+        {title_button, ControlKind::bitmap_button, "", 10, 12, 160, 120, style_none, "launcher:title"},
         {-1, ControlKind::shaded_frame, "", 10, 147, 160, 79},
     };
     for (const Technique& technique : techniques) {
@@ -133,7 +138,7 @@ SetupSpec LauncherDialog::setup_spec(Dialog& dialog) {
     spec.config_path = config_path_;
     spec.help = [this, &dialog](Dialog& setup) {
         if (help_shown_ || help_file_found())
-            if (show_help_topic(&dialog, 514)) help_shown_ = true;
+            if (show_help_topic(&dialog, help_setup)) help_shown_ = true;
         if (!help_shown_) show_launcher_about(&setup);
     };
     return spec;

@@ -10,7 +10,19 @@
 #include "dir_config.h"
 #include "setup_dialog.h"
 
-// The program of technique `id` (500..507); empty for 508, 509.
+// The dialog's controls beyond Run (id_ok), Close, Set Up and Help.
+namespace launcher_ids {
+inline constexpr int title_button = 555;
+// The techniques' radio buttons, two to a row; 508 and 509 have no button.
+inline constexpr int subsampling = 500, pcm = 501, dpcm = 502, vector_quantisation = 503, subband_coding = 504,
+                     dct_coding = 505, jpeg = 506, motion_compensation = 507;
+inline constexpr int first_technique = subsampling, last_technique = 509;
+// The fields of its Set Up, in the order of the keys.
+inline constexpr int exec_field = setup_field_ids[0], data_field = setup_field_ids[1], temp_field = setup_field_ids[2];
+}  // namespace launcher_ids
+
+// The program of technique `id` (subsampling..motion_compensation); empty for
+// the two ids after them.
 std::string technique_program(int id);
 
 class LauncherDialog {

@@ -8,10 +8,7 @@
 
 namespace {
 
-constexpr int brute_force = 310, one_at_a_time = 311, n_step = 312;
-constexpr int range_caption = 320, range_bar = 321, range_text = 322;
-constexpr int first_block = 330, last_block = 332;
-constexpr int end_bar = 340, end_text = 341;
+using namespace motion_ids;
 
 constexpr int block_sizes[3] = {4, 8, 16};
 
@@ -33,9 +30,9 @@ std::vector<ControlSpec> motion_controls() {
         {range_text, ControlKind::text_centred, "", 155, 113, 16, 10},
         {-1, ControlKind::shaded_frame, "", 65, 138, 65, 55},
         {-1, ControlKind::text_left, "Block Size", 68, 141, 39, 8},
-        {330, ControlKind::radio_button, "  4 x  4", 77, 153, 50, 10},
-        {331, ControlKind::radio_button, "  8 x  8", 77, 165, 50, 10},
-        {332, ControlKind::radio_button, "16 x 16", 77, 177, 50, 10},
+        {block_4, ControlKind::radio_button, "  4 x  4", 77, 153, 50, 10},
+        {block_8, ControlKind::radio_button, "  8 x  8", 77, 165, 50, 10},
+        {block_16, ControlKind::radio_button, "16 x 16", 77, 177, 50, 10},
         {-1, ControlKind::shade_line, "", 15, 200, 165, 2},
         {-1, ControlKind::text_left, "End Image", 25, 209, 55, 10},
         {end_bar, ControlKind::scroll_bar, "", 88, 208, 60, 10},
@@ -73,7 +70,7 @@ int MotionDialog::run() { return run_modal_dialog(layout(), procedure()); }
 MotionRunParameters MotionDialog::run_parameters(const Dialog& dialog) const {
     MotionRunParameters parameters;
     parameters.sequence_name = frame_.chosen_base_name(dialog);
-    parameters.sequence_label = dialog.text(frame_.chosen_image() + label_offset, 24);
+    parameters.sequence_label = dialog.text(label_of(frame_.chosen_image()), 24);
     parameters.method_name = dialog.text(search_method_);
     parameters.n_step = search_method_ == n_step;
     parameters.range_value = parameters.n_step ? steps_at(range_position_) : displacement_at(range_position_);
@@ -92,8 +89,8 @@ bool MotionDialog::handle(Dialog& dialog, const DialogEvent& event) {
             frame_.open(dialog);
             dialog.check_radio(brute_force, n_step, brute_force);
             dialog.send_command(brute_force);
-            dialog.check_radio(first_block, last_block, 331);
-            dialog.send_command(331);
+            dialog.check_radio(first_block, last_block, block_8);
+            dialog.send_command(block_8);
             dialog.set_scroll_range(end_bar, 0, 7);
             dialog.set_scroll_position(end_bar, end_position_);
             dialog.set_text(end_text, std::to_string(end_image_at(end_position_)));
@@ -172,7 +169,7 @@ SetupSpec MotionDialog::setup_spec() {
     spec.title = motion_title;
     spec.config_path = config_path_;
     spec.help = [this](Dialog& setup) {
-        if (show_help_topic(&setup, 514)) frame_.note_help_shown();
+        if (show_help_topic(&setup, help_setup)) frame_.note_help_shown();
     };
     return spec;
 }

@@ -8,10 +8,12 @@
 
 namespace {
 
-// A parameter group: its check box, bar and value label are box, box + 1 and
-// box + 2; the bar's position indexes the tables.
+using namespace pcm_ids;
+
+// A parameter group: its check box, bar and value label; the bar's position
+// indexes the tables.
 struct Group {
-    int box;
+    int box, bar, text;
     int max;
     std::array<const char*, 7> labels;
     std::array<double, 7> values;
@@ -19,14 +21,16 @@ struct Group {
 };
 
 const Group groups[3] = {
-    {310, 6, {"1", "2", "3", "4", "5", "6", "7"}, {1, 2, 3, 4, 5, 6, 7}, ";~~QUANT:~[%s]"},
-    {320, 3, {"0.75", "1.0", "1.5", "2.0"}, {0.75, 1.0, 1.5, 2.0}, ";~~DITH:~[%s]"},
-    {330, 3, {"0.5%", "0.1%", "0.05%", "0.01%"}, {0.005, 0.001, 0.0005, 0.0001}, ";~~ERR:~[%s]"},
+    {quantisation_box, bit_rate_bar, bit_rate_text, 6, {"1", "2", "3", "4", "5", "6", "7"}, {1, 2, 3, 4, 5, 6, 7},
+     ";~~QUANT:~[%s]"},
+    {dithering_box, dither_bar, dither_text, 3, {"0.75", "1.0", "1.5", "2.0"}, {0.75, 1.0, 1.5, 2.0}, ";~~DITH:~[%s]"},
+    {errors_box, probability_bar, probability_text, 3, {"0.5%", "0.1%", "0.05%", "0.01%"},
+     {0.005, 0.001, 0.0005, 0.0001}, ";~~ERR:~[%s]"},
 };
 
 int group_of(int id) {
     for (int g = 0; g < 3; ++g)
-        if (id >= groups[g].box && id <= groups[g].box + 2) return g;
+        if (id == groups[g].box || id == groups[g].bar || id == groups[g].text) return g;
     return -1;
 }
 
@@ -36,12 +40,12 @@ std::vector<ControlSpec> pcm_controls() {
     std::vector<ControlSpec> controls;
     for (int g = 0; g < 3; ++g) {
         const int y = 65 + 60 * g;
-        const int box = groups[g].box;
+        const Group& group = groups[g];
         controls.push_back({-1, ControlKind::shaded_frame, "", 15, y, 165, 40});
-        controls.push_back({box, ControlKind::check_box, check_texts[g], 20, y + 5, 75, 10});
+        controls.push_back({group.box, ControlKind::check_box, check_texts[g], 20, y + 5, 75, 10});
         controls.push_back({-1, ControlKind::text_right, bar_texts[g], 20, y + 26, 55, 10});
-        controls.push_back({box + 1, ControlKind::scroll_bar, "", 80, y + 25, 60, 10});
-        controls.push_back({box + 2, ControlKind::text_centred, "", 145, y + 25, 26, 10});
+        controls.push_back({group.bar, ControlKind::scroll_bar, "", 80, y + 25, 60, 10});
+        controls.push_back({group.text, ControlKind::text_centred, "", 145, y + 25, 26, 10});
     }
     return controls;
 }
@@ -69,9 +73,9 @@ void PcmDialog::run() { run_modal_dialog(layout(), procedure()); }
 void PcmDialog::start_group(Dialog& dialog, int g) {
     const Group& group = groups[g];
     dialog.send_command(group.box);
-    dialog.set_scroll_range(group.box + 1, 0, group.max);
-    dialog.set_scroll_position(group.box + 1, positions_[g]);
-    dialog.set_text(group.box + 2, group.labels[std::size_t(positions_[g])]);
+    dialog.set_scroll_range(group.bar, 0, group.max);
+    dialog.set_scroll_position(group.bar, positions_[g]);
+    dialog.set_text(group.text, group.labels[std::size_t(positions_[g])]);
 }
 
 bool PcmDialog::handle(Dialog& dialog, const DialogEvent& event) {
@@ -83,7 +87,7 @@ bool PcmDialog::handle(Dialog& dialog, const DialogEvent& event) {
         case EventKind::command: {
             const int g = group_of(event.id);
             if (g >= 0 && event.id == groups[g].box) {
-                DemoFrame::follow_check_box(dialog, event.id, {event.id + 1, event.id + 2});
+                DemoFrame::follow_check_box(dialog, event.id, {groups[g].bar, groups[g].text});
                 return true;
             }
             if (event.id == id_run) {
@@ -94,9 +98,9 @@ bool PcmDialog::handle(Dialog& dialog, const DialogEvent& event) {
         }
         case EventKind::scroll: {
             const int g = group_of(event.id);
-            if (g < 0 || event.id != groups[g].box + 1) return false;
+            if (g < 0 || event.id != groups[g].bar) return false;
             const int position = frame_.step(dialog, event, groups[g].max, positions_[g]);
-            dialog.set_text(event.id + 1, groups[g].labels[std::size_t(position)]);
+            dialog.set_text(groups[g].text, groups[g].labels[std::size_t(position)]);
             return true;
         }
         case EventKind::close: return frame_.close(dialog);

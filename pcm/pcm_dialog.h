@@ -5,8 +5,17 @@
 
 #include "demo_frame.h"
 #include "dir_config.h"
+#include "help_topics.h"
 #include "random_source.h"
 #include "result_viewer.h"
+
+// The dialog's own controls (the frame's are in demo_frame.h): each parameter
+// group is a check box that switches it, a bar and the bar's value.
+namespace pcm_ids {
+inline constexpr int quantisation_box = 310, bit_rate_bar = 311, bit_rate_text = 312;
+inline constexpr int dithering_box = 320, dither_bar = 321, dither_text = 322;
+inline constexpr int errors_box = 330, probability_bar = 331, probability_text = 332;
+}  // namespace pcm_ids
 
 class PcmDialog {
 public:
@@ -25,7 +34,7 @@ private:
     void run_coding(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{529, config_.temp_dir};
+    DemoFrame frame_{help_pcm, config_.temp_dir};
     ResultViewers viewers_;
     RandomSource random_;
     int positions_[3] = {2, 1, 1};  // bit rate, dither scale, error probability

@@ -27,19 +27,27 @@ struct ImageChoice {
     const char* label;
 };
 
+// The still images' buttons, named by the labels they show.
+inline constexpr int camman_button = 100, zone_button = 101, astronaut_button = 102, coffee_button = 103,
+                     cat_button = 104;
+
 inline constexpr ImageChoice still_images[] = {
-    {100, "camm200", "Camman"}, {101, "zone200", "Zone"}, {102, "lena200", "Astronaut"},
-    {103, "clown200", "Coffee"}, {104, "baboon", "Cat"},
+    {camman_button, "camm200", "Camman"}, {zone_button, "zone200", "Zone"}, {astronaut_button, "lena200", "Astronaut"},
+    {coffee_button, "clown200", "Coffee"}, {cat_button, "baboon", "Cat"},
 };
 
 inline constexpr int id_run = 1;
 inline constexpr int id_close = 3;
 inline constexpr int id_setup = 17;
 inline constexpr int id_help = 998;
-inline constexpr int first_image_button = 100;
+inline constexpr int first_image_button = camman_button;
 inline constexpr int other_image_button = 105;  // the still demos' picture of the user's own
 inline constexpr int label_offset = 10;
 inline constexpr std::size_t label_limit = 21;  // a label's id is its button's id + 10
+
+// The label under an image button.
+constexpr int label_of(int button) { return button + label_offset; }
+
 inline constexpr int quality_readout = 340;  // after every parameter control of the still demos
 
 // The one-line read-out of a run's quality, between the parameter groups and

@@ -87,8 +87,8 @@ struct BoxKind {
     const char* picture;
 };
 
-constexpr BoxKind error_box{"ErrorBox", "Error:", 901, "std:error"};
-constexpr BoxKind info_box{"InfoBox", "Info:", 904, "std:info"};
+constexpr BoxKind error_box{"ErrorBox", "Error:", error_picture_id, "std:error"};
+constexpr BoxKind info_box{"InfoBox", "Info:", info_picture_id, "std:info"};
 
 // The boxes' procedure: both boxes behave alike.
 void show_box(const BoxKind& kind, Window* owner, std::optional<std::string_view> title,

@@ -16,6 +16,8 @@
 
 inline constexpr int box_title_id = 4097;
 inline constexpr int box_message_id = 4098;
+inline constexpr int error_picture_id = 901;
+inline constexpr int info_picture_id = 904;
 
 void show_error_box(Window* owner, std::optional<std::string_view> title, std::optional<std::string_view> message);
 void show_info_box(Window* owner, std::optional<std::string_view> title, std::optional<std::string_view> message);

@@ -58,7 +58,8 @@ DialogTemplate setup_template(const SetupSpec& spec) {
     layout.controls.push_back({-1, ControlKind::shade_line, "", 0, 100, 252, 2});
     layout.controls.push_back({id_ok, ControlKind::bitmap_button, "OK", 36, 108, 37, 25, style_default, "std:ok"});
     layout.controls.push_back({id_cancel, ControlKind::bitmap_button, "Cancel", 109, 108, 37, 25, style_none, "std:cancel"});
-    layout.controls.push_back({998, ControlKind::bitmap_button, "Help", 180, 108, 37, 25, style_none, "std:help"});
+    layout.controls.push_back(
+        {setup_help_button, ControlKind::bitmap_button, "Help", 180, 108, 37, 25, style_none, "std:help"});
     return layout;
 }
 
@@ -74,7 +75,7 @@ int run_setup_dialog(Window* owner, const SetupSpec& spec, const DirConfig& conf
                 case EventKind::command:
                     if (event.id == id_ok) confirm(setup, spec);
                     else if (event.id == id_cancel) setup.end(0);
-                    else if (event.id == 998 && spec.help) spec.help(setup);
+                    else if (event.id == setup_help_button && spec.help) spec.help(setup);
                     else return false;
                     return true;
                 default: return false;

@@ -17,14 +17,15 @@
 #include "dir_config.h"
 
 struct SetupSpec {
-    std::array<std::string, 3> labels;  // above fields 4097, 4098, 4099, in key order
+    std::array<std::string, 3> labels;  // above the fields setup_field_ids, in key order
     ConfigKeys keys = ConfigKeys::launcher;
     std::string_view title;             // the program title written into the file
     std::string config_path;
-    std::function<void(Dialog& setup)> help;  // command 998
+    std::function<void(Dialog& setup)> help;  // the Help button, setup_help_button
 };
 
 inline constexpr int setup_field_ids[3] = {4097, 4098, 4099};
+inline constexpr int setup_help_button = 998;  // the id of the demos' Help too
 
 DialogTemplate setup_template(const SetupSpec& spec);
 

@@ -8,9 +8,10 @@
 
 namespace {
 
-constexpr int prefilter_box = 310, taps_bar = 311, taps_text = 312;
-constexpr int rectangular = 320, triangular = 321, hamming = 322;
-constexpr int subsample_box = 330, factor_bar = 331, factor_text = 332;
+using namespace subsample_ids;
+
+static_assert(rectangular == int(PrefilterWindow::rectangular) && triangular == int(PrefilterWindow::triangular) &&
+              hamming == int(PrefilterWindow::hamming));
 
 constexpr int taps_at[5] = {5, 9, 13, 17, 21};
 

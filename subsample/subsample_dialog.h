@@ -5,8 +5,17 @@
 
 #include "demo_frame.h"
 #include "dir_config.h"
+#include "help_topics.h"
 #include "prefilter.h"
 #include "result_viewer.h"
+
+// The dialog's own controls (the frame's are in demo_frame.h). The windows'
+// radio buttons carry the values of PrefilterWindow.
+namespace subsample_ids {
+inline constexpr int prefilter_box = 310, taps_bar = 311, taps_text = 312;
+inline constexpr int rectangular = 320, triangular = 321, hamming = 322;
+inline constexpr int subsample_box = 330, factor_bar = 331, factor_text = 332;
+}  // namespace subsample_ids
 
 class SubsampleDialog {
 public:
@@ -27,9 +36,9 @@ private:
     void run_coding(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{528, config_.temp_dir};
+    DemoFrame frame_{help_subsample, config_.temp_dir};
     ResultViewers viewers_;
     int taps_position_ = 3;    // 17 taps
     int factor_position_ = 0;  // factor 2
-    int window_id_ = 320;      // rectangular
+    int window_id_ = subsample_ids::rectangular;
 };

@@ -6,6 +6,7 @@
 #include "about_box.h"
 #include "grey.h"
 #include "help.h"
+#include "help_topics.h"
 #include "histogram_window.h"
 #include "message_box.h"
 #include "spectrum_command.h"
@@ -125,7 +126,7 @@ void ImageWindow::command(int id) {
         if (setup_.destroy_others) setup_.destroy_others();
         window.destroy();
     } else if (id == ids_.help) {
-        if (show_help_topic(&window, 544)) help_open_ = true;
+        if (show_help_topic(&window, help_viewer)) help_open_ = true;
     } else if (id == ids_.about) {
         show_about_box(&window, "About TOV_VIEW", "TOV_VIEW Application");
     } else if (id == ids_.statistics) {

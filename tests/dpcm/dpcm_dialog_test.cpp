@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace dpcm_ids;
+
 struct DpcmSession {
     TempDir temp;
     DirConfig config{"/opt/demo/", std::string(DATA_DIR) + "/", temp.path() + "/", "", ""};
@@ -21,17 +23,17 @@ struct DpcmSession {
 
 TEST(DpcmDialog, StartsAsItsTableSays) {
     DpcmSession s;
-    EXPECT_TRUE(s.dialog->enabled(110));
-    EXPECT_TRUE(s.dialog->checked(303));
-    EXPECT_EQ(s.dialog->text(312), "2");
-    EXPECT_EQ(s.dialog->text(320), "3");
-    EXPECT_EQ(s.dialog->text(321), "4");
-    EXPECT_TRUE(s.dialog->checked(321));
-    EXPECT_FALSE(s.dialog->checked(330));
-    EXPECT_FALSE(s.dialog->enabled(331));
-    EXPECT_FALSE(s.dialog->enabled(332));
-    EXPECT_EQ(s.dialog->text(332), "0.1%");
-    EXPECT_EQ(s.dialog->scroll_range(311), std::make_pair(0, 5));
+    EXPECT_TRUE(s.dialog->enabled(label_of(camman_button)));
+    EXPECT_TRUE(s.dialog->checked(model_button(3)));
+    EXPECT_EQ(s.dialog->text(bit_rate_text), "2");
+    EXPECT_EQ(s.dialog->text(fewer_levels), "3");
+    EXPECT_EQ(s.dialog->text(full_levels), "4");
+    EXPECT_TRUE(s.dialog->checked(full_levels));
+    EXPECT_FALSE(s.dialog->checked(errors_box));
+    EXPECT_FALSE(s.dialog->enabled(error_bar));
+    EXPECT_FALSE(s.dialog->enabled(error_text));
+    EXPECT_EQ(s.dialog->text(error_text), "0.1%");
+    EXPECT_EQ(s.dialog->scroll_range(bit_rate_bar), std::make_pair(0, 5));
     const DpcmParameters p = s.demo.parameters(*s.dialog);
     EXPECT_EQ(p.bits, 2);
     EXPECT_EQ(p.fewer_levels, 0);
@@ -41,46 +43,46 @@ TEST(DpcmDialog, StartsAsItsTableSays) {
 
 TEST(DpcmDialog, LevelRadiosFollowTheBitRate) {
     DpcmSession s;
-    s.dialog->send_scroll(311, ScrollCode::top);
-    EXPECT_EQ(s.dialog->text(312), "1");
-    EXPECT_EQ(s.dialog->text(320), "1");
-    EXPECT_FALSE(s.dialog->enabled(320));
-    EXPECT_EQ(s.dialog->text(321), "2");
-    EXPECT_TRUE(s.dialog->checked(321));
-    s.dialog->send_scroll(311, ScrollCode::line_right);
-    EXPECT_TRUE(s.dialog->enabled(320));
-    EXPECT_TRUE(s.dialog->checked(321)) << "321 stays selected until the user picks 320";
+    s.dialog->send_scroll(bit_rate_bar, ScrollCode::top);
+    EXPECT_EQ(s.dialog->text(bit_rate_text), "1");
+    EXPECT_EQ(s.dialog->text(fewer_levels), "1");
+    EXPECT_FALSE(s.dialog->enabled(fewer_levels));
+    EXPECT_EQ(s.dialog->text(full_levels), "2");
+    EXPECT_TRUE(s.dialog->checked(full_levels));
+    s.dialog->send_scroll(bit_rate_bar, ScrollCode::line_right);
+    EXPECT_TRUE(s.dialog->enabled(fewer_levels));
+    EXPECT_TRUE(s.dialog->checked(full_levels)) << "2^b levels stay selected until the user picks 2^b - 1";
 
-    s.dialog->send_scroll(311, ScrollCode::thumb_track, 2);
-    s.dialog->click(320);
-    s.dialog->send_scroll(311, ScrollCode::bottom);  // 3 to 6 bits keeps 320
-    EXPECT_TRUE(s.dialog->checked(320));
-    EXPECT_EQ(s.dialog->text(320), "63");
+    s.dialog->send_scroll(bit_rate_bar, ScrollCode::thumb_track, 2);
+    s.dialog->click(fewer_levels);
+    s.dialog->send_scroll(bit_rate_bar, ScrollCode::bottom);  // 3 to 6 bits keep 2^b - 1 levels
+    EXPECT_TRUE(s.dialog->checked(fewer_levels));
+    EXPECT_EQ(s.dialog->text(fewer_levels), "63");
     const DpcmParameters p = s.demo.parameters(*s.dialog);
     EXPECT_EQ((1 << p.bits) - p.fewer_levels, 63);
 
-    s.dialog->send_scroll(311, ScrollCode::top);  // one bit forces 2^b levels
-    EXPECT_TRUE(s.dialog->checked(321));
+    s.dialog->send_scroll(bit_rate_bar, ScrollCode::top);  // one bit forces 2^b levels
+    EXPECT_TRUE(s.dialog->checked(full_levels));
     EXPECT_EQ(s.demo.parameters(*s.dialog).fewer_levels, 0);
 }
 
 TEST(DpcmDialog, ModelsComeFromTheRadiosNotThePictures) {
     DpcmSession s;
-    s.dialog->send_command(305);  // a picture: nothing
+    s.dialog->send_command(model_picture_id);  // a picture: nothing
     EXPECT_EQ(s.demo.parameters(*s.dialog).model, 3);
-    s.dialog->click(300);
+    s.dialog->click(model_button(0));
     EXPECT_EQ(s.demo.parameters(*s.dialog).model, 0);
-    EXPECT_FALSE(s.dialog->checked(303));
+    EXPECT_FALSE(s.dialog->checked(model_button(3)));
 }
 
 TEST(DpcmDialog, TheRunGetsTheTablesRowAndTheCaptionsSayIt) {
     DpcmSession s;
-    s.dialog->click(102);  // Astronaut
-    s.dialog->click(302);  // model 2
-    s.dialog->send_scroll(311, ScrollCode::line_right);  // 3 bits
-    s.dialog->click(320);                                 // 7 levels
-    s.dialog->send_scroll(331, ScrollCode::line_right);   // 0.05 %, chosen while the box is clear
-    s.dialog->click(330);
+    s.dialog->click(astronaut_button);
+    s.dialog->click(model_button(2));
+    s.dialog->send_scroll(bit_rate_bar, ScrollCode::line_right);  // 3 bits
+    s.dialog->click(fewer_levels);                                // 7 levels
+    s.dialog->send_scroll(error_bar, ScrollCode::line_right);     // 0.05 %, chosen while the box is clear
+    s.dialog->click(errors_box);
     const DpcmParameters p = s.demo.parameters(*s.dialog);
     EXPECT_EQ(p.bits, 3);
     EXPECT_EQ(p.fewer_levels, 1);
@@ -140,13 +142,12 @@ TEST(DpcmDialog, ResultsAreTheCodersOutputWithTheInputsHeader) {
 
 TEST(DpcmDialog, FitPredictorToImageCodesWithTheImagesOwnRow) {
     DpcmSession s;
-    constexpr int fit_box = 309;
     EXPECT_FALSE(s.dialog->checked(fit_box)) << "the table's row until the box is checked";
     EXPECT_TRUE(s.dialog->enabled(fit_box));
     EXPECT_FALSE(s.demo.fits_predictor(*s.dialog));
-    s.dialog->click(103);  // Coffee
-    s.dialog->click(301);  // model 1
-    s.dialog->send_scroll(311, ScrollCode::line_right);  // 3 bits
+    s.dialog->click(coffee_button);
+    s.dialog->click(model_button(1));
+    s.dialog->send_scroll(bit_rate_bar, ScrollCode::line_right);  // 3 bits
     s.dialog->click(fit_box);
     EXPECT_TRUE(s.demo.fits_predictor(*s.dialog));
     s.dialog->click(id_run);
@@ -176,7 +177,6 @@ TEST(DpcmDialog, FitPredictorToImageCodesWithTheImagesOwnRow) {
 
 TEST(DpcmDialog, APictureWithoutATableRowIsAlwaysFitted) {
     DpcmSession s;
-    constexpr int fit_box = 309;
     s.demo.set_always_fit(*s.dialog, true);
     EXPECT_TRUE(s.dialog->checked(fit_box));
     EXPECT_FALSE(s.dialog->enabled(fit_box)) << "the user cannot choose the table for it";
@@ -200,7 +200,7 @@ TEST(DpcmDialog, AMissingImageStartsNoViewer) {
     ModalRecorder modals;
     DpcmDialog demo(DirConfig{"/opt/demo/", empty.path() + "/", temp.path() + "/", "", ""});
     auto dialog = open_dialog(demo.layout(), demo.procedure());
-    dialog->click(104);
+    dialog->click(cat_button);
     dialog->click(id_run);
     ASSERT_EQ(modals.shown.size(), 1u);
     EXPECT_EQ(modals.shown[0].title, empty.path() + "/baboon.TOV");

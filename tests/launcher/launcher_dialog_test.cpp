@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace launcher_ids;
+
 struct LauncherSession {
     TempDir dir;
     std::string exec = dir.file("bin") + "/";
@@ -34,9 +36,9 @@ struct LauncherSession {
 };
 
 void fill_setup(Dialog& setup, const std::string& exec, const std::string& data, const std::string& temp) {
-    setup.set_text(4097, exec);
-    setup.set_text(4098, data);
-    setup.set_text(4099, temp);
+    setup.set_text(exec_field, exec);
+    setup.set_text(data_field, data);
+    setup.set_text(temp_field, temp);
 }
 
 TEST(Launcher, OpensWithACorrectConfiguration) {
@@ -46,10 +48,10 @@ TEST(Launcher, OpensWithACorrectConfiguration) {
     auto dialog = open_dialog(launcher.layout(), launcher.procedure());
     EXPECT_TRUE(s.modals.shown.empty());
     EXPECT_FALSE(dialog->ended());
-    EXPECT_TRUE(dialog->checked(500));
-    EXPECT_EQ(launcher.selected_technique(), 500);
+    EXPECT_TRUE(dialog->checked(subsampling));
+    EXPECT_EQ(launcher.selected_technique(), subsampling);
     EXPECT_EQ(dialog->layout().caption, "Image Coding - Demo");
-    EXPECT_EQ(dialog->text(507), "Motion Comp");
+    EXPECT_EQ(dialog->text(motion_compensation), "Motion Comp");
 }
 
 TEST(Launcher, TechniqueButtonsFollowTheExecutableDirectory) {
@@ -59,12 +61,15 @@ TEST(Launcher, TechniqueButtonsFollowTheExecutableDirectory) {
     s.write_config();
     LauncherDialog launcher(s.config_path);
     auto dialog = open_dialog(launcher.layout(), launcher.procedure());
-    const std::pair<int, bool> expected[] = {{500, true},  {501, true},  {502, false}, {503, false},
-                                             {504, true},  {505, false}, {506, false}, {507, true}};
+    const std::pair<int, bool> expected[] = {
+        {subsampling, true},    {pcm, true},         {dpcm, false}, {vector_quantisation, false},
+        {subband_coding, true}, {dct_coding, false}, {jpeg, false}, {motion_compensation, true},
+    };
     for (auto [id, enabled] : expected) EXPECT_EQ(dialog->enabled(id), enabled) << id;
-    EXPECT_FALSE(dialog->has_control(508));
-    EXPECT_FALSE(dialog->has_control(509));
-    EXPECT_EQ(technique_program(508), "");
+    for (int id = motion_compensation + 1; id <= last_technique; ++id) {
+        EXPECT_FALSE(dialog->has_control(id)) << id;
+        EXPECT_EQ(technique_program(id), "") << id;
+    }
 }
 
 TEST(Launcher, ADirectoryWithoutItsSlashEnablesNothing) {
@@ -72,8 +77,8 @@ TEST(Launcher, ADirectoryWithoutItsSlashEnablesNothing) {
     write_text(s.config_path, "EXECDIR " + s.dir.file("bin") + "\nDATADIR /d/\nTEMPDIR /t/\n");
     LauncherDialog launcher(s.config_path);
     auto dialog = open_dialog(launcher.layout(), launcher.procedure());
-    for (int id = 500; id <= 507; ++id) EXPECT_FALSE(dialog->enabled(id)) << id;
-    EXPECT_TRUE(dialog->checked(500)) << "the marked technique stays marked";
+    for (int id = first_technique; id <= motion_compensation; ++id) EXPECT_FALSE(dialog->enabled(id)) << id;
+    EXPECT_TRUE(dialog->checked(subsampling)) << "the marked technique stays marked";
 }
 
 TEST(Launcher, RunStartsTheChosenDemoAndMinimises) {
@@ -81,7 +86,7 @@ TEST(Launcher, RunStartsTheChosenDemoAndMinimises) {
     s.write_config();
     LauncherDialog launcher(s.config_path);
     auto dialog = open_dialog(launcher.layout(), launcher.procedure());
-    dialog->click(501);
+    dialog->click(pcm);
     dialog->click(id_ok);
     ASSERT_EQ(s.starts.lines.size(), 1u);
     EXPECT_EQ(s.starts.lines[0], s.exec + "birk " + s.config_path);
@@ -115,7 +120,7 @@ TEST(Launcher, AMissingConfigurationOpensSetUpFirst) {
     EXPECT_EQ(s.modals.shown[0].name, "SetupBox");
     EXPECT_FALSE(dialog->ended());
     EXPECT_EQ(launcher.config().data_dir, "/data/");
-    EXPECT_TRUE(dialog->enabled(501));
+    EXPECT_TRUE(dialog->enabled(pcm));
 }
 
 TEST(Launcher, SetUpLoop) {
@@ -190,7 +195,8 @@ TEST(Launcher, OkWritesTheSevenLines) {
               ";  Do *not* edit by hand - use `Set Up' option.\r\n\r\n"
               "EXECDIR /opt/demo/\r\nDATADIR /opt/demo/\r\nTEMPDIR ./\r\n");
     EXPECT_EQ(launcher.config().exec_dir, "/opt/demo/");
-    for (int id = 500; id <= 507; ++id) EXPECT_FALSE(dialog->enabled(id)) << "buttons follow the new directory";
+    for (int id = first_technique; id <= motion_compensation; ++id)
+        EXPECT_FALSE(dialog->enabled(id)) << "buttons follow the new directory";
 }
 
 TEST(Launcher, SetUpShowsTheValuesLastRead) {
@@ -200,12 +206,12 @@ TEST(Launcher, SetUpShowsTheValuesLastRead) {
     auto dialog = open_dialog(launcher.layout(), launcher.procedure());
     std::string shown_exec;
     s.modals.answer([&](Dialog& setup) {
-        shown_exec = setup.text(4097);
-        setup.set_text(4097, "/typed/");
+        shown_exec = setup.text(exec_field);
+        setup.set_text(exec_field, "/typed/");
         setup.press_escape();
     });
     s.modals.answer([&](Dialog& setup) {
-        EXPECT_EQ(setup.text(4097), s.exec) << "not what was typed before Cancel";
+        EXPECT_EQ(setup.text(exec_field), s.exec) << "not what was typed before Cancel";
         setup.click(id_cancel);
     });
     dialog->click(id_setup);
@@ -226,9 +232,9 @@ TEST(Launcher, ValuesTheFileCannotHoldAreRefused) {
         auto dialog = open_dialog(launcher.layout(), launcher.procedure());
         bool stayed_open = false;
         s.modals.answer([&](Dialog& setup) {
-            setup.set_text(4098, value);
+            setup.set_text(data_field, value);
             setup.click(id_ok);
-            stayed_open = !setup.ended() && setup.text(4098) == value;
+            stayed_open = !setup.ended() && setup.text(data_field) == value;
             setup.click(id_cancel);
         });
         dialog->click(id_setup);
@@ -256,7 +262,7 @@ TEST(Launcher, AnUnwritableDirectoryKeepsTheOldFileAndTheDialog) {
         if (root) {
             ASSERT_EQ(::seteuid(0), 0);
         }
-        stayed_open = !setup.ended() && setup.text(4097) == "/new";
+        stayed_open = !setup.ended() && setup.text(exec_field) == "/new";
         setup.click(id_cancel);
     });
     dialog->click(id_setup);
@@ -275,7 +281,7 @@ TEST(Launcher, HelpShowsTheIndexAndCloseReleasesIt) {
     LauncherDialog launcher(s.config_path);
     auto dialog = open_dialog(launcher.layout(), launcher.procedure());
     s.modals.answer([](Dialog& setup) {
-        setup.click(998);
+        setup.click(setup_help_button);
         setup.click(id_cancel);
     });
     dialog->click(id_help);

@@ -51,6 +51,7 @@ TEST(Installed, TheLauncherAndADemoFindTheirData) {
               std::string::npos);
 
     const std::string log = dir.file("log");
+    // PCM (launcher_ids::pcm, 501), then Run.
     auto launcher = run_process({prefix + "/bin/Vork_Start"},
                                 {"QT_QPA_PLATFORM=offscreen", "VORK_AUTOMATION=log=" + log + ";start=log;commands=MainBox:501,1;close=MainBox"});
     EXPECT_EQ(launcher.status, 0) << launcher.err;

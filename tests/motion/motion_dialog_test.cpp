@@ -19,14 +19,17 @@
 
 namespace {
 
+using namespace motion_ids;
+
 TEST(MotionDialog, StartsWithTheInitialChoices) {
     MotionSession s;
     MotionDialog demo(s.config_path);
     auto dialog = open_dialog(demo.layout(), demo.procedure());
     EXPECT_TRUE(s.modals.shown.empty());
     EXPECT_EQ(dialog->layout().caption, "Motion Estimation - Demo");
-    EXPECT_TRUE(dialog->enabled(110));
-    for (int id : {111, 112, 113}) EXPECT_FALSE(dialog->enabled(id)) << id;
+    EXPECT_TRUE(dialog->enabled(label_of(trevor_button)));
+    for (int button : {miss_button, car_button, split_button})
+        EXPECT_FALSE(dialog->enabled(label_of(button))) << button;
     int previous_last = -1;
     for (const ImageChoice& sequence : sequences) {
         EXPECT_EQ(dialog->text(sequence.button), sequence.base_name);
@@ -35,14 +38,14 @@ TEST(MotionDialog, StartsWithTheInitialChoices) {
         EXPECT_GT(columns->first, previous_last) << sequence.label << " runs into its left neighbour";
         previous_last = columns->second;
     }
-    EXPECT_TRUE(dialog->checked(310));
-    EXPECT_TRUE(dialog->checked(331));
-    EXPECT_EQ(dialog->text(320), "Max.Displacement");
-    EXPECT_EQ(dialog->text(322), "8");
-    EXPECT_FALSE(dialog->enabled(321));
-    EXPECT_EQ(dialog->scroll_range(321), std::make_pair(0, 9));
-    EXPECT_EQ(dialog->scroll_position(321), 7);
-    EXPECT_EQ(dialog->text(341), "5");
+    EXPECT_TRUE(dialog->checked(brute_force));
+    EXPECT_TRUE(dialog->checked(block_8));
+    EXPECT_EQ(dialog->text(range_caption), "Max.Displacement");
+    EXPECT_EQ(dialog->text(range_text), "8");
+    EXPECT_FALSE(dialog->enabled(range_bar));
+    EXPECT_EQ(dialog->scroll_range(range_bar), std::make_pair(0, 9));
+    EXPECT_EQ(dialog->scroll_position(range_bar), 7);
+    EXPECT_EQ(dialog->text(end_text), "5");
     EXPECT_EQ(demo.config().sequ_dir, s.sequ);
     EXPECT_EQ(demo.config().move_dir, s.move);
 }
@@ -51,25 +54,25 @@ TEST(MotionDialog, MethodsSwapTheRangeAndTheRunParametersFollow) {
     MotionSession s;
     MotionDialog demo(s.config_path);
     auto dialog = open_dialog(demo.layout(), demo.procedure());
-    dialog->click(312);
-    EXPECT_EQ(dialog->text(320), "Number of Steps");
-    EXPECT_EQ(dialog->text(322), "3");
-    EXPECT_EQ(dialog->scroll_range(321), std::make_pair(0, 3));
-    EXPECT_EQ(dialog->scroll_position(321), 2);
+    dialog->click(n_step);
+    EXPECT_EQ(dialog->text(range_caption), "Number of Steps");
+    EXPECT_EQ(dialog->text(range_text), "3");
+    EXPECT_EQ(dialog->scroll_range(range_bar), std::make_pair(0, 3));
+    EXPECT_EQ(dialog->scroll_position(range_bar), 2);
     auto parameters = demo.run_parameters(*dialog);
     EXPECT_TRUE(parameters.n_step);
     EXPECT_EQ(parameters.range_value, 3);
     EXPECT_EQ(vector_range_number(parameters.n_step, parameters.range_value), 8);
-    dialog->click(310);
-    EXPECT_EQ(dialog->text(320), "Max.Displacement");
-    EXPECT_EQ(dialog->text(322), "8");
-    EXPECT_EQ(dialog->scroll_position(321), 7);
+    dialog->click(brute_force);
+    EXPECT_EQ(dialog->text(range_caption), "Max.Displacement");
+    EXPECT_EQ(dialog->text(range_text), "8");
+    EXPECT_EQ(dialog->scroll_position(range_bar), 7);
 
-    dialog->click(101);
-    dialog->click(311);
-    dialog->click(330);
-    dialog->send_scroll(340, ScrollCode::thumb_track, 7);
-    EXPECT_EQ(dialog->text(341), "9");
+    dialog->click(miss_button);
+    dialog->click(one_at_a_time);
+    dialog->click(block_4);
+    dialog->send_scroll(end_bar, ScrollCode::thumb_track, 7);
+    EXPECT_EQ(dialog->text(end_text), "9");
     parameters = demo.run_parameters(*dialog);
     EXPECT_EQ(parameters.sequence_name, "miss");
     EXPECT_EQ(parameters.sequence_label, "Camman");
@@ -99,13 +102,13 @@ TEST(MotionDialog, RunPlaysTheMovieAndRefusesASecondRun) {
         EXPECT_EQ(movie.window(sequence_window).shown_value(20, 10), ((20 - 4) * 7 + 30) & 0xFE);
         const std::string readout = dialog->text(motion_readout_id);
         EXPECT_EQ(readout.rfind("MSE  FD ", 0), 0u) << readout;
-        dialog->click(1);
+        dialog->click(id_run);
         ASSERT_EQ(s.modals.shown.size(), 1u);
         EXPECT_EQ(s.modals.shown[0].message, "Destroy the previous movie first!");
         EXPECT_EQ(dialog->text(motion_readout_id), readout) << "a refused Run leaves the playing movie's figures";
         set_local_loop_handler([&](LocalLoop& loop) { loop.send_command(movie_destroy_all); });
     });
-    dialog->click(1);
+    dialog->click(id_run);
     set_local_loop_handler({});
     EXPECT_EQ(movies, 1);
     EXPECT_FALSE(demo.busy());
@@ -122,9 +125,9 @@ TEST(MotionDialog, TheReadOutGivesTheFiguresTovtoolMotionPrints) {
         const char *vectors, *block, *frames;
     };
     const Case cases[] = {
-        {100, 310, 331, ScrollCode::end_scroll, "TB_8_8.TOV", "8", "5"},
-        {101, 311, 330, ScrollCode::top, "MO_8_4.TOV", "4", "2"},
-        {103, 312, 332, ScrollCode::bottom, "SN_8_16.TOV", "16", "9"},
+        {trevor_button, brute_force, block_8, ScrollCode::end_scroll, "TB_8_8.TOV", "8", "5"},
+        {miss_button, one_at_a_time, block_4, ScrollCode::top, "MO_8_4.TOV", "4", "2"},
+        {split_button, n_step, block_16, ScrollCode::bottom, "SN_8_16.TOV", "16", "9"},
     };
     TempDir dir;
     const std::string data = DATA_DIR;
@@ -140,14 +143,14 @@ TEST(MotionDialog, TheReadOutGivesTheFiguresTovtoolMotionPrints) {
         dialog->click(c.sequence);
         dialog->click(c.method);
         dialog->click(c.block_button);
-        dialog->send_scroll(340, c.end);
+        dialog->send_scroll(end_bar, c.end);
         std::string readout;
         demo.on_movie([&](Movie&) {
             readout = dialog->text(motion_readout_id);
             EXPECT_TRUE(centred_text_columns(*dialog, readout)) << readout << " is cut";
             set_local_loop_handler([](LocalLoop& loop) { loop.send_command(movie_destroy_all); });
         });
-        dialog->click(1);
+        dialog->click(id_run);
         set_local_loop_handler({});
         EXPECT_TRUE(modals.shown.empty());
 
@@ -162,7 +165,7 @@ TEST(MotionDialog, TheReadOutGivesTheFiguresTovtoolMotionPrints) {
         ASSERT_EQ(std::sscanf(printed.out.c_str() + all + 5, "%31s %31s %31s", plain, compensated, gain), 3);
         EXPECT_EQ(readout, std::string("MSE  FD ") + plain + "   DFD " + compensated + "   Gain " + gain + " dB");
         EXPECT_EQ(dialog->text(motion_readout_id), readout) << "the figures stay after the movie";
-        if (c.sequence == 100) {
+        if (c.sequence == trevor_button) {
             QFile help(QStringLiteral(":/help/531.html"));
             ASSERT_TRUE(help.open(QIODevice::ReadOnly));
             const std::string page = QString::fromUtf8(help.readAll()).replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).toStdString();
@@ -176,11 +179,11 @@ TEST(MotionDialog, AFailedRunClearsTheReadOut) {
     MotionDialog demo(s.config_path);
     auto dialog = open_dialog(demo.layout(), demo.procedure());
     set_local_loop_handler([](LocalLoop& loop) { loop.send_command(movie_destroy_all); });
-    dialog->click(1);
+    dialog->click(id_run);
     set_local_loop_handler({});
     EXPECT_NE(dialog->text(motion_readout_id), "");
-    dialog->click(101);  // miss has no brute-force vectors here
-    dialog->click(1);
+    dialog->click(miss_button);  // it has no brute-force vectors here
+    dialog->click(id_run);
     EXPECT_EQ(s.modals.shown.size(), 2u);
     EXPECT_EQ(dialog->text(motion_readout_id), "");
 }
@@ -194,7 +197,7 @@ TEST(MotionDialog, ClosingDuringTheMovieEndsTheDemoOnceTheMovieHasEnded) {
         EXPECT_TRUE(demo.busy());
         loop.send_command(movie_destroy_all);
     });
-    dialog->click(1);
+    dialog->click(id_run);
     set_local_loop_handler({});
     EXPECT_TRUE(dialog->ended());
     EXPECT_EQ(dialog->result(), 1);
@@ -205,7 +208,7 @@ TEST(MotionDialog, AShortSequenceFileReadsWhite) {
     MotionSession s(6);
     MotionDialog demo(s.config_path);
     auto dialog = open_dialog(demo.layout(), demo.procedure());
-    dialog->send_scroll(340, ScrollCode::bottom);  // end image 9: frames 6..9 are missing
+    dialog->send_scroll(end_bar, ScrollCode::bottom);  // end image 9: frames 6..9 are missing
     demo.on_movie([&](Movie& movie) {
         EXPECT_EQ(movie.current_index(), 8);
         for (int i = 0; i < 8; ++i) movie.window(sequence_window).press_right(0, 0);  // to step 7
@@ -214,7 +217,7 @@ TEST(MotionDialog, AShortSequenceFileReadsWhite) {
         EXPECT_EQ(movie.window(difference_window).shown_value(5, 5), 128);
         set_local_loop_handler([](LocalLoop& loop) { loop.send_command(movie_destroy_all); });
     });
-    dialog->click(1);
+    dialog->click(id_run);
     set_local_loop_handler({});
     EXPECT_TRUE(s.modals.shown.empty());
 }
@@ -226,12 +229,12 @@ TEST(MotionDialog, RunFailuresAreReportedAndTheDialogRunsAgain) {
         std::vector<std::pair<std::string, std::string>> boxes;  // title (empty: default), message
     };
     const Case cases[] = {
-        {"no vector file", [](MotionSession&, Dialog& d) { d.click(101); },
+        {"no vector file", [](MotionSession&, Dialog& d) { d.click(miss_button); },
          {{"@vec/MB_8_8.TOV", "I can't open the motion vectors' file!"}, {"", "Could not do the processing!"}}},
         {"vector rows too narrow",
          [](MotionSession& s, Dialog&) { write_bytes(s.move + "TB_8_8.TOV", tov_bytes(3, 54, std::vector<std::uint8_t>(162))); },
          {{"@vec/TB_8_8.TOV", "I can't open the motion vectors' file!"}, {"", "Could not do the processing!"}}},
-        {"no sequence file", [](MotionSession&, Dialog& d) { d.click(102); },
+        {"no sequence file", [](MotionSession&, Dialog& d) { d.click(car_button); },
          {{"@seq/car.TOV", "Can't open input file."}}},
         {"a sequence without pixels",
          [](MotionSession& s, Dialog&) { write_bytes(s.sequ + "trevor.TOV", tov_bytes(0, 24, {})); },
@@ -245,7 +248,7 @@ TEST(MotionDialog, RunFailuresAreReportedAndTheDialogRunsAgain) {
         int movies = 0;
         demo.on_movie([&](Movie&) { ++movies; });
         c.set(s, *dialog);
-        dialog->click(1);
+        dialog->click(id_run);
         ASSERT_EQ(s.modals.shown.size(), c.boxes.size());
         for (std::size_t b = 0; b < c.boxes.size(); ++b) {
             const std::string& title = c.boxes[b].first;
@@ -266,7 +269,7 @@ TEST(MotionDialog, SetUpAtStartAndFromTheButton) {
     {
         // Cancelled while the file is missing: the demo ends before its dialog shows.
         MotionDialog demo(s.config_path);
-        s.modals.answer([](Dialog& setup) { setup.click(2); });
+        s.modals.answer([](Dialog& setup) { setup.click(id_cancel); });
         auto dialog = open_dialog(demo.layout(), demo.procedure());
         EXPECT_TRUE(dialog->ended());
         EXPECT_EQ(dialog->result(), 0);
@@ -284,10 +287,10 @@ TEST(MotionDialog, SetUpAtStartAndFromTheButton) {
         const std::vector<std::string> expected = {"&TOV Sequences' Directory", "&Motion Vector Files' Directory",
                                                    "&Temporary Directory"};
         EXPECT_EQ(labels, expected);
-        setup.set_text(4097, s.sequ);
-        setup.set_text(4098, s.move);
-        setup.set_text(4099, "/tmp");
-        setup.click(1);
+        setup.set_text(sequences_field, s.sequ);
+        setup.set_text(vectors_field, s.move);
+        setup.set_text(temp_field, "/tmp");
+        setup.click(id_ok);
     });
     auto dialog = open_dialog(demo.layout(), demo.procedure());
     EXPECT_FALSE(dialog->ended());
@@ -297,11 +300,11 @@ TEST(MotionDialog, SetUpAtStartAndFromTheButton) {
 
     clear_help_requests();
     s.modals.answer([](Dialog& setup) {
-        setup.click(998);
-        setup.click(2);
+        setup.click(setup_help_button);
+        setup.click(id_cancel);
     });
     dialog->click(17);
-    dialog->click(998);
+    dialog->click(id_help);
     const std::vector<std::string> expected = {"topic 514", "topic 531"};
     EXPECT_EQ(help_requests(), expected);
     EXPECT_FALSE(dialog->ended()) << "a cancelled Set Up leaves a correct file in use";
@@ -318,6 +321,7 @@ TEST(MotionProcess, RunPlaysTheFourWindowsFromItsOwnConfiguration) {
     ASSERT_TRUE(write_dir_config(s.dir.file("sterkavi.INI"), motion_title, ConfigKeys::motion,
                                  {s.sequ, s.move, s.dir.path() + "/"}));
     const std::string log = s.dir.file("log");
+    // Run (id_run, 1), then the movie's Destroy All (movie_destroy_all, 112).
     auto result = run_process({program, "/elsewhere/Vork_Start.INI"},
                               {"QT_QPA_PLATFORM=offscreen",
                                "VORK_AUTOMATION=log=" + log + ";boxes=ok;commands=MainBox:1;loop_commands=112;close=MainBox"});

@@ -70,6 +70,7 @@ TEST(Movie, WindowsAtTheirPlacesAndTheMenu) {
     std::vector<std::pair<int, std::string>> items;
     for (const MenuItem& item : movie_menu())
         if (item.id) items.emplace_back(item.id, item.text);
+    // The ids themselves are pinned here: automation directives name them by number.
     const std::vector<std::pair<int, std::string>> expected = {
         {110, "Continuous/Still"}, {102, "(un)Synchronize"}, {111, "Copy2Clipboard"}, {112, "Destroy All"}};
     EXPECT_EQ(items, expected);

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace pcm_ids;
+
 struct PcmSession {
     TempDir temp;
     DirConfig config{"/opt/demo/", std::string(DATA_DIR) + "/", temp.path() + "/", "", ""};
@@ -29,28 +31,29 @@ std::vector<std::uint8_t> camman() { return load_tov_image(std::string(DATA_DIR)
 
 TEST(PcmDialog, StartsWithItsGroupsDisabled) {
     PcmSession s;
-    for (int id : {311, 312, 321, 322, 331, 332}) EXPECT_FALSE(s.dialog->enabled(id)) << id;
-    EXPECT_EQ(s.dialog->text(312), "3");
-    EXPECT_EQ(s.dialog->text(322), "1.0");
-    EXPECT_EQ(s.dialog->text(332), "0.1%");
-    EXPECT_EQ(s.dialog->scroll_range(311), std::make_pair(0, 6));
-    EXPECT_EQ(s.dialog->scroll_range(321), std::make_pair(0, 3));
-    EXPECT_EQ(s.dialog->scroll_position(311), 2);
-    EXPECT_EQ(s.dialog->scroll_position(331), 1);
+    for (int id : {bit_rate_bar, bit_rate_text, dither_bar, dither_text, probability_bar, probability_text})
+        EXPECT_FALSE(s.dialog->enabled(id)) << id;
+    EXPECT_EQ(s.dialog->text(bit_rate_text), "3");
+    EXPECT_EQ(s.dialog->text(dither_text), "1.0");
+    EXPECT_EQ(s.dialog->text(probability_text), "0.1%");
+    EXPECT_EQ(s.dialog->scroll_range(bit_rate_bar), std::make_pair(0, 6));
+    EXPECT_EQ(s.dialog->scroll_range(dither_bar), std::make_pair(0, 3));
+    EXPECT_EQ(s.dialog->scroll_position(bit_rate_bar), 2);
+    EXPECT_EQ(s.dialog->scroll_position(probability_bar), 1);
 }
 
 TEST(PcmDialog, UncheckingKeepsThePosition) {
     PcmSession s;
-    s.dialog->click(310);
-    EXPECT_TRUE(s.dialog->enabled(311));
-    EXPECT_TRUE(s.dialog->enabled(312));
-    s.dialog->send_scroll(311, ScrollCode::line_right);
-    EXPECT_EQ(s.dialog->text(312), "4");
-    s.dialog->click(310);
-    EXPECT_FALSE(s.dialog->enabled(311));
-    s.dialog->click(310);
-    EXPECT_EQ(s.dialog->text(312), "4");
-    EXPECT_EQ(s.dialog->scroll_position(311), 3);
+    s.dialog->click(quantisation_box);
+    EXPECT_TRUE(s.dialog->enabled(bit_rate_bar));
+    EXPECT_TRUE(s.dialog->enabled(bit_rate_text));
+    s.dialog->send_scroll(bit_rate_bar, ScrollCode::line_right);
+    EXPECT_EQ(s.dialog->text(bit_rate_text), "4");
+    s.dialog->click(quantisation_box);
+    EXPECT_FALSE(s.dialog->enabled(bit_rate_bar));
+    s.dialog->click(quantisation_box);
+    EXPECT_EQ(s.dialog->text(bit_rate_text), "4");
+    EXPECT_EQ(s.dialog->scroll_position(bit_rate_bar), 3);
 }
 
 TEST(PcmDialog, CaptionsFollowTheCheckBoxes) {
@@ -70,9 +73,9 @@ TEST(PcmDialog, CaptionsFollowTheCheckBoxes) {
     };
     for (const Case& c : cases) {
         PcmSession s;
-        if (c.quantise) s.dialog->click(310);
-        if (c.dither) s.dialog->click(320);
-        if (c.errors) s.dialog->click(330);
+        if (c.quantise) s.dialog->click(quantisation_box);
+        if (c.dither) s.dialog->click(dithering_box);
+        if (c.errors) s.dialog->click(errors_box);
         s.dialog->click(id_run);
         ASSERT_EQ(s.starts.lines.size(), 1u);
         EXPECT_EQ(s.last_caption(), c.caption);
@@ -84,7 +87,7 @@ TEST(PcmDialog, ResultsAreTheCodedImage) {
     s.dialog->press_enter();  // all boxes clear: the image itself
     EXPECT_EQ(s.last_result(), camman());
 
-    s.dialog->click(310);
+    s.dialog->click(quantisation_box);
     s.dialog->click(id_run);  // b = 3
     auto expected = camman();
     for (auto& x : expected) x = std::uint8_t((x & 0xE0) | 16);
@@ -93,10 +96,10 @@ TEST(PcmDialog, ResultsAreTheCodedImage) {
 
 TEST(PcmDialog, DraggingTheDitherBarToItsEndUsesTwoSteps) {
     PcmSession s;
-    s.dialog->click(310);
-    s.dialog->click(320);
-    s.dialog->send_scroll(321, ScrollCode::thumb_track, 3);
-    EXPECT_EQ(s.dialog->text(322), "2.0");
+    s.dialog->click(quantisation_box);
+    s.dialog->click(dithering_box);
+    s.dialog->send_scroll(dither_bar, ScrollCode::thumb_track, 3);
+    EXPECT_EQ(s.dialog->text(dither_text), "2.0");
     s.dialog->click(id_run);
     auto expected = camman();
     RandomSource fresh;
@@ -107,7 +110,7 @@ TEST(PcmDialog, DraggingTheDitherBarToItsEndUsesTwoSteps) {
 
 TEST(PcmDialog, ViewerCommandLinesOfTheFirstAndFifthRun) {
     PcmSession s;
-    s.dialog->click(102);  // Astronaut
+    s.dialog->click(astronaut_button);
     for (int run = 0; run < 5; ++run) s.dialog->click(id_run);
     ASSERT_EQ(s.starts.lines.size(), 5u);
     const std::string temp = s.temp.path() + "/";
@@ -149,8 +152,8 @@ namespace {
 TEST(PcmDialog, TheQualityReadOutAgreesWithTovtoolCompare) {
     PcmSession s;
     EXPECT_EQ(s.dialog->text(quality_readout), "");
-    s.dialog->click(310);  // quantisation at its default 3 bits
-    s.dialog->click(1);
+    s.dialog->click(quantisation_box);  // quantisation at its default 3 bits
+    s.dialog->click(id_run);
     ASSERT_EQ(s.starts.lines.size(), 1u);
     const std::string readout = s.dialog->text(quality_readout);
     const std::string& line = s.starts.lines.back();

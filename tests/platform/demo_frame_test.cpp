@@ -6,6 +6,7 @@
 
 #include "gui_support.h"
 #include "help.h"
+#include "help_topics.h"
 #include "pcm_dialog.h"
 
 namespace {
@@ -16,13 +17,13 @@ TEST(DemoFrame, TheEnabledLabelMarksTheChosenImage) {
     PcmDialog demo(DirConfig{});
     auto dialog = open_pcm(demo);
     for (const ImageChoice& image : still_images)
-        EXPECT_EQ(dialog->enabled(image.button + label_offset), image.button == 100) << image.label;
-    dialog->click(102);
-    EXPECT_FALSE(dialog->enabled(110));
-    EXPECT_TRUE(dialog->enabled(112));
-    dialog->click(102);
-    EXPECT_TRUE(dialog->enabled(112));
-    EXPECT_FALSE(dialog->enabled(110));
+        EXPECT_EQ(dialog->enabled(label_of(image.button)), image.button == camman_button) << image.label;
+    dialog->click(astronaut_button);
+    EXPECT_FALSE(dialog->enabled(label_of(camman_button)));
+    EXPECT_TRUE(dialog->enabled(label_of(astronaut_button)));
+    dialog->click(astronaut_button);
+    EXPECT_TRUE(dialog->enabled(label_of(astronaut_button)));
+    EXPECT_FALSE(dialog->enabled(label_of(camman_button)));
 }
 
 TEST(DemoFrame, ButtonTextsAndLabelsNameTheImages) {
@@ -30,7 +31,7 @@ TEST(DemoFrame, ButtonTextsAndLabelsNameTheImages) {
     auto dialog = open_pcm(demo);
     for (const ImageChoice& image : still_images) {
         EXPECT_EQ(dialog->text(image.button), image.base_name);
-        EXPECT_EQ(dialog->text(image.button + label_offset), image.label);
+        EXPECT_EQ(dialog->text(label_of(image.button)), image.label);
     }
     EXPECT_EQ(dialog->layout().caption, "Pulse Code Modulation (PCM) - Demo");
 }
@@ -38,7 +39,7 @@ TEST(DemoFrame, ButtonTextsAndLabelsNameTheImages) {
 TEST(DemoFrame, LabelsAreDrawnWholeApartAndBeginTheCaptionsWhole) {
     PcmDialog demo(DirConfig{});
     auto dialog = open_pcm(demo);
-    DemoFrame frame(529);
+    DemoFrame frame(help_pcm);
     int previous_last = -1;
     for (const ImageChoice& image : still_images) {
         const auto columns = centred_text_columns(*dialog, image.label);
@@ -67,7 +68,7 @@ TEST(DemoFrame, SteppingRuleOnABarWithMaxSix) {
 
 // A dialog with one group: check box 10 switches bar 11 and label 12.
 struct GroupDemo {
-    DemoFrame frame{529};
+    DemoFrame frame{help_pcm};
     int position = 5;
     std::vector<std::string> labels;
 
@@ -150,13 +151,13 @@ TEST(DemoFrame, HelpIsReleasedOnlyWhenItWasShown) {
 }
 
 TEST(DemoFrame, EveryDemoHelpTopicExists) {
-    for (int context : {514, 528, 529, 530, 531, 544}) EXPECT_TRUE(help_topic_exists(context)) << context;
+    for (int context : help_topics) EXPECT_TRUE(help_topic_exists(context)) << context;
     EXPECT_TRUE(help_file_found());
 }
 
 TEST(DemoFrame, EnterPressesRun) {
     int runs = 0;
-    DemoFrame frame(529);
+    DemoFrame frame(help_pcm);
     auto dialog = open_dialog(still_demo_template("Run", {}), [&](Dialog& d, const DialogEvent& e) {
         if (e.kind == EventKind::command && e.id == id_run) ++runs;
         return e.kind == EventKind::command ? frame.command(d, e.id) : false;

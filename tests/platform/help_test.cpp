@@ -1,5 +1,6 @@
 // The help topics, their links, the search, and the help window's history.
 #include "help.h"
+#include "help_topics.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,6 @@
 #include <QTextDocument>
 
 namespace {
-
-// Every context number the programs ask for.
-constexpr int help_contexts[] = {514, 528, 529, 530, 531, 544};
 
 QStringList topic_files() {
     return QDir(QStringLiteral(":/help")).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
@@ -106,7 +104,7 @@ protected:
 };
 
 TEST_F(HelpWindowTest, EveryContextNumberShowsItsTopic) {
-    for (int context : help_contexts) {
+    for (int context : help_topics) {
         ASSERT_TRUE(show_help_topic(nullptr, context)) << context;
         EXPECT_EQ(shown_page(help_widgets()), std::to_string(context) + ".html");
     }
@@ -180,7 +178,7 @@ TEST(HelpSearch, FindsTheTopicsThatContainTheText) {
 }
 
 TEST_F(HelpWindowTest, FindVisitsEveryOccurrenceInTheTopicAndStartsAgainAtTheTop) {
-    ASSERT_TRUE(show_help_topic(nullptr, 528));
+    ASSERT_TRUE(show_help_topic(nullptr, help_subsample));
     const HelpWidgets help = help_widgets();
     ASSERT_TRUE(help.field && help.find);
     const QString word = QStringLiteral("hamming");

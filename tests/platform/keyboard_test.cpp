@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QScrollBar>
 
+#include <vector>
+
 #include "demo_session.h"
 #include "real_input.h"
 
@@ -19,11 +21,28 @@ struct BarCase {
 };
 
 const BarCase bar_cases[] = {
-    {Demo::pcm, 310, Qt::Key_B, 311, 312},       {Demo::pcm, 320, Qt::Key_D, 321, 322},
-    {Demo::pcm, 330, Qt::Key_P, 331, 332},       {Demo::dpcm, 0, Qt::Key_B, 311, 312},
-    {Demo::dpcm, 330, Qt::Key_P, 331, 332},      {Demo::subsample, 310, Qt::Key_N, 311, 312},
-    {Demo::subsample, 330, Qt::Key_F, 331, 332},
+    {Demo::pcm, pcm_ids::quantisation_box, Qt::Key_B, pcm_ids::bit_rate_bar, pcm_ids::bit_rate_text},
+    {Demo::pcm, pcm_ids::dithering_box, Qt::Key_D, pcm_ids::dither_bar, pcm_ids::dither_text},
+    {Demo::pcm, pcm_ids::errors_box, Qt::Key_P, pcm_ids::probability_bar, pcm_ids::probability_text},
+    {Demo::dpcm, 0, Qt::Key_B, dpcm_ids::bit_rate_bar, dpcm_ids::bit_rate_text},
+    {Demo::dpcm, dpcm_ids::errors_box, Qt::Key_P, dpcm_ids::error_bar, dpcm_ids::error_text},
+    {Demo::subsample, subsample_ids::prefilter_box, Qt::Key_N, subsample_ids::taps_bar, subsample_ids::taps_text},
+    {Demo::subsample, subsample_ids::subsample_box, Qt::Key_F, subsample_ids::factor_bar, subsample_ids::factor_text},
 };
+
+// The check boxes and radio buttons of a demo, which no caption's mnemonic
+// may toggle.
+std::vector<int> choices(Demo demo) {
+    switch (demo) {
+        case Demo::pcm: return {pcm_ids::quantisation_box, pcm_ids::dithering_box, pcm_ids::errors_box};
+        case Demo::dpcm:
+            return {dpcm_ids::fit_box, dpcm_ids::fewer_levels, dpcm_ids::full_levels, dpcm_ids::errors_box};
+        case Demo::subsample:
+            return {subsample_ids::prefilter_box, subsample_ids::rectangular, subsample_ids::triangular,
+                    subsample_ids::hamming, subsample_ids::subsample_box};
+    }
+    return {};
+}
 
 TEST(Keyboard, ACaptionsMnemonicFocusesItsBarAndTheKeysMoveItAsTheMouseDoes) {
     for (const BarCase& c : bar_cases) {
@@ -36,11 +55,11 @@ TEST(Keyboard, ACaptionsMnemonicFocusesItsBarAndTheKeysMoveItAsTheMouseDoes) {
         // "&Dither/Stepsize"): the mnemonic then moves between them and
         // clicks neither.
         std::vector<bool> checks_before;
-        for (int box : {310, 320, 330}) checks_before.push_back(keys.dialog->has_control(box) && keys.dialog->checked(box));
+        for (int box : choices(c.demo)) checks_before.push_back(keys.dialog->checked(box));
         for (int press = 0; press < 2 && !qobject_cast<QScrollBar*>(keys.widget()->focusWidget()); ++press)
             real_key(keys.widget(), c.mnemonic, Qt::AltModifier);
         std::vector<bool> checks_after;
-        for (int box : {310, 320, 330}) checks_after.push_back(keys.dialog->has_control(box) && keys.dialog->checked(box));
+        for (int box : choices(c.demo)) checks_after.push_back(keys.dialog->checked(box));
         EXPECT_EQ(checks_after, checks_before) << "a mnemonic toggled a check box";
         auto* bar = qobject_cast<QScrollBar*>(keys.widget()->focusWidget());
         ASSERT_NE(bar, nullptr) << "the mnemonic left the focus elsewhere";
@@ -65,13 +84,13 @@ TEST(Keyboard, ACaptionsMnemonicFocusesItsBarAndTheKeysMoveItAsTheMouseDoes) {
 
 TEST(Keyboard, TabReachesTheBarsAndOnlyEnterRuns) {
     DemoSession s(Demo::pcm);
-    s.dialog->click(310);
-    s.dialog->click(330);
+    s.dialog->click(pcm_ids::quantisation_box);
+    s.dialog->click(pcm_ids::errors_box);
     ASSERT_TRUE(activate(s.widget()));
     // The caption mnemonics of every group: none of them runs the demo.
     for (Qt::Key key : {Qt::Key_B, Qt::Key_D, Qt::Key_P, Qt::Key_Q, Qt::Key_C}) real_key(s.widget(), key, Qt::AltModifier);
     EXPECT_TRUE(s.starts.lines.empty());
-    EXPECT_TRUE(s.dialog->checked(310));
+    EXPECT_TRUE(s.dialog->checked(pcm_ids::quantisation_box));
 
     // Tab from the quantisation box goes to its bar, then past the value to
     // the next group.
@@ -94,18 +113,18 @@ TEST(Keyboard, TheBarCaptionsOfTheOtherDemosRunAndChangeNothing) {
     {
         DemoSession s(Demo::dpcm);
         ASSERT_TRUE(activate(s.widget()));
-        ASSERT_TRUE(s.dialog->checked(321));
+        ASSERT_TRUE(s.dialog->checked(dpcm_ids::full_levels));
         for (Qt::Key key : {Qt::Key_B, Qt::Key_P}) real_key(s.widget(), key, Qt::AltModifier);
-        EXPECT_TRUE(s.dialog->checked(321)) << "Alt+B leaves the quantiser's levels";
+        EXPECT_TRUE(s.dialog->checked(dpcm_ids::full_levels)) << "Alt+B leaves the quantiser's levels";
         EXPECT_TRUE(s.starts.lines.empty());
     }
     {
         DemoSession s(Demo::subsample);
-        s.dialog->click(310);
-        s.dialog->click(322);  // Hamming
+        s.dialog->click(subsample_ids::prefilter_box);
+        s.dialog->click(subsample_ids::hamming);
         ASSERT_TRUE(activate(s.widget()));
         for (Qt::Key key : {Qt::Key_N, Qt::Key_F}) real_key(s.widget(), key, Qt::AltModifier);
-        EXPECT_TRUE(s.dialog->checked(322)) << "Alt+N leaves the window";
+        EXPECT_TRUE(s.dialog->checked(subsample_ids::hamming)) << "Alt+N leaves the window";
         EXPECT_TRUE(s.starts.lines.empty());
     }
 }

@@ -23,7 +23,7 @@ TEST(StillDemoDialogs, AFailedRunClearsTheReadOutOfTheRunBefore) {
         s.dialog->click(id_run);
         ASSERT_EQ(s.starts.lines.size(), which == Demo::dpcm ? 2u : 1u);
         EXPECT_NE(s.dialog->text(quality_readout), "");
-        s.dialog->click(101);  // an image that is not there
+        s.dialog->click(zone_button);  // an image that is not there
         s.dialog->click(id_run);
         ASSERT_EQ(modals.shown.size(), 1u);
         EXPECT_EQ(modals.shown[0].message, "Can't open input file.");
@@ -67,15 +67,15 @@ TEST(StillDemoDialogs, OtherTakesAPictureOfTheUsersOwnUntilAnotherImageIsClicked
         SCOPED_TRACE(int(which));
         DemoSession s(which);
         ChooserAnswer chooser;
-        EXPECT_EQ(s.dialog->text(other_image_button + label_offset), "Other…");
+        EXPECT_EQ(s.dialog->text(label_of(other_image_button)), "Other…");
         chooser.path = std::nullopt;  // cancelled: the choice stays
         s.dialog->click(other_image_button);
-        EXPECT_TRUE(s.dialog->enabled(first_image_button + label_offset));
+        EXPECT_TRUE(s.dialog->enabled(label_of(first_image_button)));
         chooser.path = own.path;
         s.dialog->click(other_image_button);
-        EXPECT_EQ(s.dialog->text(other_image_button + label_offset), "my photo");
-        EXPECT_TRUE(s.dialog->enabled(other_image_button + label_offset));
-        EXPECT_FALSE(s.dialog->enabled(first_image_button + label_offset));
+        EXPECT_EQ(s.dialog->text(label_of(other_image_button)), "my photo");
+        EXPECT_TRUE(s.dialog->enabled(label_of(other_image_button)));
+        EXPECT_FALSE(s.dialog->enabled(label_of(first_image_button)));
         ASSERT_EQ(files_in(s.temp.path()).size(), 1u) << "the grey copy in the temporary directory";
         const std::string copy = s.temp.file(files_in(s.temp.path())[0]);
         auto copied = load_tov_image(copy);
@@ -101,10 +101,10 @@ TEST(StillDemoDialogs, OtherTakesAPictureOfTheUsersOwnUntilAnotherImageIsClicked
                 << "PCM without a group passes the picture through";
         }
 
-        s.dialog->click(first_image_button + 1);
+        s.dialog->click(zone_button);
         EXPECT_FALSE(file_exists(copy)) << "the copy goes with the choice";
-        EXPECT_EQ(s.dialog->text(other_image_button + label_offset), "Other…");
-        EXPECT_TRUE(s.dialog->enabled(first_image_button + 1 + label_offset));
+        EXPECT_EQ(s.dialog->text(label_of(other_image_button)), "Other…");
+        EXPECT_TRUE(s.dialog->enabled(label_of(zone_button)));
         if (auto* dpcm = std::get_if<DpcmDialog>(&s.demo)) {
             EXPECT_FALSE(dpcm->fits_predictor(*s.dialog)) << "a test image has its table row again";
         }
@@ -124,8 +124,8 @@ TEST(StillDemoDialogs, OtherRefusesWhatCannotBeReadAndTheCopyGoesWithTheDialog) 
     EXPECT_EQ(modals.shown[0].title, dir.file("notes.png"));
     EXPECT_EQ(modals.shown[0].message.rfind("Can't use this picture: ", 0), 0u) << modals.shown[0].message;
     EXPECT_GT(modals.shown[0].message.size(), std::string("Can't use this picture: ").size()) << "it says why";
-    EXPECT_TRUE(s.dialog->enabled(first_image_button + label_offset)) << "the choice stays";
-    EXPECT_EQ(s.dialog->text(other_image_button + label_offset), "Other…");
+    EXPECT_TRUE(s.dialog->enabled(label_of(first_image_button))) << "the choice stays";
+    EXPECT_EQ(s.dialog->text(label_of(other_image_button)), "Other…");
     EXPECT_TRUE(files_in(s.temp.path()).empty());
 
     chooser.path = own.path;

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int compute_fft = viewer_commands(ViewerVariant::a).compute_fft;
+
 class MemoryLimit {
 public:
     explicit MemoryLimit(std::size_t bytes) { set_memory_limit(bytes); }
@@ -26,12 +28,12 @@ TEST(OutOfMemory, ADemoRunShowsGlobalAllocPtrFailedAndRunsAgainLater) {
     ModalRecorder modals;
     {
         MemoryLimit limit(1000);
-        dialog->click(1);
+        dialog->click(id_run);
     }
     ASSERT_EQ(modals.shown.size(), 1u);
     EXPECT_EQ(modals.shown[0].message, "GlobalAllocPtr failed.");
     EXPECT_TRUE(starts.lines.empty());
-    dialog->click(1);
+    dialog->click(id_run);
     EXPECT_EQ(starts.lines.size(), 1u) << "the dialog runs again";
 }
 
@@ -55,14 +57,14 @@ TEST(OutOfMemory, TheViewerSaysOutOfMemoryAndTheSpectrumNotEnoughMemoryForFft) {
     ASSERT_NE(window, nullptr);
     {
         MemoryLimit limit(10000);  // the window's own 4 KB, not the two 16 KB planes
-        window->window().send_command(257);
+        window->window().send_command(compute_fft);
     }
     ASSERT_EQ(modals.shown.size(), 1u);
     EXPECT_EQ(modals.shown[0].title, "Error:") << "the box's default first line";
     EXPECT_EQ(modals.shown[0].message, "Not enough memory for FFT!");
     EXPECT_TRUE(starts.lines.empty()) << "no spectrum viewer over the unchanged image";
     EXPECT_FALSE(window->spectrum_done());
-    window->window().send_command(257);
+    window->window().send_command(compute_fft);
     EXPECT_EQ(starts.lines.size(), 1u) << "a later Compute FFT transforms";
     EXPECT_TRUE(window->spectrum_done());
 }

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace subsample_ids;
+
 struct SubsampleSession {
     TempDir temp;
     DirConfig config{"/opt/demo/", std::string(DATA_DIR) + "/", temp.path() + "/", "", ""};
@@ -28,23 +30,24 @@ std::vector<std::uint8_t> image(const char* name) {
 
 TEST(SubsampleDialog, StartsWithBothGroupsGreyed) {
     SubsampleSession s;
-    EXPECT_TRUE(s.dialog->checked(320));
-    for (int id : {311, 312, 320, 321, 322, 331, 332}) EXPECT_FALSE(s.dialog->enabled(id)) << id;
-    EXPECT_EQ(s.dialog->text(312), "17");
-    EXPECT_EQ(s.dialog->text(332), "2");
-    EXPECT_EQ(s.dialog->scroll_range(311), std::make_pair(0, 4));
+    EXPECT_TRUE(s.dialog->checked(rectangular));
+    for (int id : {taps_bar, taps_text, rectangular, triangular, hamming, factor_bar, factor_text})
+        EXPECT_FALSE(s.dialog->enabled(id)) << id;
+    EXPECT_EQ(s.dialog->text(taps_text), "17");
+    EXPECT_EQ(s.dialog->text(factor_text), "2");
+    EXPECT_EQ(s.dialog->scroll_range(taps_bar), std::make_pair(0, 4));
 }
 
 TEST(SubsampleDialog, TheWindowChoiceSurvivesBeingGreyed) {
     SubsampleSession s;
-    s.dialog->click(310);
-    EXPECT_TRUE(s.dialog->enabled(321));
-    s.dialog->click(322);
-    s.dialog->click(310);
-    EXPECT_FALSE(s.dialog->enabled(322));
-    EXPECT_TRUE(s.dialog->checked(322));
-    s.dialog->click(310);
-    EXPECT_TRUE(s.dialog->enabled(322));
+    s.dialog->click(prefilter_box);
+    EXPECT_TRUE(s.dialog->enabled(triangular));
+    s.dialog->click(hamming);
+    s.dialog->click(prefilter_box);
+    EXPECT_FALSE(s.dialog->enabled(hamming));
+    EXPECT_TRUE(s.dialog->checked(hamming));
+    s.dialog->click(prefilter_box);
+    EXPECT_TRUE(s.dialog->enabled(hamming));
     EXPECT_EQ(s.demo.window(), PrefilterWindow::hamming);
 }
 
@@ -58,24 +61,24 @@ TEST(SubsampleDialog, CaptionsAndResultsOfTheExamples) {
         {"both clear", [](Dialog&) {}, "Camman"},
         {"prefilter 17 Hamming on Astronaut",
          [](Dialog& d) {
-             d.click(102);
-             d.click(310);
-             d.click(322);
+             d.click(astronaut_button);
+             d.click(prefilter_box);
+             d.click(hamming);
          },
          "Astronaut;~~PF:~[17,Hamm]"},
         {"subsampling at position 2",
          [](Dialog& d) {
-             d.click(330);
-             d.send_scroll(331, ScrollCode::page_right);
+             d.click(subsample_box);
+             d.send_scroll(factor_bar, ScrollCode::page_right);
          },
          "Camman;~~SS:~[8]"},
         {"both, triangular 5 taps, factor 32",
          [](Dialog& d) {
-             d.click(310);
-             d.click(321);
-             d.send_scroll(311, ScrollCode::top);
-             d.click(330);
-             d.send_scroll(331, ScrollCode::bottom);
+             d.click(prefilter_box);
+             d.click(triangular);
+             d.send_scroll(taps_bar, ScrollCode::top);
+             d.click(subsample_box);
+             d.send_scroll(factor_bar, ScrollCode::bottom);
          },
          "Camman;~~PF:~[5,Triang];~~SS:~[32]"},
     };
@@ -93,8 +96,8 @@ TEST(SubsampleDialog, CaptionsAndResultsOfTheExamples) {
 
 TEST(SubsampleDialog, TheReadOutComparesTheResultWithTheInput) {
     SubsampleSession s;
-    s.dialog->click(330);
-    s.dialog->click(1);
+    s.dialog->click(subsample_box);
+    s.dialog->click(id_run);
     const std::string readout = s.dialog->text(quality_readout);
     const auto result = s.last_result();
     char mse[32];
@@ -106,9 +109,9 @@ TEST(SubsampleDialog, TheReadOutComparesTheResultWithTheInput) {
 
 TEST(SubsampleDialog, PrefilterAloneLeavesTheImageAsItIs) {
     SubsampleSession s;
-    s.dialog->click(102);
-    s.dialog->click(310);
-    s.dialog->click(322);
+    s.dialog->click(astronaut_button);
+    s.dialog->click(prefilter_box);
+    s.dialog->click(hamming);
     s.dialog->click(id_run);
     EXPECT_EQ(s.last_result(), image("lena200"));
 }

@@ -83,6 +83,7 @@ TEST(ImageWindow, MenusOfTheVariants) {
             if (item.id != 0) found.emplace_back(item.id, item.text);
         return found;
     };
+    // The ids themselves are pinned here: automation directives name them by number.
     const Items with_fft = {{257, "Compute FFT"}, {258, "Info"},        {259, "Copy2Clipboard"},
                             {260, "Destroy"},     {261, "Destroy All"}, {262, "Help Page of Tov_View"},
                             {263, "About Tov_View"}, {264, "Statistics"}, {265, "Histogram"}};
@@ -97,11 +98,11 @@ TEST(ImageWindow, MenusOfTheVariants) {
 }
 
 TEST(ImageWindow, InfoShowsTheHeaderCountsTitledWithTheCaption) {
-    for (auto [variant, info_id] : {std::pair{ViewerVariant::a, 258}, std::pair{ViewerVariant::c, 257}}) {
+    for (ViewerVariant variant : {ViewerVariant::a, ViewerVariant::c}) {
         OpenImage image(512, 256, std::vector<std::uint8_t>(512 * 256, 9));
         auto window = image.window(variant);
         ModalRecorder modals;
-        window->window().send_command(info_id);
+        window->window().send_command(viewer_commands(variant).info);
         ASSERT_EQ(modals.shown.size(), 1u);
         EXPECT_EQ(modals.shown[0].name, "InfoBox");
         EXPECT_EQ(modals.shown[0].title, "Camman;  QUANT: [3]");
@@ -134,7 +135,7 @@ TEST(ImageWindow, VariantsWithASpectrumKeepTheGreyValues) {
 TEST(ImageWindow, CopyPutsAnIndexedGreyImageOnTheClipboard) {
     OpenImage image(16, 16, all_greys(16, 16));
     auto window = image.window(ViewerVariant::a);
-    window->window().send_command(259);
+    window->window().send_command(viewer_commands(ViewerVariant::a).copy);
     const QImage copied = QGuiApplication::clipboard()->image();
     if (copied.isNull()) GTEST_SKIP() << "this platform keeps no clipboard";
     EXPECT_EQ(copied.size(), QSize(16, 16));
@@ -148,10 +149,10 @@ TEST(ImageWindow, DestroyReleasesHelpOnlyWhenItWasOpened) {
         OpenImage image(8, 8, all_greys(8, 8));
         auto window = image.window(ViewerVariant::c);
         if (with_help) {
-            window->window().send_command(261);
-            window->window().send_command(261);
+            window->window().send_command(viewer_commands(ViewerVariant::c).help);
+            window->window().send_command(viewer_commands(ViewerVariant::c).help);
         }
-        window->window().send_command(259);  // Destroy in variant C
+        window->window().send_command(viewer_commands(ViewerVariant::c).destroy);
         EXPECT_TRUE(window->window().destroyed());
         const std::vector<std::string> expected =
             with_help ? std::vector<std::string>{"topic 544", "topic 544", "quit"} : std::vector<std::string>{};
@@ -163,7 +164,7 @@ TEST(ImageWindow, AboutShowsTheAboutBox) {
     OpenImage image(8, 8, all_greys(8, 8));
     auto window = image.window(ViewerVariant::a);
     ModalRecorder modals;
-    window->window().send_command(263);
+    window->window().send_command(viewer_commands(ViewerVariant::a).about);
     ASSERT_EQ(modals.shown.size(), 1u);
     EXPECT_EQ(modals.shown[0].name, "AboutBox");
 }
@@ -175,7 +176,7 @@ TEST(ImageWindow, DestroyAllAsksTheOthersThenCloses) {
     int asked = 0;
     setup.destroy_others = [&] { return ++asked; };
     auto window = ImageWindow::create(*image.file, image.size, image.row_buffer, setup);
-    window->window().send_command(260);
+    window->window().send_command(viewer_commands(ViewerVariant::c).destroy_all);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(window->window().destroyed());
 }
@@ -187,7 +188,8 @@ TEST(ImageWindow, TheLeftButtonOpensTheMenuAndTheRightDoesNothing) {
     EXPECT_FALSE(window->window().popup_menu_open());
     window->window().press_left(5, 5);
     EXPECT_TRUE(window->window().popup_menu_open());
-    window->window().choose_menu_item(260);  // Destroy, delivered once the menu has closed
+    // Destroy, delivered once the menu has closed.
+    window->window().choose_menu_item(viewer_commands(ViewerVariant::a).destroy);
     EXPECT_FALSE(window->window().popup_menu_open());
     EXPECT_TRUE(wait_until([&] {
         QCoreApplication::processEvents();
@@ -199,13 +201,14 @@ TEST(ImageWindow, StatisticsAreThoseOfTheImagesGreyValues) {
     // Every grey once: mean 127.5, standard deviation sqrt((256^2 - 1) / 12),
     // entropy 8 bits. Variant C keeps display values and A a spectrum after
     // Compute FFT; the figures are the file's all the same.
-    for (auto [variant, statistics_id] : {std::pair{ViewerVariant::a, 264}, std::pair{ViewerVariant::c, 263}}) {
+    for (ViewerVariant variant : {ViewerVariant::a, ViewerVariant::c}) {
+        const ViewerCommands commands = viewer_commands(variant);
         OpenImage image(16, 16, all_greys(16, 16));
         auto window = image.window(variant);
         StartRecorder starts;
-        if (variant == ViewerVariant::a) window->window().send_command(257);
+        if (variant == ViewerVariant::a) window->window().send_command(commands.compute_fft);
         ModalRecorder modals;
-        window->window().send_command(statistics_id);
+        window->window().send_command(commands.statistics);
         ASSERT_EQ(modals.shown.size(), 1u);
         EXPECT_EQ(modals.shown[0].name, "InfoBox");
         EXPECT_EQ(modals.shown[0].title, "Camman;  QUANT: [3]");
@@ -219,7 +222,7 @@ TEST(ImageWindow, HistogramOpensAWindowOfBars) {
     std::fill(pixels.begin() + 1, pixels.begin() + 2049, std::uint8_t(100));  // half the largest bin
     OpenImage image(64, 64, pixels);
     auto window = image.window(ViewerVariant::b);
-    window->window().send_command(265);
+    window->window().send_command(viewer_commands(ViewerVariant::b).histogram);
     ASSERT_EQ(window->histograms().size(), 1u);
     PictureWindow& bars = *window->histograms()[0];
     EXPECT_EQ(bars.caption(), "Histogram of Camman;  QUANT: [3]");

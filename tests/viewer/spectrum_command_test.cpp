@@ -17,6 +17,9 @@
 
 namespace {
 
+// The variants with a spectrum, and an ImageWindowSetup by default, are A.
+constexpr int compute_fft = viewer_commands(ViewerVariant::a).compute_fft;
+
 const std::string prefix = "/opt/vork/Tov_View -caption FFT~of~Camman";
 
 // Sets TMPDIR for as long as it lives.
@@ -93,7 +96,7 @@ TEST(ComputeFft, WritesTheSpectrumFileAndStartsAViewerBelowRight) {
         auto window = image.window(variant);
         StartRecorder starts;
         ModalRecorder modals;
-        window->window().send_command(257);
+        window->window().send_command(viewer_commands(variant).compute_fft);
         EXPECT_TRUE(modals.shown.empty());
         ASSERT_EQ(starts.lines.size(), 1u);
         const std::string name = viewer_file_of(starts.lines[0]);
@@ -118,9 +121,9 @@ TEST(ComputeFft, TwiceTransformsOnceAndWritesTwoFilesForTwoViewers) {
     SpectrumFixture image(64, 64, ramp(64, 64));
     auto window = image.window(ViewerVariant::a);
     StartRecorder starts;
-    window->window().send_command(257);
+    window->window().send_command(compute_fft);
     const std::vector<std::uint8_t> after_first(window->pixels().begin(), window->pixels().end());
-    window->window().send_command(257);
+    window->window().send_command(compute_fft);
     ASSERT_EQ(starts.lines.size(), 2u);
     EXPECT_NE(viewer_file_of(starts.lines[0]), viewer_file_of(starts.lines[1]));
     EXPECT_EQ(read_bytes(viewer_file_of(starts.lines[0])), read_bytes(viewer_file_of(starts.lines[1])));
@@ -154,7 +157,7 @@ TEST(ComputeFft, FailuresAreReportedAndStopTheCommand) {
         auto window = ImageWindow::create(*image.file, image.size, image.row_buffer, setup);
         StartRecorder starts(c.start_succeeds);
         ModalRecorder modals;
-        window->window().send_command(257);
+        window->window().send_command(compute_fft);
         ASSERT_EQ(modals.shown.size(), 1u);
         EXPECT_EQ(modals.shown[0].name, "ErrorBox");
         EXPECT_EQ(modals.shown[0].title, c.title);
@@ -192,6 +195,7 @@ TEST(ComputeFft, AChainOfViewerProcesses) {
     write_bytes(dir.file("camm.TOV"), read_bytes(std::string(DATA_DIR) + "/camm200.TOV"));
     const std::vector<std::string> environment = {
         "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime, "TMPDIR=" + dir.path(),
+        // Compute FFT twice, then Destroy.
         "VORK_AUTOMATION=log=" + log + ";boxes=ok;start=log;commands=TovView:257,257,260"};
     const std::string viewer = std::string(BIN_DIR) + "/Tov_View";
     ASSERT_EQ(run_process({viewer, "-caption", "Camman", "-xy", "380", "10", dir.file("camm.TOV")}, environment).status, 0);

@@ -61,6 +61,7 @@ TEST(ViewerProcess, DeletesOnlyHandedOverFilesOnEveryKindOfEnd) {
         int signal;
         bool deleted;
     };
+    // Variant A's Destroy is 260, its Destroy All 261 (viewer_commands).
     const Case cases[] = {
         {"result, Destroy", "Pavex_AA.AAA", "commands=TovView:260", 0, true},
         {"result, Destroy All", "Pavex_AB.CDE", "commands=TovView:261", 0, true},

@@ -10,10 +10,13 @@ namespace {
 
 std::string size_text(ImageSize size) { return std::to_string(size.columns) + " x " + std::to_string(size.rows); }
 
-int run_compare(const Arguments& arguments) {
-    if (arguments.positional.size() != 2) return report_usage_error("compare", "expected A.TOV and B.TOV");
-    const std::string& first_path = arguments.positional[0];
-    const std::string& second_path = arguments.positional[1];
+const CommandLine<FilesOnly> compare_line{"compare", &FilesOnly::files, {
+    count_files<FilesOnly>(2, 2, "expected A.TOV and B.TOV"),
+}};
+
+int run_compare(const FilesOnly& line) {
+    const std::string& first_path = line.files[0];
+    const std::string& second_path = line.files[1];
     auto first = load_tov_image(first_path);
     if (!first) return report_failure("compare", first.error());
     auto second = load_tov_image(second_path);
@@ -41,6 +44,6 @@ const Subcommand compare_subcommand{
     "decimals; 'PSNR inf dB' for equal images), 'Maximum difference d' (the largest\n"
     "absolute difference of two pixels) and 'Differing pixels n of N'.\n"
     "Images of different sizes are refused; the status is then 1.",
-    {},
-    run_compare,
+    compare_line.options(),
+    read_then_run<compare_line, run_compare>,
 };

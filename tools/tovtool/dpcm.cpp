@@ -1,6 +1,8 @@
 // tovtool dpcm: the DPCM demo's coder from a shell, with the PSNR of the
 // decoded image and the rate (entropy of the quantiser indices).
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "dpcm_code.h"
@@ -19,50 +21,70 @@ void print_row(const std::string& source, int model, const DpcmPredictionRow& ro
                 c.up, c.up_left, c.up_right, row.variance);
 }
 
-const OptionSpec options[] = {{"bits", true}, {"odd", false}, {"model", true},
-                              {"table", true}, {"errors", true}, {"seed", true}};
+struct DpcmLine {
+    std::vector<std::string> files;  // IN.TOV, OUT_DECODED.TOV, OUT_DIFF.TOV
+    int bits = 0, model = 0;
+    bool odd = false;
+    double error_probability = 0.0;
+    SeedSource seed = calendar_seed;
+    std::optional<std::string> table;  // a row's name, or "fit"
+    int table_row = -1;                // -1: fitted to the input
+};
 
-int run_dpcm(const Arguments& arguments) {
-    if (arguments.positional.size() != 3)
-        return report_usage_error("dpcm", "expected IN.TOV, OUT_DECODED.TOV and OUT_DIFF.TOV");
-    if (!arguments.has("bits") || !arguments.has("model")) return report_usage_error("dpcm", "--bits and --model are needed");
-    auto bits = parse_integer("bits", *arguments.value("bits"), 1, 6);
-    if (!bits) return report_usage_error("dpcm", bits.error());
-    auto model = parse_integer("model", *arguments.value("model"), 0, 3);
-    if (!model) return report_usage_error("dpcm", model.error());
-    const bool odd = arguments.flags.contains("odd");
-    if (odd && *bits == 1) return report_usage_error("dpcm", "--odd needs --bits 2 or more (1 level is no quantiser)");
-    double probability = 0.0;
-    if (auto errors = arguments.value("errors")) {
-        auto parsed = parse_error_probability("errors", *errors);
-        if (!parsed) return report_usage_error("dpcm", parsed.error());
-        probability = *parsed;
-    }
-    auto seed = seed_from_arguments(arguments);
-    if (!seed) return report_usage_error("dpcm", seed.error());
-    const bool fit = arguments.value("table") == "fit";
-    const auto table_row = fit ? Result<int>(-1) : table_row_for(arguments, arguments.positional[0]);
-    if (!table_row) return report_usage_error("dpcm", table_row.error() + ", or be fit");
+Result<void> both_needed(DpcmLine&, const Arguments& words) {
+    if (!words.has("bits") || !words.has("model")) return Failure{"--bits and --model are needed"};
+    return {};
+}
 
-    auto image = load_tov_image(arguments.positional[0]);
+Result<void> read_odd(DpcmLine& line, std::string_view) {
+    if (line.bits == 1) return Failure{"--odd needs --bits 2 or more (1 level is no quantiser)"};
+    line.odd = true;
+    return {};
+}
+
+// The row of the table that --table names, or the input's own, unless fitted.
+Result<void> find_table_row(DpcmLine& line, const Arguments&) {
+    if (line.table == "fit") return {};
+    auto row = table_row_for(line.table, line.files[0]);
+    if (!row) return Failure{row.error() + ", or be fit"};
+    line.table_row = *row;
+    return {};
+}
+
+const CommandLine<DpcmLine> dpcm_line{"dpcm", &DpcmLine::files, {
+    count_files<DpcmLine>(3, 3, "expected IN.TOV, OUT_DECODED.TOV and OUT_DIFF.TOV"),
+    check_line<DpcmLine>(both_needed),
+    integer_option("bits", &DpcmLine::bits, 1, 6),
+    integer_option("model", &DpcmLine::model, 0, 3),
+    option<DpcmLine>("odd", OptionKind::flag, read_odd),
+    probability_option("errors", &DpcmLine::error_probability),
+    seed_option("seed", &DpcmLine::seed),
+    text_option("table", &DpcmLine::table),
+    check_line<DpcmLine>(find_table_row),
+}};
+
+int run_dpcm(const DpcmLine& line) {
+    const bool fit = line.table == "fit";
+    auto image = load_tov_image(line.files[0]);
     if (!image) return report_failure("dpcm", image.error());
-    Result<DpcmPredictionRow> row =
-        fit ? dpcm_fit_row(image->pixels, image->size.columns, image->size.rows, int(*model))
-            : Result<DpcmPredictionRow>(dpcm_table_row(*table_row, int(*model)));
-    if (!row) return report_failure("dpcm", arguments.positional[0] + ": " + row.error());
+    Result<DpcmPredictionRow> row = fit ? dpcm_fit_row(image->pixels, image->size.columns, image->size.rows, line.model)
+                                        : Result<DpcmPredictionRow>(dpcm_table_row(line.table_row, line.model));
+    if (!row) return report_failure("dpcm", line.files[0] + ": " + row.error());
     const std::vector<std::uint8_t> original = image->pixels;
     TovImage difference{image->header, image->size, std::vector<std::uint8_t>(original.size())};
     std::vector<std::uint8_t> indices(original.size());
-    const DpcmParameters parameters{int(*bits), odd ? 1 : 0, int(*model), row->coefficients, row->variance, probability};
+    const DpcmParameters parameters{line.bits, line.odd ? 1 : 0, line.model, row->coefficients,
+                                    row->variance, line.error_probability};
     RandomSource random;  // state 1, as in a fresh program
-    if (!dpcm_code(image->pixels, difference.pixels, image->size.columns, image->size.rows, parameters, random, *seed,
+    if (!dpcm_code(image->pixels, difference.pixels, image->size.columns, image->size.rows, parameters, random,
+                   line.seed,
                    indices))
         return report_failure("dpcm", "not enough memory for the coder");
-    if (auto saved = save_tov_image(arguments.positional[1], *image); !saved) return report_failure("dpcm", saved.error());
-    if (auto saved = save_tov_image(arguments.positional[2], difference); !saved)
+    if (auto saved = save_tov_image(line.files[1], *image); !saved) return report_failure("dpcm", saved.error());
+    if (auto saved = save_tov_image(line.files[2], difference); !saved)
         return report_failure("dpcm", saved.error());
-    print_row(fit ? "fitted to the image" : "table row " + std::string(dpcm_image_names[std::size_t(*table_row)]),
-              int(*model), *row);
+    print_row(fit ? "fitted to the image" : "table row " + std::string(dpcm_image_names[std::size_t(line.table_row)]),
+              line.model, *row);
     print_psnr(original, image->pixels);
     std::printf("Rate: %.3f bits/pixel (entropy of the quantiser indices)\n", entropy_bits(indices));
     return 0;
@@ -93,6 +115,6 @@ const Subcommand dpcm_subcommand{
     "so it lies 0 to 4 above 5 (decoded - input) + 128. Prints the prediction row\n"
     "used, the decoded image's PSNR against the input and the empirical entropy\n"
     "of the indices the encoder sent.",
-    options,
-    run_dpcm,
+    dpcm_line.options(),
+    read_then_run<dpcm_line, run_dpcm>,
 };

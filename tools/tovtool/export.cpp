@@ -5,11 +5,14 @@
 
 namespace {
 
-int run_export(const Arguments& arguments) {
-    if (arguments.positional.size() != 2) return report_usage_error("export", "expected IN.TOV and OUT.png or OUT.pgm");
-    auto image = load_tov_image(arguments.positional[0]);
+const CommandLine<FilesOnly> export_line{"export", &FilesOnly::files, {
+    count_files<FilesOnly>(2, 2, "expected IN.TOV and OUT.png or OUT.pgm"),
+}};
+
+int run_export(const FilesOnly& line) {
+    auto image = load_tov_image(line.files[0]);
     if (!image) return report_failure("export", image.error());
-    auto written = write_grey_picture(arguments.positional[1], {image->size, std::move(image->pixels)});
+    auto written = write_grey_picture(line.files[1], {image->size, std::move(image->pixels)});
     if (!written) return report_failure("export", written.error());
     return 0;
 }
@@ -22,6 +25,6 @@ const Subcommand export_subcommand{
     "write a TOV file as a grey PNG or binary PGM picture",
     "The output format follows the name: '.pgm' gives a binary PGM (P5), anything\n"
     "else a grey PNG. Pixels missing from a short file are written white.",
-    {},
-    run_export,
+    export_line.options(),
+    read_then_run<export_line, run_export>,
 };

@@ -5,15 +5,18 @@
 
 namespace {
 
-int run_import(const Arguments& arguments) {
-    if (arguments.positional.size() != 2) return report_usage_error("import", "expected IMAGE and OUT.TOV");
-    auto picture = read_grey_picture(arguments.positional[0]);
+const CommandLine<FilesOnly> import_line{"import", &FilesOnly::files, {
+    count_files<FilesOnly>(2, 2, "expected IMAGE and OUT.TOV"),
+}};
+
+int run_import(const FilesOnly& line) {
+    auto picture = read_grey_picture(line.files[0]);
     if (!picture) return report_failure("import", picture.error());
     TovImage image;
     image.size = picture->size;
     image.header = tov_header_for(image.size);
     image.pixels = std::move(picture->pixels);
-    auto saved = save_tov_image(arguments.positional[1], image);
+    auto saved = save_tov_image(line.files[1], image);
     if (!saved) return report_failure("import", saved.error());
     return 0;
 }
@@ -27,6 +30,6 @@ const Subcommand import_subcommand{
     "Colour pictures become grey by ITU-R BT.601 luma (0.299 R + 0.587 G + 0.114 B),\n"
     "rounded to the nearest grey. The header is zero apart from the column and row\n"
     "counts. Pictures wider or taller than 32767 pixels are refused.",
-    {},
-    run_import,
+    import_line.options(),
+    read_then_run<import_line, run_import>,
 };

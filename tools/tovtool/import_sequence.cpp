@@ -19,7 +19,6 @@
 
 namespace {
 
-const OptionSpec options[] = {{"first", true}, {"count", true}, {"frames", true}, {"crop", true}};
 
 std::string size_text(long long columns, long long rows) {
     return std::to_string(columns) + " x " + std::to_string(rows);
@@ -233,51 +232,62 @@ Result<long long> import_y4m(const std::string& path, std::optional<long long> w
 
 // --- The subcommand ---------------------------------------------------------------
 
-int run_import_sequence(const Arguments& arguments) {
-    constexpr const char* name = "import-sequence";
-    if (arguments.positional.size() < 2) return report_usage_error(name, "expected the input(s) and OUT.TOV");
-    const std::vector<std::string> inputs(arguments.positional.begin(), arguments.positional.end() - 1);
-    const bool y4m = inputs.size() == 1 && is_y4m(inputs[0]);
-    const bool numbered = inputs.size() == 1 && !y4m && inputs[0].find('%') != std::string::npos;
-    if (!y4m && arguments.has("frames")) return report_usage_error(name, "--frames belongs to a .y4m input");
-    if (!numbered && (arguments.has("first") || arguments.has("count")))
-        return report_usage_error(name, "--first and --count belong to a numbered pattern such as frame%03d.png");
+struct SequenceLine {
+    std::vector<std::string> files;  // the input(s), OUT.TOV
+    bool y4m = false, numbered = false;  // the kind of input
     std::optional<Region> crop;
-    if (auto text = arguments.value("crop")) {
-        auto parsed = parse_crop(*text);
-        if (!parsed) return report_usage_error(name, parsed.error());
-        crop = *parsed;
-    }
     std::optional<long long> frames, count;
     long long first = 0;
-    const std::pair<const char*, std::optional<long long>*> counts[] = {{"frames", &frames}, {"count", &count}};
-    for (const auto& [option, target] : counts)
-        if (auto text = arguments.value(option)) {
-            auto parsed = parse_integer(option, *text, 1, 1000000);
-            if (!parsed) return report_usage_error(name, parsed.error());
-            *target = *parsed;
-        }
-    if (auto text = arguments.value("first")) {
-        auto parsed = parse_integer("first", *text, 0, 999999999);
-        if (!parsed) return report_usage_error(name, parsed.error());
-        first = *parsed;
-    }
+};
+
+// The options that belong to one kind of input, refused with the others
+// before any is read.
+Result<void> options_of_the_input(SequenceLine& line, const Arguments& words) {
+    const std::string& input = line.files[0];
+    line.y4m = line.files.size() == 2 && is_y4m(input);
+    line.numbered = line.files.size() == 2 && !line.y4m && input.find('%') != std::string::npos;
+    if (!line.y4m && words.has("frames")) return Failure{"--frames belongs to a .y4m input"};
+    if (!line.numbered && (words.has("first") || words.has("count")))
+        return Failure{"--first and --count belong to a numbered pattern such as frame%03d.png"};
+    return {};
+}
+
+Result<void> read_crop(SequenceLine& line, std::string_view text) {
+    auto parsed = parse_crop(std::string(text));
+    if (!parsed) return Failure{parsed.error()};
+    line.crop = *parsed;
+    return {};
+}
+
+const CommandLine<SequenceLine> sequence_line{"import-sequence", &SequenceLine::files, {
+    count_files<SequenceLine>(2, any_number, "expected the input(s) and OUT.TOV"),
+    check_line<SequenceLine>(options_of_the_input),
+    option<SequenceLine>("crop", OptionKind::value, read_crop),
+    integer_option("frames", &SequenceLine::frames, 1, 1000000),
+    integer_option("count", &SequenceLine::count, 1, 1000000),
+    integer_option("first", &SequenceLine::first, 0, 999999999),
+}};
+
+int run_import_sequence(const SequenceLine& line) {
+    constexpr const char* name = "import-sequence";
+    const std::vector<std::string> inputs(line.files.begin(), line.files.end() - 1);
     std::vector<std::string> stills = inputs;
-    if (numbered) {
+    if (line.numbered) {
         auto pattern = parse_pattern(inputs[0]);
         if (!pattern) return report_usage_error(name, pattern.error());
-        stills = numbered_paths(*pattern, first, count);
+        stills = numbered_paths(*pattern, line.first, line.count);
     }
 
-    const std::string& output = arguments.positional.back();
+    const std::string& output = line.files.back();
     // Writing starts before the last input is read: an input named as the output would be lost.
-    for (const std::string& input : y4m ? inputs : stills) {
+    for (const std::string& input : line.y4m ? inputs : stills) {
         std::error_code error;
         if (std::filesystem::equivalent(input, output, error))
             return report_usage_error(name, "OUT.TOV is one of the inputs: " + output);
     }
     SequenceWriter writer(output);
-    auto imported = y4m ? import_y4m(inputs[0], frames, crop, writer) : import_stills(stills, crop, writer);
+    auto imported =
+        line.y4m ? import_y4m(inputs[0], line.frames, line.crop, writer) : import_stills(stills, line.crop, writer);
     if (!imported) return report_failure(name, imported.error());
     if (auto finished = writer.finish(); !finished) return report_failure(name, finished.error());
     std::printf("%s: %lld frames of %s\n", output.c_str(), *imported,
@@ -303,6 +313,6 @@ const Subcommand import_sequence_subcommand{
     "All frames must have one size. OUT.TOV's header gives the size of one frame and\n"
     "the frames follow one another, as 'tovtool vectors' and the motion demo expect.\n"
     "Prints 'OUT.TOV: N frames of W x H'. On a failure no output is left behind.",
-    options,
-    run_import_sequence,
+    sequence_line.options(),
+    read_then_run<sequence_line, run_import_sequence>,
 };

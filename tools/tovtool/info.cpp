@@ -30,10 +30,13 @@ bool describe(const std::string& path) {
     return true;
 }
 
-int run_info(const Arguments& arguments) {
-    if (arguments.positional.empty()) return report_usage_error("info", "no file given");
+const CommandLine<FilesOnly> info_line{"info", &FilesOnly::files, {
+    count_files<FilesOnly>(1, any_number, "no file given"),
+}};
+
+int run_info(const FilesOnly& line) {
     bool all_ok = true;
-    for (const std::string& path : arguments.positional) all_ok &= describe(path);
+    for (const std::string& path : line.files) all_ok &= describe(path);
     return all_ok ? 0 : 1;
 }
 
@@ -46,6 +49,6 @@ const Subcommand info_subcommand{
     "For each file: its name, columns, rows, length in bytes, and either 'all pixels\n"
     "present' or how many bytes are missing (those pixels read as white). A file\n"
     "that is not a TOV file is named with the reason; the status is then 1.",
-    {},
-    run_info,
+    info_line.options(),
+    read_then_run<info_line, run_info>,
 };

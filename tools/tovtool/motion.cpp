@@ -2,6 +2,7 @@
 // written as sequences of grey values, with the gain of motion compensation
 // per step and for the whole run.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "motion_figures.h"
@@ -10,8 +11,6 @@
 #include "tov_file.h"
 
 namespace {
-
-const OptionSpec options[] = {{"vectors", true}, {"block", true}, {"frames", true}};
 
 bool save_sequence(const std::string& path, const TovHeader& header, ImageSize frame, int count,
                    std::span<const std::uint8_t> pixels) {
@@ -23,30 +22,41 @@ bool save_sequence(const std::string& path, const TovHeader& header, ImageSize f
     return written;
 }
 
-int run_motion(const Arguments& arguments) {
-    if (arguments.positional.size() != 4)
-        return report_usage_error("motion", "expected SEQ.TOV, OUT_PRED.TOV, OUT_DIFF.TOV and OUT_DFD.TOV");
-    const auto vectors_path = arguments.value("vectors");
-    if (!vectors_path) return report_usage_error("motion", "--vectors is needed");
-    auto block = parse_integer("block", arguments.value("block").value_or("8"), 4, 16);
-    if (!block || (*block != 4 && *block != 8 && *block != 16))
-        return report_usage_error("motion", "--block must be 4, 8 or 16");
-    auto frames_option = arguments.value("frames");
-    if (!frames_option) return report_usage_error("motion", "--frames is needed");
-    auto steps = parse_integer("frames", *frames_option, 1, 99);
-    if (!steps) return report_usage_error("motion", steps.error());
+struct MotionLine {
+    std::vector<std::string> files;  // SEQ.TOV, OUT_PRED.TOV, OUT_DIFF.TOV, OUT_DFD.TOV
+    std::string vectors;
+    int block = 8;
+    int steps = 0;
+};
 
-    const std::string& sequence_path = arguments.positional[0];
+// Read as a whole number first, so that "08" is 8; the refusal names no text.
+Result<void> read_block(MotionLine& line, std::string_view text) {
+    auto block = parse_integer("block", text, 4, 16);
+    if (!block || (*block != 4 && *block != 8 && *block != 16)) return Failure{"--block must be 4, 8 or 16"};
+    line.block = int(*block);
+    return {};
+}
+
+const CommandLine<MotionLine> motion_line{"motion", &MotionLine::files, {
+    count_files<MotionLine>(4, 4, "expected SEQ.TOV, OUT_PRED.TOV, OUT_DIFF.TOV and OUT_DFD.TOV"),
+    text_option("vectors", &MotionLine::vectors, "--vectors is needed"),
+    option<MotionLine>("block", OptionKind::value, read_block),
+    integer_option("frames", &MotionLine::steps, 1, 99, "--frames is needed"),
+}};
+
+int run_motion(const MotionLine& line) {
+    const std::string& sequence_path = line.files[0];
     TovHandle sequence = tov_open(sequence_path);
     if (!sequence) return report_failure("motion", sequence_path + ": cannot open it: " + tov_open_failure(sequence_path));
-    const auto frame = tov_image_size(*sequence, int(*steps) + 1);
+    const auto frame = tov_image_size(*sequence, line.steps + 1);
     if (!frame) return report_failure("motion", sequence_path + ": " + frame.error());
-    TovHandle vectors = tov_open(*vectors_path);
-    if (!vectors) return report_failure("motion", *vectors_path + ": cannot open it: " + tov_open_failure(*vectors_path));
-    if (!vector_file_fits(*vectors, *frame, int(*block)))
-        return report_failure("motion", *vectors_path + ": its rows are narrower than the frame's block columns");
+    TovHandle vectors = tov_open(line.vectors);
+    if (!vectors)
+        return report_failure("motion", line.vectors + ": cannot open it: " + tov_open_failure(line.vectors));
+    if (!vector_file_fits(*vectors, *frame, line.block))
+        return report_failure("motion", line.vectors + ": its rows are narrower than the frame's block columns");
 
-    const int n = int(*steps);
+    const int n = line.steps;
     const std::size_t size = frame->pixels();
     std::vector<std::uint8_t> frames(size * std::size_t(n + 1));
     tov_read_image(*sequence, {frame->columns, frame->rows * (n + 1)}, frames);  // missing frames read white
@@ -61,7 +71,7 @@ int run_motion(const Arguments& arguments) {
         const std::size_t at = std::size_t(k) * size;
         const StepOutputs out{std::span(predictions).subspan(at, size), std::span(differences).subspan(at, size),
                               std::span(displaced).subspan(at, size), shown};
-        compute_motion_step(frames, *frame, int(*block), k, *vectors, horizontal, vertical, identity, out);
+        compute_motion_step(frames, *frame, line.block, k, *vectors, horizontal, vertical, identity, out);
         const std::span<const std::uint8_t> all(frames);
         const MotionSums step = motion_step_sums(all.subspan(at, size), out.prediction, all.subspan(at + size, size));
         run += step;
@@ -71,8 +81,7 @@ int run_motion(const Arguments& arguments) {
     const struct {
         const std::string& path;
         const std::vector<std::uint8_t>& pixels;
-    } outputs[] = {{arguments.positional[1], predictions}, {arguments.positional[2], differences},
-                   {arguments.positional[3], displaced}};
+    } outputs[] = {{line.files[1], predictions}, {line.files[2], differences}, {line.files[3], displaced}};
     for (const auto& output : outputs)
         if (!save_sequence(output.path, sequence->header, *frame, n, output.pixels))
             return report_failure("motion", output.path + ": cannot write it");
@@ -96,6 +105,6 @@ const Subcommand motion_subcommand{
     "unclipped) and the gain of motion compensation in dB (inf when the prediction\n"
     "is exact, 0 when nothing moved), and last, on the line 'all', the same for\n"
     "all N steps together: the figures the motion demo shows after its Run.",
-    options,
-    run_motion,
+    motion_line.options(),
+    read_then_run<motion_line, run_motion>,
 };

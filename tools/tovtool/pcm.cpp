@@ -1,5 +1,6 @@
 // tovtool pcm: the PCM demo's coder from a shell, with the PSNR of the result.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "image_metrics.h"
@@ -10,35 +11,30 @@
 
 namespace {
 
-const OptionSpec options[] = {{"bits", true}, {"dither", true}, {"errors", true}, {"seed", true}};
+struct PcmLine {
+    std::vector<std::string> files;  // IN.TOV, OUT.TOV
+    int bits = 0;
+    double dither = 0.0;
+    double error_probability = 0.0;
+    SeedSource seed = calendar_seed;
+};
 
-int run_pcm(const Arguments& arguments) {
-    if (arguments.positional.size() != 2) return report_usage_error("pcm", "expected IN.TOV and OUT.TOV");
-    PcmParameters parameters;
-    if (auto bits = arguments.value("bits")) {
-        auto parsed = parse_integer("bits", *bits, 0, 7);
-        if (!parsed) return report_usage_error("pcm", parsed.error());
-        parameters.bits = int(*parsed);
-    }
-    if (auto dither = arguments.value("dither")) {
-        auto parsed = parse_real("dither", *dither, 0.0, 16.0);
-        if (!parsed) return report_usage_error("pcm", parsed.error());
-        parameters.dither = *parsed;
-    }
-    if (auto errors = arguments.value("errors")) {
-        auto parsed = parse_error_probability("errors", *errors);
-        if (!parsed) return report_usage_error("pcm", parsed.error());
-        parameters.error_probability = *parsed;
-    }
-    auto seed = seed_from_arguments(arguments);
-    if (!seed) return report_usage_error("pcm", seed.error());
+const CommandLine<PcmLine> pcm_line{"pcm", &PcmLine::files, {
+    count_files<PcmLine>(2, 2, "expected IN.TOV and OUT.TOV"),
+    integer_option("bits", &PcmLine::bits, 0, 7),
+    real_option("dither", &PcmLine::dither, 0.0, 16.0),
+    probability_option("errors", &PcmLine::error_probability),
+    seed_option("seed", &PcmLine::seed),
+}};
 
-    auto image = load_tov_image(arguments.positional[0]);
+int run_pcm(const PcmLine& line) {
+    PcmParameters parameters{line.bits, line.dither, line.error_probability};
+    auto image = load_tov_image(line.files[0]);
     if (!image) return report_failure("pcm", image.error());
     const std::vector<std::uint8_t> original = image->pixels;
     RandomSource random;  // state 1, as in a fresh program
-    pcm_code(image->pixels, parameters, random, *seed);
-    if (auto saved = save_tov_image(arguments.positional[1], *image); !saved) return report_failure("pcm", saved.error());
+    pcm_code(image->pixels, parameters, random, line.seed);
+    if (auto saved = save_tov_image(line.files[1], *image); !saved) return report_failure("pcm", saved.error());
     print_psnr(original, image->pixels);
     return 0;
 }
@@ -56,6 +52,6 @@ const Subcommand pcm_subcommand{
     "            (default: the calendar time, as the demo does)\n"
     "The random source starts at state 1, as in a freshly started demo. The result\n"
     "carries the input's header. Prints 'PSNR: X dB' against the input, or 'PSNR: inf'.",
-    options,
-    run_pcm,
+    pcm_line.options(),
+    read_then_run<pcm_line, run_pcm>,
 };

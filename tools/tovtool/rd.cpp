@@ -20,8 +20,6 @@
 
 namespace {
 
-const OptionSpec options[] = {{"technique", true}, {"table", true}, {"output", true}};
-
 enum class Technique { pcm, dpcm, subsample };
 
 struct RdPoint {
@@ -139,24 +137,24 @@ Result<void> write_text_file(const std::string& path, const std::string& text) {
     return {};
 }
 
-Result<Technique> technique_from(const Arguments& arguments) {
-    auto name = arguments.value("technique");
-    if (!name) return Failure{"--technique is needed"};
-    if (*name == "pcm") return Technique::pcm;
-    if (*name == "dpcm") return Technique::dpcm;
-    if (*name == "subsample") return Technique::subsample;
-    return Failure{"--technique must be pcm, dpcm or subsample, not '" + *name + "'"};
-}
-
 struct Outputs {
     std::string svg;  // empty: none
     std::string csv;  // empty: standard output, when svg is empty too
 };
 
-// -o is taken like --output: the option parser passes single-dash words on as
-// positional ones.
-Result<Outputs> outputs_from(const Arguments& arguments, std::vector<std::string>& positional) {
-    std::optional<std::string> output = arguments.value("output");
+struct RdLine {
+    std::vector<std::string> files;  // IMAGE.TOV
+    Outputs outputs;
+    Technique technique = Technique::pcm;
+    std::optional<std::string> table;
+    int table_row = 0;
+};
+
+// -o is taken like --output, and before the files are counted: the word
+// sorter passes single-dash words on as files.
+Result<void> take_outputs(RdLine& line, const Arguments& words) {
+    std::optional<std::string> output = words.value("output");
+    std::vector<std::string>& positional = line.files;
     for (std::size_t i = 0; i < positional.size(); ++i) {
         if (positional[i] != "-o") continue;
         if (i + 1 == positional.size()) return Failure{"-o needs a value"};
@@ -164,57 +162,71 @@ Result<Outputs> outputs_from(const Arguments& arguments, std::vector<std::string
         positional.erase(positional.begin() + std::ptrdiff_t(i), positional.begin() + std::ptrdiff_t(i + 2));
         --i;
     }
-    if (!output) return Outputs{};
+    if (!output) return {};
     const std::filesystem::path path(*output);
-    if (path.extension() == ".svg") return Outputs{*output, std::filesystem::path(path).replace_extension(".csv").string()};
-    if (path.extension() == ".csv") return Outputs{"", *output};
-    return Failure{"-o must name a .svg file (written with a .csv beside it) or a .csv file, not '" + *output + "'"};
+    if (path.extension() == ".svg")
+        line.outputs = {*output, std::filesystem::path(path).replace_extension(".csv").string()};
+    else if (path.extension() == ".csv")
+        line.outputs = {"", *output};
+    else
+        return Failure{"-o must name a .svg file (written with a .csv beside it) or a .csv file, not '" + *output +
+                       "'"};
+    return {};
 }
 
-int run_rd(const Arguments& arguments) {
-    std::vector<std::string> positional = arguments.positional;
-    auto outputs = outputs_from(arguments, positional);
-    if (!outputs) return report_usage_error("rd", outputs.error());
-    if (positional.size() != 1) return report_usage_error("rd", "expected one IMAGE.TOV");
-    auto technique = technique_from(arguments);
-    if (!technique) return report_usage_error("rd", technique.error());
-    const std::string& image_path = positional[0];
-    int table_row = 0;
-    if (*technique == Technique::dpcm) {
-        auto row = table_row_for(arguments, image_path);
-        if (!row) return report_usage_error("rd", row.error());
-        table_row = *row;
-    } else if (arguments.has("table")) {
-        return report_usage_error("rd", "--table belongs to --technique dpcm");
+// DPCM's row of the coefficient table; the other techniques have none.
+Result<void> find_table_row(RdLine& line, const Arguments&) {
+    if (line.technique == Technique::dpcm) {
+        auto row = table_row_for(line.table, line.files[0]);
+        if (!row) return Failure{row.error()};
+        line.table_row = *row;
+    } else if (line.table) {
+        return Failure{"--table belongs to --technique dpcm"};
     }
+    return {};
+}
 
+constexpr Choice<Technique> techniques[] = {
+    {"pcm", Technique::pcm}, {"dpcm", Technique::dpcm}, {"subsample", Technique::subsample}};
+
+const CommandLine<RdLine> rd_line{"rd", &RdLine::files, {
+    option<RdLine>("output", OptionKind::value, nullptr),  // read by take_outputs
+    check_line<RdLine>(take_outputs),
+    count_files<RdLine>(1, 1, "expected one IMAGE.TOV"),
+    choice_option("technique", &RdLine::technique, techniques, "--technique is needed"),
+    text_option("table", &RdLine::table),
+    check_line<RdLine>(find_table_row),
+}};
+
+int run_rd(const RdLine& line) {
+    const std::string& image_path = line.files[0];
     auto image = load_tov_image(image_path);
     if (!image) return report_failure("rd", image.error());
     std::vector<RdCurve> curves;
-    switch (*technique) {
+    switch (line.technique) {
         case Technique::pcm: curves = pcm_curves(*image); break;
         case Technique::subsample: curves = subsample_curves(*image); break;
         case Technique::dpcm: {
-            auto coded = dpcm_curves(*image, table_row);
+            auto coded = dpcm_curves(*image, line.table_row);
             if (!coded) return report_failure("rd", coded.error());
             curves = std::move(*coded);
             break;
         }
     }
 
-    const std::string csv = csv_text(*technique, curves);
-    if (outputs->csv.empty()) {
+    const std::string csv = csv_text(line.technique, curves);
+    if (line.outputs.csv.empty()) {
         std::fputs(csv.c_str(), stdout);
         return 0;
     }
-    if (auto written = write_text_file(outputs->csv, csv); !written) return report_failure("rd", written.error());
-    if (!outputs->svg.empty()) {
+    if (auto written = write_text_file(line.outputs.csv, csv); !written) return report_failure("rd", written.error());
+    if (!line.outputs.svg.empty()) {
         const std::string name = std::filesystem::path(image_path).stem().string();
-        if (auto written = write_text_file(outputs->svg, plot_svg(plot_of(*technique, name, curves))); !written)
+        if (auto written = write_text_file(line.outputs.svg, plot_svg(plot_of(line.technique, name, curves))); !written)
             return report_failure("rd", written.error());
-        std::printf("Wrote %s and %s\n", outputs->svg.c_str(), outputs->csv.c_str());
+        std::printf("Wrote %s and %s\n", line.outputs.svg.c_str(), line.outputs.csv.c_str());
     } else {
-        std::printf("Wrote %s\n", outputs->csv.c_str());
+        std::printf("Wrote %s\n", line.outputs.csv.c_str());
     }
     return 0;
 }
@@ -239,6 +251,6 @@ const Subcommand rd_subcommand{
     "by c (one 8-bit sample per c x c block), drawn on a log2 axis.\n"
     "CSV columns: setting, bits (or factor), bits_per_pixel, mse, psnr_db ('inf'\n"
     "for a result equal to the image).",
-    options,
-    run_rd,
+    rd_line.options(),
+    read_then_run<rd_line, run_rd>,
 };

@@ -2,21 +2,31 @@
 // "Compute FFT" writes, from a shell.
 #include "spectrum.h"
 
+#include <string>
+#include <vector>
+
 #include "subcommands.h"
 #include "tov_file.h"
 
 namespace {
 
-const OptionSpec options[] = {{"uncentred", false}};
+struct SpectrumLine {
+    std::vector<std::string> files;  // IN.TOV, OUT.TOV
+    bool uncentred = false;
+};
 
-int run_spectrum(const Arguments& arguments) {
-    if (arguments.positional.size() != 2) return report_usage_error("spectrum", "expected IN.TOV and OUT.TOV");
-    auto image = load_tov_image(arguments.positional[0]);
+const CommandLine<SpectrumLine> spectrum_line{"spectrum", &SpectrumLine::files, {
+    count_files<SpectrumLine>(2, 2, "expected IN.TOV and OUT.TOV"),
+    flag_option("uncentred", &SpectrumLine::uncentred),
+}};
+
+int run_spectrum(const SpectrumLine& line) {
+    auto image = load_tov_image(line.files[0]);
     if (!image) return report_failure("spectrum", image.error());
-    const bool centred = !arguments.flags.contains("uncentred");
+    const bool centred = !line.uncentred;
     if (!compute_spectrum(image->pixels, image->size.columns, image->size.rows, image->size.columns, centred))
         return report_failure("spectrum", "Not enough memory for FFT!");
-    if (auto saved = save_tov_image(arguments.positional[1], *image); !saved)
+    if (auto saved = save_tov_image(line.files[1], *image); !saved)
         return report_failure("spectrum", saved.error());
     return 0;
 }
@@ -32,6 +42,6 @@ const Subcommand spectrum_subcommand{
     "the image turns black. Frequency (0, 0) sits in the middle of the square\n"
     "(Tov_View), or with --uncentred at its top-left corner (Tov_View_B). The\n"
     "result carries the input's header.",
-    options,
-    run_spectrum,
+    spectrum_line.options(),
+    read_then_run<spectrum_line, run_spectrum>,
 };

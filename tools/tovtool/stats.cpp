@@ -7,9 +7,12 @@
 
 namespace {
 
-int run_stats(const Arguments& arguments) {
-    if (arguments.positional.size() != 1) return report_usage_error("stats", "expected one FILE.TOV");
-    auto image = load_tov_image(arguments.positional[0]);
+const CommandLine<FilesOnly> stats_line{"stats", &FilesOnly::files, {
+    count_files<FilesOnly>(1, 1, "expected one FILE.TOV"),
+}};
+
+int run_stats(const FilesOnly& line) {
+    auto image = load_tov_image(line.files[0]);
     if (!image) return report_failure("stats", image.error());
     const ImageStatistics statistics = image_statistics(image->pixels);
     std::printf("Size %d x %d (%zu pixels)\n", image->size.columns, image->size.rows, image->size.pixels());
@@ -30,6 +33,6 @@ const Subcommand stats_subcommand{
     "Prints, one per line: 'Size C x R (N pixels)', 'Mean m', 'Standard deviation s'\n"
     "(of the population: divided by N), 'Minimum v', 'Maximum v' and 'Entropy h\n"
     "bits/pixel' (the empirical entropy of the grey values, 0 to 8).",
-    {},
-    run_stats,
+    stats_line.options(),
+    read_then_run<stats_line, run_stats>,
 };

@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "arguments.h"
+#include "option_table.h"
 
 struct Subcommand {
     std::string_view name;
     std::string_view synopsis;  // the usage line after "tovtool "
     std::string_view summary;   // one line for the overview
     std::string_view details;   // the rest of --help
-    std::span<const OptionSpec> options;
+    std::span<const OptionSpec> options;  // its table's (option_table.h)
     int (*run)(const Arguments& arguments);
 };
 
@@ -22,6 +23,15 @@ std::span<const Subcommand> subcommands();
 // 1 for a failure of the work, 2 for a wrong command line.
 int report_failure(std::string_view name, std::string_view message);
 int report_usage_error(std::string_view name, std::string_view message);
+
+// A subcommand's run: its table reads the sorted words into its line, a
+// refusal is a usage error, and the body works on the line.
+template <const auto& command_line, auto body>
+int read_then_run(const Arguments& words) {
+    auto line = command_line.read(words);
+    if (!line) return report_usage_error(command_line.subcommand(), line.error());
+    return body(*line);
+}
 
 extern const Subcommand info_subcommand;
 extern const Subcommand import_subcommand;

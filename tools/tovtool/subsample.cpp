@@ -1,5 +1,6 @@
 // tovtool subsample: the subsampling demo's coder from a shell, with the PSNR
 // of the result against the input.
+#include <string>
 #include <vector>
 
 #include "subcommands.h"
@@ -9,17 +10,25 @@
 
 namespace {
 
-const OptionSpec options[] = {{"factor", true}, {"taps", true}, {"window", true}};
+struct SubsampleLine {
+    std::vector<std::string> files;  // IN.TOV, OUT.TOV
+    int factor = 1, taps = 0;
+    PrefilterWindow window = PrefilterWindow::rectangular;
+};
 
-int run_subsample(const Arguments& arguments) {
-    if (arguments.positional.size() != 2) return report_usage_error("subsample", "expected IN.TOV and OUT.TOV");
-    auto filter = prefilter_from_arguments(arguments);
-    if (!filter) return report_usage_error("subsample", filter.error());
-    auto image = load_tov_image(arguments.positional[0]);
+const CommandLine<SubsampleLine> subsample_line{"subsample", &SubsampleLine::files, {
+    count_files<SubsampleLine>(2, 2, "expected IN.TOV and OUT.TOV"),
+    choice_option("factor", &SubsampleLine::factor, factor_choices, "--factor is needed"),
+    choice_option("taps", &SubsampleLine::taps, taps_choices),
+    choice_option("window", &SubsampleLine::window, window_choices),
+}};
+
+int run_subsample(const SubsampleLine& line) {
+    auto image = load_tov_image(line.files[0]);
     if (!image) return report_failure("subsample", image.error());
     const std::vector<std::uint8_t> original = image->pixels;
-    subsample_image(image->pixels, image->size.columns, image->size.rows, filter->factor, filter->taps, filter->window);
-    if (auto saved = save_tov_image(arguments.positional[1], *image); !saved) return report_failure("subsample", saved.error());
+    subsample_image(image->pixels, image->size.columns, image->size.rows, line.factor, line.taps, line.window);
+    if (auto saved = save_tov_image(line.files[1], *image); !saved) return report_failure("subsample", saved.error());
     print_psnr(original, image->pixels);
     return 0;
 }
@@ -34,6 +43,6 @@ const Subcommand subsample_subcommand{
     "--taps N    prefilter with N taps first: 0 (none, the default), 5, 9, 13, 17, 21\n"
     "--window W  the prefilter's window: rect (default), tri or hamming\n"
     "The result carries the input's header. Prints 'PSNR: X dB' against the input.",
-    options,
-    run_subsample,
+    subsample_line.options(),
+    read_then_run<subsample_line, run_subsample>,
 };

@@ -1,12 +1,15 @@
-// What several tovtool subcommands share: the channel's arguments and the
-// PSNR line.
+// What several tovtool subcommands share: the options of several tables, the
+// DPCM table row and the PSNR line.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "arguments.h"
+#include "option_table.h"
 #include "prefilter.h"
 #include "random_source.h"
 #include "result.h"
@@ -15,22 +18,41 @@
 // coders' 16-bit spacing.
 Result<double> parse_error_probability(std::string_view option, std::string_view text);
 
-// --seed S (its low 16 bits), or the calendar time when it is absent.
-Result<SeedSource> seed_from_arguments(const Arguments& arguments);
+// --errors P: a channel's bit error probability (parse_error_probability).
+template <class Line>
+Step<Line> probability_option(std::string_view name, double Line::*field) {
+    return option<Line>(name, OptionKind::value, [name, field](Line& line, std::string_view text) -> Result<void> {
+        auto value = parse_error_probability(name, text);
+        if (!value) return Failure{value.error()};
+        line.*field = *value;
+        return {};
+    });
+}
 
-struct PrefilterChoice {
-    int factor = 1;
-    int taps = 0;
-    PrefilterWindow window = PrefilterWindow::rectangular;
-};
+// --seed S: a source that gives the low 16 bits of S. Without it the field
+// keeps its default, the calendar time.
+Result<SeedSource> parse_seed(std::string_view option, std::string_view text);
 
-// --factor (needed), --taps and --window, each checked against the values
-// the subsampling demo offers.
-Result<PrefilterChoice> prefilter_from_arguments(const Arguments& arguments);
+template <class Line>
+Step<Line> seed_option(std::string_view name, SeedSource Line::*field) {
+    return option<Line>(name, OptionKind::value, [name, field](Line& line, std::string_view text) -> Result<void> {
+        auto seed = parse_seed(name, text);
+        if (!seed) return Failure{seed.error()};
+        line.*field = std::move(*seed);
+        return {};
+    });
+}
 
-// The DPCM coefficient table's row: --table, else the image's base name;
+// The values the subsampling demo offers: --factor, --taps and --window.
+inline constexpr Choice<int> factor_choices[] = {{"1", 1}, {"2", 2}, {"4", 4}, {"8", 8}, {"16", 16}, {"32", 32}};
+inline constexpr Choice<int> taps_choices[] = {{"0", 0}, {"5", 5}, {"9", 9}, {"13", 13}, {"17", 17}, {"21", 21}};
+inline constexpr Choice<PrefilterWindow> window_choices[] = {{"rect", PrefilterWindow::rectangular},
+                                                             {"tri", PrefilterWindow::triangular},
+                                                             {"hamming", PrefilterWindow::hamming}};
+
+// The DPCM coefficient table's row: `table`, else the image's base name;
 // a name without a row gives a message listing the names there are.
-Result<int> table_row_for(const Arguments& arguments, const std::string& image_path);
+Result<int> table_row_for(const std::optional<std::string>& table, const std::string& image_path);
 
 // "PSNR: 34.56 dB", or "PSNR: inf" for equal images.
 void print_psnr(std::span<const std::uint8_t> original, std::span<const std::uint8_t> coded);

@@ -14,49 +14,45 @@
 
 namespace {
 
-const OptionSpec options[] = {{"method", true}, {"range", true}, {"block", true}, {"frames", true}};
-
-struct VectorChoice {
-    SearchSettings settings;
+struct VectorsLine {
+    std::vector<std::string> files;  // SEQ.TOV, OUT.TOV
+    SearchMethod method = SearchMethod::brute_force;
+    int range = 0, block = 0;
     int frames = 0;  // the number of frames to search, 0 for all the file holds
 };
 
-Result<VectorChoice> choice_from_arguments(const Arguments& arguments) {
-    VectorChoice choice;
-    auto method = arguments.value("method");
-    if (!method) return Failure{"--method is needed"};
-    if (*method == "brute")
-        choice.settings.method = SearchMethod::brute_force;
-    else if (*method == "one-at-a-time")
-        choice.settings.method = SearchMethod::one_at_a_time;
-    else if (*method == "n-step")
-        choice.settings.method = SearchMethod::n_step;
-    else
-        return Failure{"--method must be brute, one-at-a-time or n-step, not '" + *method + "'"};
+constexpr Choice<SearchMethod> methods[] = {{"brute", SearchMethod::brute_force},
+                                            {"one-at-a-time", SearchMethod::one_at_a_time},
+                                            {"n-step", SearchMethod::n_step}};
+constexpr Choice<int> blocks[] = {{"4", 4}, {"8", 8}, {"16", 16}};
 
-    auto range = arguments.value("range");
-    if (!range) return Failure{"--range is needed"};
-    const bool steps = choice.settings.method == SearchMethod::n_step;
-    auto value = parse_integer("range", *range, 1, steps ? 4 : 10);
+// The range's bounds follow the method, read before it.
+Result<void> read_range(VectorsLine& line, std::string_view text) {
+    const bool steps = line.method == SearchMethod::n_step;
+    auto value = parse_integer("range", text, 1, steps ? 4 : 10);
     if (!value)
         return Failure{std::string("--range must be a whole number from 1 to ") +
                        (steps ? "4 (the number of steps of n-step)" : "10 (the largest displacement)") + ", not '" +
-                       *range + "'"};
-    choice.settings.range = int(*value);
-
-    auto block = arguments.value("block");
-    if (!block) return Failure{"--block is needed"};
-    if (*block != "4" && *block != "8" && *block != "16")
-        return Failure{"--block must be 4, 8 or 16, not '" + *block + "'"};
-    choice.settings.block_size = std::stoi(*block);
-
-    if (auto frames = arguments.value("frames")) {
-        auto last = parse_integer("frames", *frames, 1, 99);
-        if (!last) return Failure{last.error()};
-        choice.frames = int(*last) + 1;
-    }
-    return choice;
+                       std::string(text) + "'"};
+    line.range = int(*value);
+    return {};
 }
+
+// --frames N searches frames 0..N.
+Result<void> read_frames(VectorsLine& line, std::string_view text) {
+    auto last = parse_integer("frames", text, 1, 99);
+    if (!last) return Failure{last.error()};
+    line.frames = int(*last) + 1;
+    return {};
+}
+
+const CommandLine<VectorsLine> vectors_line{"vectors", &VectorsLine::files, {
+    count_files<VectorsLine>(2, 2, "expected SEQ.TOV and OUT.TOV"),
+    choice_option("method", &VectorsLine::method, methods, "--method is needed"),
+    option<VectorsLine>("range", OptionKind::value, read_range, "--range is needed"),
+    choice_option("block", &VectorsLine::block, blocks, "--block is needed"),
+    option<VectorsLine>("frames", OptionKind::value, read_frames),
+}};
 
 // The whole frames after the header, by the file's length.
 long long whole_frames(const TovFile& file, ImageSize frame) {
@@ -67,19 +63,16 @@ long long whole_frames(const TovFile& file, ImageSize frame) {
 
 double per_pixel(std::uint64_t sad, ImageSize frame) { return double(sad) / double(frame.pixels()); }
 
-int run_vectors(const Arguments& arguments) {
-    if (arguments.positional.size() != 2) return report_usage_error("vectors", "expected SEQ.TOV and OUT.TOV");
-    auto choice = choice_from_arguments(arguments);
-    if (!choice) return report_usage_error("vectors", choice.error());
-    const SearchSettings settings = choice->settings;
+int run_vectors(const VectorsLine& line) {
+    const SearchSettings settings{line.method, line.block, line.range};
 
-    const std::string& sequence_path = arguments.positional[0];
+    const std::string& sequence_path = line.files[0];
     TovHandle sequence = tov_open(sequence_path);
     if (!sequence)
         return report_failure("vectors", sequence_path + ": cannot open it: " + tov_open_failure(sequence_path));
     const auto frame = tov_image_size(*sequence);
     if (!frame) return report_failure("vectors", sequence_path + ": " + frame.error());
-    long long count = choice->frames;
+    long long count = line.frames;
     if (count == 0) {
         count = whole_frames(*sequence, *frame);
         if (count < 2)
@@ -111,7 +104,7 @@ int run_vectors(const Arguments& arguments) {
                     per_pixel(field_sad(pair, settings.block_size, *field), *frame));
         fields.push_back(std::move(*field));
     }
-    if (auto saved = save_vector_file(arguments.positional[1], fields); !saved)
+    if (auto saved = save_vector_file(line.files[1], fields); !saved)
         return report_failure("vectors", saved.error());
     return 0;
 }
@@ -137,6 +130,6 @@ const Subcommand vectors_subcommand{
     "and the block size, as in TB_8_16.TOV for trevor.TOV. Prints per step the\n"
     "mean absolute difference per pixel between the frame and its prediction with\n"
     "zero vectors and with the found ones.",
-    options,
-    run_vectors,
+    vectors_line.options(),
+    read_then_run<vectors_line, run_vectors>,
 };
