@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "cpu_features.h"
 #include "fuzz_support.h"
 #include "motion_step.h"
 #include "tov_file.h"
@@ -149,15 +150,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t row_bytes = std::max<std::size_t>(std::size_t(s.frame.columns), std::size_t(vector_columns));
     std::vector<std::uint8_t> horizontal(row_bytes), vertical(row_bytes);
     for (int k = 0; k < s.steps; ++k) {
-        Images images(n);
-        compute_motion_step(s.frames, s.frame, s.block, k, *vectors, horizontal, vertical, table,
-                            {images.prediction, images.difference, images.displaced, images.shown});
         const Images expected = reference_step(s, k, model, table);
-        fuzz_check(images.prediction == expected.prediction, "the prediction is as defined");
-        fuzz_check(images.difference == expected.difference, "the difference is as defined");
-        fuzz_check(images.displaced == expected.displaced, "the displaced difference is as defined");
-        fuzz_check(images.shown == expected.shown, "the shown frame is frame k through the table");
-        check_block_rows(s, k, model, table, expected);
+        // On the processor's own path and on the plain one.
+        for (bool plain : {false, true}) {
+            const ForcedPlainPath path(plain);
+            Images images(n);
+            compute_motion_step(s.frames, s.frame, s.block, k, *vectors, horizontal, vertical, table,
+                                {images.prediction, images.difference, images.displaced, images.shown});
+            fuzz_check(images.prediction == expected.prediction, "the prediction is as defined");
+            fuzz_check(images.difference == expected.difference, "the difference is as defined");
+            fuzz_check(images.displaced == expected.displaced, "the displaced difference is as defined");
+            fuzz_check(images.shown == expected.shown, "the shown frame is frame k through the table");
+            check_block_rows(s, k, model, table, expected);
+        }
     }
     return 0;
 }
