@@ -52,8 +52,12 @@ TEST(TovFile, OpenNeedsTheWholeHeader) {
     EXPECT_FALSE(tov_open(dir.file("missing")));
     EXPECT_FALSE(tov_open(dir.path()));
     EXPECT_TRUE(tov_open(dir.file("512")));
-    EXPECT_EQ(tov_open_failure(dir.file("511")), "it is shorter than the 512-byte TOV header");
-    EXPECT_EQ(tov_open_failure(dir.path()), "it is a directory");
+    // The failure names the file and says why in words.
+    const auto missing = tov_open(dir.file("missing"));
+    EXPECT_EQ(missing.failure().title(), dir.file("missing"));
+    EXPECT_EQ(missing.error(), "No such file or directory");
+    EXPECT_EQ(tov_open(dir.file("511")).error(), "it is shorter than the 512-byte TOV header");
+    EXPECT_EQ(tov_open(dir.path()).error(), "it is a directory");
 }
 
 TEST(TovFile, MissingPixelsReadWhite) {
@@ -83,8 +87,8 @@ TEST(TovFile, ResultHeaderIsAByteCopyOfTheSource) {
         tov_write_row(*result, 1, std::vector<std::uint8_t>{4, 5, 6});  // any order
         tov_write_row(*result, 0, std::vector<std::uint8_t>{1, 2, 3});
         EXPECT_TRUE(tov_flush(*result));
-        tov_close(result);
-        EXPECT_FALSE(result);
+        tov_close(*result);
+        EXPECT_FALSE(result->stream);
     }
     auto bytes = read_bytes(dir.file("r.TOV"));
     ASSERT_EQ(bytes.size(), 512u + 6);

@@ -1,12 +1,14 @@
 // tovtool dpcm: the DPCM demo's coder from a shell, with the PSNR of the
 // decoded image and the rate (entropy of the quantiser indices).
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "dpcm_code.h"
 #include "dpcm_fit.h"
 #include "image_metrics.h"
 #include "subcommands.h"
+#include "tool_pipeline.h"
 #include "tool_support.h"
 #include "tov_file.h"
 
@@ -44,26 +46,30 @@ int run_dpcm(const Arguments& arguments) {
     const auto table_row = fit ? Result<int>(-1) : table_row_for(arguments, arguments.positional[0]);
     if (!table_row) return report_usage_error("dpcm", table_row.error() + ", or be fit");
 
-    auto image = load_tov_image(arguments.positional[0]);
-    if (!image) return report_failure("dpcm", image.error());
-    Result<DpcmPredictionRow> row =
-        fit ? dpcm_fit_row(image->pixels, image->size.columns, image->size.rows, int(*model))
-            : Result<DpcmPredictionRow>(dpcm_table_row(*table_row, int(*model)));
-    if (!row) return report_failure("dpcm", arguments.positional[0] + ": " + row.error());
-    const std::vector<std::uint8_t> original = image->pixels;
-    TovImage difference{image->header, image->size, std::vector<std::uint8_t>(original.size())};
-    std::vector<std::uint8_t> indices(original.size());
-    const DpcmParameters parameters{int(*bits), odd ? 1 : 0, int(*model), row->coefficients, row->variance, probability};
-    RandomSource random;  // state 1, as in a fresh program
-    if (!dpcm_code(image->pixels, difference.pixels, image->size.columns, image->size.rows, parameters, random, *seed,
-                   indices))
-        return report_failure("dpcm", "not enough memory for the coder");
-    if (auto saved = save_tov_image(arguments.positional[1], *image); !saved) return report_failure("dpcm", saved.error());
-    if (auto saved = save_tov_image(arguments.positional[2], difference); !saved)
-        return report_failure("dpcm", saved.error());
+    const std::string& input_path = arguments.positional[0];
+    std::optional<DpcmPredictionRow> row;
+    std::vector<std::uint8_t> original, indices;
+    auto coded = code_tool_image(
+        input_path, std::span(arguments.positional).subspan(1), [&](TovImage& image) -> Result<CodedImages> {
+            const int columns = image.size.columns, rows = image.size.rows;
+            auto chosen = fit ? dpcm_fit_row(image.pixels, columns, rows, int(*model))
+                              : Result<DpcmPredictionRow>(dpcm_table_row(*table_row, int(*model)));
+            if (!chosen) return Failure{input_path + ": " + chosen.error()};
+            row = *chosen;
+            original = image.pixels;
+            std::vector<std::uint8_t> difference(original.size());
+            indices.resize(original.size());
+            const DpcmParameters parameters{int(*bits), odd ? 1 : 0,   int(*model),
+                                            row->coefficients, row->variance, probability};
+            RandomSource random;  // state 1, as in a fresh program
+            if (!dpcm_code(image.pixels, difference, columns, rows, parameters, random, *seed, indices))
+                return Failure{"not enough memory for the coder"};
+            return coded_images(std::move(image.pixels), std::move(difference));
+        });
+    if (!coded) return report_failure("dpcm", coded.error());
     print_row(fit ? "fitted to the image" : "table row " + std::string(dpcm_image_names[std::size_t(*table_row)]),
               int(*model), *row);
-    print_psnr(original, image->pixels);
+    print_psnr(original, coded->images[0]);
     std::printf("Rate: %.3f bits/pixel (entropy of the quantiser indices)\n", entropy_bits(indices));
     return 0;
 }

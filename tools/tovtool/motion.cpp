@@ -1,27 +1,19 @@
 // tovtool motion: the motion demo's prediction and differences from a shell,
 // written as sequences of grey values, with the gain of motion compensation
 // per step and for the whole run.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "motion_figures.h"
 #include "motion_step.h"
 #include "subcommands.h"
+#include "tool_pipeline.h"
 #include "tov_file.h"
 
 namespace {
 
 const OptionSpec options[] = {{"vectors", true}, {"block", true}, {"frames", true}};
-
-bool save_sequence(const std::string& path, const TovHeader& header, ImageSize frame, int count,
-                   std::span<const std::uint8_t> pixels) {
-    TovHandle file = tov_create(path, header);
-    if (!file) return false;
-    tov_write_image(*file, {frame.columns, frame.rows * count}, pixels);
-    const bool written = tov_flush(*file);
-    tov_close(file);
-    return written;
-}
 
 int run_motion(const Arguments& arguments) {
     if (arguments.positional.size() != 4)
@@ -36,46 +28,38 @@ int run_motion(const Arguments& arguments) {
     auto steps = parse_integer("frames", *frames_option, 1, 99);
     if (!steps) return report_usage_error("motion", steps.error());
 
-    const std::string& sequence_path = arguments.positional[0];
-    TovHandle sequence = tov_open(sequence_path);
-    if (!sequence) return report_failure("motion", sequence_path + ": cannot open it: " + tov_open_failure(sequence_path));
-    const auto frame = tov_image_size(*sequence, int(*steps) + 1);
-    if (!frame) return report_failure("motion", sequence_path + ": " + frame.error());
-    TovHandle vectors = tov_open(*vectors_path);
-    if (!vectors) return report_failure("motion", *vectors_path + ": cannot open it: " + tov_open_failure(*vectors_path));
-    if (!vector_file_fits(*vectors, *frame, int(*block)))
-        return report_failure("motion", *vectors_path + ": its rows are narrower than the frame's block columns");
-
     const int n = int(*steps);
-    const std::size_t size = frame->pixels();
-    std::vector<std::uint8_t> frames(size * std::size_t(n + 1));
-    tov_read_image(*sequence, {frame->columns, frame->rows * (n + 1)}, frames);  // missing frames read white
-    std::vector<std::uint8_t> predictions(size * std::size_t(n)), differences(predictions.size()),
-        displaced(predictions.size()), shown(size);
-    const std::size_t row_bytes = std::max<std::size_t>(std::size_t(frame->columns), tov_columns(*vectors));
-    std::vector<std::uint8_t> horizontal(row_bytes), vertical(row_bytes);
-    const GreyTable identity = identity_grey_table();
-    std::printf("# step  MSE(frame difference)  MSE(displaced difference)  gain/dB\n");
-    MotionSums run;
-    for (int k = 0; k < n; ++k) {
-        const std::size_t at = std::size_t(k) * size;
-        const StepOutputs out{std::span(predictions).subspan(at, size), std::span(differences).subspan(at, size),
-                              std::span(displaced).subspan(at, size), shown};
-        compute_motion_step(frames, *frame, int(*block), k, *vectors, horizontal, vertical, identity, out);
-        const std::span<const std::uint8_t> all(frames);
-        const MotionSums step = motion_step_sums(all.subspan(at, size), out.prediction, all.subspan(at + size, size));
-        run += step;
-        std::printf("%d %s\n", k, motion_figures_columns(motion_figures(step)).c_str());
-    }
-    std::printf("all %s\n", motion_figures_columns(motion_figures(run)).c_str());
-    const struct {
-        const std::string& path;
-        const std::vector<std::uint8_t>& pixels;
-    } outputs[] = {{arguments.positional[1], predictions}, {arguments.positional[2], differences},
-                   {arguments.positional[3], displaced}};
-    for (const auto& output : outputs)
-        if (!save_sequence(output.path, sequence->header, *frame, n, output.pixels))
-            return report_failure("motion", output.path + ": cannot write it");
+    auto predict = [&](TovImage& sequence) -> Result<CodedImages> {
+        auto vectors = tov_open(*vectors_path);
+        if (!vectors) return tov_plain_words.cannot_open(*vectors_path, vectors.error());
+        const ImageSize frame = sequence.size;
+        if (!vector_file_fits(*vectors, frame, int(*block)))
+            return Failure{*vectors_path + ": its rows are narrower than the frame's block columns"};
+        const std::size_t size = frame.pixels();
+        const std::vector<std::uint8_t>& frames = sequence.pixels;  // missing frames read white
+        std::vector<std::uint8_t> predictions(size * std::size_t(n)), differences(predictions.size()),
+            displaced(predictions.size()), shown(size);
+        const std::size_t row_bytes = std::max<std::size_t>(std::size_t(frame.columns), tov_columns(*vectors));
+        std::vector<std::uint8_t> horizontal(row_bytes), vertical(row_bytes);
+        const GreyTable identity = identity_grey_table();
+        std::printf("# step  MSE(frame difference)  MSE(displaced difference)  gain/dB\n");
+        MotionSums run;
+        for (int k = 0; k < n; ++k) {
+            const std::size_t at = std::size_t(k) * size;
+            const StepOutputs out{std::span(predictions).subspan(at, size), std::span(differences).subspan(at, size),
+                                  std::span(displaced).subspan(at, size), shown};
+            compute_motion_step(frames, frame, int(*block), k, *vectors, horizontal, vertical, identity, out);
+            const std::span<const std::uint8_t> all(frames);
+            const MotionSums step = motion_step_sums(all.subspan(at, size), out.prediction, all.subspan(at + size, size));
+            run += step;
+            std::printf("%d %s\n", k, motion_figures_columns(motion_figures(step)).c_str());
+        }
+        std::printf("all %s\n", motion_figures_columns(motion_figures(run)).c_str());
+        return coded_images(std::move(predictions), std::move(differences), std::move(displaced));
+    };
+    // The outputs hold N frames each under the sequence's header.
+    auto written = code_tool_image(arguments.positional[0], std::span(arguments.positional).subspan(1), predict, n + 1);
+    if (!written) return report_failure("motion", written.error());
     return 0;
 }
 

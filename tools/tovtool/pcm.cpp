@@ -5,6 +5,7 @@
 #include "image_metrics.h"
 #include "pcm_code.h"
 #include "subcommands.h"
+#include "tool_pipeline.h"
 #include "tool_support.h"
 #include "tov_file.h"
 
@@ -33,13 +34,16 @@ int run_pcm(const Arguments& arguments) {
     auto seed = seed_from_arguments(arguments);
     if (!seed) return report_usage_error("pcm", seed.error());
 
-    auto image = load_tov_image(arguments.positional[0]);
-    if (!image) return report_failure("pcm", image.error());
-    const std::vector<std::uint8_t> original = image->pixels;
-    RandomSource random;  // state 1, as in a fresh program
-    pcm_code(image->pixels, parameters, random, *seed);
-    if (auto saved = save_tov_image(arguments.positional[1], *image); !saved) return report_failure("pcm", saved.error());
-    print_psnr(original, image->pixels);
+    std::vector<std::uint8_t> original;
+    auto coded = code_tool_image(arguments.positional[0], std::span(arguments.positional).subspan(1),
+                                 [&](TovImage& image) -> Result<CodedImages> {
+                                     original = image.pixels;
+                                     RandomSource random;  // state 1, as in a fresh program
+                                     pcm_code(image.pixels, parameters, random, *seed);
+                                     return coded_images(std::move(image.pixels));
+                                 });
+    if (!coded) return report_failure("pcm", coded.error());
+    print_psnr(original, coded->images[0]);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "spectrum.h"
 
 #include "subcommands.h"
+#include "tool_pipeline.h"
 #include "tov_file.h"
 
 namespace {
@@ -11,13 +12,15 @@ const OptionSpec options[] = {{"uncentred", false}};
 
 int run_spectrum(const Arguments& arguments) {
     if (arguments.positional.size() != 2) return report_usage_error("spectrum", "expected IN.TOV and OUT.TOV");
-    auto image = load_tov_image(arguments.positional[0]);
-    if (!image) return report_failure("spectrum", image.error());
     const bool centred = !arguments.flags.contains("uncentred");
-    if (!compute_spectrum(image->pixels, image->size.columns, image->size.rows, image->size.columns, centred))
-        return report_failure("spectrum", "Not enough memory for FFT!");
-    if (auto saved = save_tov_image(arguments.positional[1], *image); !saved)
-        return report_failure("spectrum", saved.error());
+    auto coded = code_tool_image(arguments.positional[0], std::span(arguments.positional).subspan(1),
+                                 [&](TovImage& image) -> Result<CodedImages> {
+                                     const ImageSize size = image.size;
+                                     if (!compute_spectrum(image.pixels, size.columns, size.rows, size.columns, centred))
+                                         return Failure{"Not enough memory for FFT!"};
+                                     return coded_images(std::move(image.pixels));
+                                 });
+    if (!coded) return report_failure("spectrum", coded.error());
     return 0;
 }
 

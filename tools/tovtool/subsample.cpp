@@ -4,6 +4,7 @@
 
 #include "subcommands.h"
 #include "subsample.h"
+#include "tool_pipeline.h"
 #include "tool_support.h"
 #include "tov_file.h"
 
@@ -15,12 +16,16 @@ int run_subsample(const Arguments& arguments) {
     if (arguments.positional.size() != 2) return report_usage_error("subsample", "expected IN.TOV and OUT.TOV");
     auto filter = prefilter_from_arguments(arguments);
     if (!filter) return report_usage_error("subsample", filter.error());
-    auto image = load_tov_image(arguments.positional[0]);
-    if (!image) return report_failure("subsample", image.error());
-    const std::vector<std::uint8_t> original = image->pixels;
-    subsample_image(image->pixels, image->size.columns, image->size.rows, filter->factor, filter->taps, filter->window);
-    if (auto saved = save_tov_image(arguments.positional[1], *image); !saved) return report_failure("subsample", saved.error());
-    print_psnr(original, image->pixels);
+    std::vector<std::uint8_t> original;
+    auto coded = code_tool_image(arguments.positional[0], std::span(arguments.positional).subspan(1),
+                                 [&](TovImage& image) -> Result<CodedImages> {
+                                     original = image.pixels;
+                                     subsample_image(image.pixels, image.size.columns, image.size.rows, filter->factor,
+                                                     filter->taps, filter->window);
+                                     return coded_images(std::move(image.pixels));
+                                 });
+    if (!coded) return report_failure("subsample", coded.error());
+    print_psnr(original, coded->images[0]);
     return 0;
 }
 
