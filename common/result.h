@@ -28,15 +28,18 @@ struct FailureMessage {
 // told in order (what failed, then what could therefore not be done).
 class Failure {
 public:
-    Failure(std::string text) : messages_{{std::nullopt, std::move(text)}} {}
-    Failure(std::optional<std::string> title, std::string text) : messages_{{std::move(title), std::move(text)}} {}
+    explicit Failure(std::string text) : messages_{{std::nullopt, std::move(text)}} {}
+    explicit Failure(std::optional<std::string> title, std::string text) : messages_{{std::move(title), std::move(text)}} {}
 
-    // This failure followed by a further message.
-    Failure then(std::optional<std::string> title, std::string text) && {
-        messages_.push_back({std::move(title), std::move(text)});
+    // This failure followed by a further message, with or without a title.
+    Failure then(std::string text) && {
+        messages_.push_back(FailureMessage{std::nullopt, std::move(text)});
         return std::move(*this);
     }
-    Failure then(std::string text) && { return std::move(*this).then(std::nullopt, std::move(text)); }
+    Failure then(std::string title, std::string text) && {
+        messages_.push_back(FailureMessage{std::move(title), std::move(text)});
+        return std::move(*this);
+    }
 
     // The first message: all a one-line report needs.
     const std::string& text() const { return messages_.front().text; }
