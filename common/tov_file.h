@@ -46,7 +46,6 @@ struct TovFile {
     bool write_failed = false;
     long long position = -1;  // where the stream stands, when known: rows in order need no seek
 };
-using TovHandle = std::unique_ptr<TovFile>;
 
 // How tov_create treats the path. `replace` creates or truncates like any
 // program writing its output. `reserved` writes into a file that a caller has
