@@ -39,6 +39,7 @@ struct ResultPlaces {
     TovCreateMode mode = TovCreateMode::replace;
 };
 
+// How one run goes: its words, its results' places and the input's frames.
 struct CodingRun {
     const TovWords& words;
     ResultPlaces places;

@@ -65,7 +65,7 @@ TEST(TovFile, MissingPixelsReadWhite) {
     TempDir dir;
     auto pixels = ramp(4 * 3);
     auto bytes = tov_bytes(4, 3, pixels);
-    bytes.resize(bytes.size() - 5);
+    bytes.erase(bytes.end() - 5, bytes.end());  // the last 5 pixels missing
     write_bytes(dir.file("short.TOV"), bytes);
 
     auto file = tov_open(dir.file("short.TOV"));

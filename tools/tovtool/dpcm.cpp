@@ -59,8 +59,8 @@ int run_dpcm(const Arguments& arguments) {
             original = image.pixels;
             std::vector<std::uint8_t> difference(original.size());
             indices.resize(original.size());
-            const DpcmParameters parameters{int(*bits), odd ? 1 : 0,   int(*model),
-                                            row->coefficients, row->variance, probability};
+            const DpcmParameters parameters{
+                int(*bits), odd ? 1 : 0, int(*model), row->coefficients, row->variance, probability};
             RandomSource random;  // state 1, as in a fresh program
             if (!dpcm_code(image.pixels, difference, columns, rows, parameters, random, *seed, indices))
                 return Failure{"not enough memory for the coder"};
