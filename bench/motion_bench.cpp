@@ -35,20 +35,20 @@ struct MotionInput {
         if (descriptor >= 0) ::close(descriptor);
         vector_path = name;
         const int columns = block_columns(frame, block), rows = block_rows(frame, block);
-        TovHandle file = tov_create(vector_path, tov_header_for({columns, 2 * rows * steps}));
+        auto file = tov_create(vector_path, tov_header_for({columns, 2 * rows * steps}));
         std::vector<std::uint8_t> row(static_cast<std::size_t>(columns));
         for (int r = 0; r < 2 * rows * steps; ++r) {
             for (int i = 0; i < columns; ++i) row[std::size_t(i)] = std::uint8_t(std::int8_t((r * 7 + i * 3) % 17 - 8));
             tov_write_row(*file, std::uint32_t(r), row);
         }
-        tov_close(file);
+        tov_close(*file);
     }
     ~MotionInput() { std::remove(vector_path.c_str()); }
 };
 
 void motion(benchmark::State& state, int block) {
     MotionInput input(block);
-    TovHandle vectors = tov_open(input.vector_path);
+    auto vectors = tov_open(input.vector_path);
     const std::size_t size = frame.pixels();
     std::vector<std::uint8_t> predictions(size * steps), differences(size * steps), displaced(size * steps), shown(size);
     std::vector<std::uint8_t> horizontal(256), vertical(256);

@@ -19,7 +19,7 @@ constexpr int side = 256;
 // Frames 0 and 1 of the sequence, one after the other.
 std::vector<std::uint8_t> first_two_frames(const std::string& path) {
     std::vector<std::uint8_t> frames(2 * side * side);
-    TovHandle file = tov_open(path);
+    auto file = tov_open(path);
     if (!file) throw std::runtime_error("cannot open " + path);
     tov_read_image(*file, {side, 2 * side}, frames);
     return frames;

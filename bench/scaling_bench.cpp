@@ -114,13 +114,13 @@ struct MotionInput {
         if (descriptor >= 0) ::close(descriptor);
         vector_path = name;
         const int columns = block_columns(frame, block), rows = block_rows(frame, block);
-        TovHandle file = tov_create(vector_path, tov_header_for({columns, 2 * rows}));
+        auto file = tov_create(vector_path, tov_header_for({columns, 2 * rows}));
         std::vector<std::uint8_t> row(static_cast<std::size_t>(columns));
         for (int r = 0; r < 2 * rows; ++r) {
             for (int i = 0; i < columns; ++i) row[std::size_t(i)] = std::uint8_t(std::int8_t((r * 7 + i * 3) % 17 - 8));
             tov_write_row(*file, std::uint32_t(r), row);
         }
-        tov_close(file);
+        tov_close(*file);
     }
     ~MotionInput() { std::remove(vector_path.c_str()); }
 };
@@ -130,7 +130,7 @@ void motion_step(benchmark::State& state) {
     static std::map<int, std::unique_ptr<MotionInput>> made;
     std::unique_ptr<MotionInput>& input = made[side];
     if (!input) input = std::make_unique<MotionInput>(side);
-    TovHandle vectors = tov_open(input->vector_path);
+    auto vectors = tov_open(input->vector_path);
     if (!vectors) {
         state.SkipWithError("cannot open the vector file");
         return;

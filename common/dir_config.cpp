@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "executable_path.h"
@@ -103,14 +105,19 @@ std::array<const std::string*, 3> config_fields(const DirConfig& config, ConfigK
     return {&config.sequ_dir, &config.move_dir, &config.temp_dir};
 }
 
-bool read_dir_config(std::string_view path, ConfigKeys keys, DirConfig& config) {
+Result<void> read_dir_config(std::string_view path, ConfigKeys keys, DirConfig& config) {
     const std::string limited(path.substr(0, config_path_limit));
     FileStream file(std::fopen(limited.c_str(), "re"));
-    if (!file) return false;
+    if (!file) return Failure{limited, std::strerror(errno)};
     std::array<bool, 3> found{};
     std::string piece;
     while (next_piece(file.get(), piece)) scan_piece(piece, keys, config, found);
-    return found[0] && found[1] && found[2];
+    std::string missing;
+    const auto names = config_key_names(keys);
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (!found[k]) missing += (missing.empty() ? "" : ", ") + std::string(names[k]);
+    if (!missing.empty()) return Failure{limited, "it does not give " + missing};
+    return {};
 }
 
 std::string dir_config_text(std::string_view title, ConfigKeys keys, const std::array<std::string, 3>& values) {
@@ -134,20 +141,22 @@ std::string dir_config_text(std::string_view title, ConfigKeys keys, const std::
     return text;
 }
 
-bool write_dir_config(std::string_view path, std::string_view title, ConfigKeys keys,
-                      const std::array<std::string, 3>& values) {
+Result<void> write_dir_config(std::string_view path, std::string_view title, ConfigKeys keys,
+                              const std::array<std::string, 3>& values) {
     const std::string target(path);
     std::string temporary = target + ".XXXXXX";
     int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
+    if (fd < 0) return Failure{target, std::strerror(errno)};
     const bool written = ::fchmod(fd, 0666 & ~current_umask()) == 0 &&
                          write_all(fd, dir_config_text(title, keys, values)) && ::fsync(fd) == 0;
+    const int write_error = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        const std::string why = std::strerror(written ? errno : write_error);
         ::unlink(temporary.c_str());
-        return false;
+        return Failure{target, why};
     }
-    return true;
+    return {};
 }
 
 std::string config_path_for(std::string_view executable_path) {

@@ -30,6 +30,8 @@
 #include <string>
 #include <string_view>
 
+#include "result.h"
+
 struct DirConfig {
     std::string exec_dir;
     std::string data_dir;
@@ -54,15 +56,17 @@ std::array<std::string_view, 3> config_key_names(ConfigKeys keys);
 std::array<std::string*, 3> config_fields(DirConfig& config, ConfigKeys keys);
 std::array<const std::string*, 3> config_fields(const DirConfig& config, ConfigKeys keys);
 
-// True when every key of the set was found. Values read before a missing key
-// or an unreadable file stay in `config`.
-bool read_dir_config(std::string_view path, ConfigKeys keys, DirConfig& config);
+// Success when every key of the set was found; otherwise a failure titled
+// with the path that says why (the system's reason, or the keys missing).
+// Values read before a missing key or an unreadable file stay in `config`.
+Result<void> read_dir_config(std::string_view path, ConfigKeys keys, DirConfig& config);
 
 // Rewrites the whole file from the three values, in key order. The new text is
 // written beside the old file and renamed over it, so a failure leaves the old
-// file as it was; the result says whether the file now holds the new text.
-bool write_dir_config(std::string_view path, std::string_view title, ConfigKeys keys,
-                      const std::array<std::string, 3>& values);
+// file as it was; success means the file now holds the new text, a failure
+// (titled with the path) says why not.
+Result<void> write_dir_config(std::string_view path, std::string_view title, ConfigKeys keys,
+                              const std::array<std::string, 3>& values);
 
 // The text write_dir_config writes, without touching the disk.
 std::string dir_config_text(std::string_view title, ConfigKeys keys,

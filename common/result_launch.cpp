@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -23,19 +24,19 @@ std::string result_name_letters(int index) {
     return letters;
 }
 
-std::optional<std::string> make_result_path(std::string_view temp_dir, int names, std::string* tried) {
+Result<std::string> make_result_path(std::string_view temp_dir, int names) {
     const std::string prefix = std::string(temp_dir) + "Pavex_";
+    std::string path;
     for (int index = 0; index < names; ++index) {
-        const std::string path = prefix + result_name_letters(index);
-        if (tried) *tried = path;
+        path = prefix + result_name_letters(index);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return path;
         }
-        if (errno != EEXIST) return std::nullopt;  // the directory cannot take the file at all
+        if (errno != EEXIST) return Failure{path, std::strerror(errno)};  // the directory cannot take the file at all
     }
-    return std::nullopt;
+    return Failure{path, "every result name is taken"};
 }
 
 bool is_result_name(std::string_view base_name) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "result.h"
+
 // Screen positions of new viewer windows, used in turn: upper left, upper
 // right, lower left, lower right; a demo that stands elsewhere on the screen
 // shifts them with its dialog.
@@ -27,12 +29,11 @@ inline constexpr std::string_view viewer_program = "Tov_View";
 // a dot and three more (AA.AAA, AA.AAB, ... ZZ.ZZZ, last letter fastest). The
 // name is reserved by creating the file exclusively (mode 0600, no link
 // followed), so two demos never pick the same one. None when every name is
-// taken or the directory cannot take a new file; `tried` then holds the last
-// path tried. `names` bounds the search to the first names, for tests of a
-// full directory.
+// taken or the directory cannot take a new file: a failure titled with the
+// last path tried that says why. `names` bounds the search to the first
+// names, for tests of a full directory.
 inline constexpr int result_name_count = 26 * 26 * 26 * 26 * 26;
-std::optional<std::string> make_result_path(std::string_view temp_dir, int names = result_name_count,
-                                            std::string* tried = nullptr);
+Result<std::string> make_result_path(std::string_view temp_dir, int names = result_name_count);
 
 // The letters of result name number `index` (0 = "AA.AAA").
 std::string result_name_letters(int index);

@@ -17,13 +17,15 @@ off_t pixel_offset(const TovFile& file, std::uint32_t column, std::uint32_t row)
     return off_t(tov_header_size) + off_t(row) * tov_columns(file) + column;
 }
 
-TovHandle adopt_stream(FileStream stream, const TovHeader& header) {
-    auto file = std::make_unique<TovFile>();
-    file->header = header;
-    file->stream = std::move(stream);
-    if (std::fwrite(file->header.data(), 1, tov_header_size, file->stream.get()) != tov_header_size)
-        return nullptr;
-    file->position = tov_header_size;
+std::string reason() { return std::strerror(errno); }
+
+Result<TovFile> adopt_stream(FileStream stream, const std::string& path, const TovHeader& header) {
+    TovFile file;
+    file.header = header;
+    file.stream = std::move(stream);
+    if (std::fwrite(file.header.data(), 1, tov_header_size, file.stream.get()) != tov_header_size)
+        return Failure{path, reason()};
+    file.position = tov_header_size;
     return file;
 }
 
@@ -37,51 +39,59 @@ bool seek(TovFile& file, off_t offset) {
 
 // A result file reserved by its maker: write into the existing regular file,
 // never through a symbolic link planted in its place.
-FileStream open_reserved(const std::string& path) {
+Result<FileStream> open_reserved(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return Failure{path, reason()};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return nullptr;
+        return Failure{path, "it is not a regular file"};
     }
     std::FILE* stream = ::fdopen(fd, "wb");
-    if (!stream) ::close(fd);
+    if (!stream) {
+        const std::string why = reason();
+        ::close(fd);
+        return Failure{path, why};
+    }
     return FileStream(stream);
+}
+
+Result<FileStream> open_replacing(const std::string& path) {
+    FileStream stream(std::fopen(path.c_str(), "wbe"));
+    if (!stream) return Failure{path, reason()};
+    return stream;
+}
+
+// Why a stream that opened gives no whole header.
+std::string short_header_reason(std::FILE* stream) {
+    struct stat info {};
+    if (::fstat(::fileno(stream), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return "it is a directory";
+        if (S_ISREG(info.st_mode) && info.st_size < off_t(tov_header_size))
+            return "it is shorter than the 512-byte TOV header";
+    }
+    return "it cannot be read";
 }
 
 }  // namespace
 
-std::string tov_open_failure(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    if (S_ISDIR(info.st_mode)) return "it is a directory";
-    if (info.st_size < off_t(tov_header_size)) return "it is shorter than the 512-byte TOV header";
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    ::close(fd);
-    return "it cannot be read";
-}
-
-TovHandle tov_open(const std::string& path) {
+Result<TovFile> tov_open(const std::string& path) {
     FileStream stream(std::fopen(path.c_str(), "rbe"));
-    if (!stream) return nullptr;
-    auto file = std::make_unique<TovFile>();
-    if (std::fread(file->header.data(), 1, tov_header_size, stream.get()) != tov_header_size)
-        return nullptr;
-    file->stream = std::move(stream);
-    file->position = tov_header_size;
+    if (!stream) return Failure{path, reason()};
+    TovFile file;
+    if (std::fread(file.header.data(), 1, tov_header_size, stream.get()) != tov_header_size)
+        return Failure{path, short_header_reason(stream.get())};
+    file.stream = std::move(stream);
+    file.position = tov_header_size;
     return file;
 }
 
-TovHandle tov_create(const std::string& path, const TovHeader& header, TovCreateMode mode) {
-    FileStream stream = mode == TovCreateMode::reserved ? open_reserved(path)
-                                                        : FileStream(std::fopen(path.c_str(), "wbe"));
-    if (!stream) return nullptr;
-    return adopt_stream(std::move(stream), header);
+Result<TovFile> tov_create(const std::string& path, const TovHeader& header, TovCreateMode mode) {
+    FileStream stream = TRY(mode == TovCreateMode::reserved ? open_reserved(path) : open_replacing(path));
+    return adopt_stream(std::move(stream), path, header);
 }
 
-void tov_close(TovHandle& file) { file.reset(); }
+void tov_close(TovFile& file) { file.stream.reset(); }
 
 std::uint16_t tov_columns(const TovFile& file) {
     return std::uint16_t(file.header[41] | (file.header[42] << 8));
@@ -155,30 +165,51 @@ void tov_write_image(TovFile& file, ImageSize size, std::span<const std::uint8_t
         tov_write_row(file, std::uint32_t(r), pixels.subspan(std::size_t(r) * size.columns, size.columns));
 }
 
-Result<TovImage> load_tov_image(const std::string& path) {
-    TovHandle file = tov_open(path);
-    if (!file) return Failure{path + ": cannot open it: " + tov_open_failure(path)};
-    auto size = tov_image_size(*file);
-    if (!size) return Failure{path + ": " + size.error()};
+const TovWords tov_plain_words = {
+    [](const std::string& path, const std::string& why) { return Failure{path + ": cannot open it: " + why}; },
+    [](const std::string& path, const std::string& why) { return Failure{path + ": " + why}; },
+    [](const std::string& path) { return Failure{path + ": not enough memory for the image"}; },
+    [](const std::string& path, const std::string& why) { return Failure{path + ": cannot create it: " + why}; },
+    [](const std::string& path, const std::string& why) { return Failure{path + ": cannot write it: " + why}; },
+};
+
+Result<TovImage> read_tov_image(const std::string& path, const TovWords& words, int frames) {
+    auto file = tov_open(path);
+    if (!file) return words.cannot_open(path, file.error());
+    const auto size = tov_image_size(*file, frames);
+    if (!size) return words.cannot_use(path, size.error());
+    const int count = std::max(frames, 1);
     TovImage image;
     image.header = file->header;
     image.size = *size;
-    if (!memory_available(size->pixels())) return Failure{path + ": not enough memory for the image"};
+    if (!memory_available(size->pixels() * std::size_t(count))) return words.no_memory(path);
     try {
-        image.pixels.resize(size->pixels());
+        image.pixels.resize(size->pixels() * std::size_t(count));
     } catch (const std::bad_alloc&) {
-        return Failure{path + ": not enough memory for the image"};
+        return words.no_memory(path);
     }
-    tov_read_image(*file, image.size, image.pixels);
+    // Image f is the file's rows f R .. f R + R - 1.
+    tov_read_image(*file, {size->columns, size->rows * count}, image.pixels);
     return image;
 }
 
+Result<void> write_tov_image(const std::string& path, const TovHeader& header, ImageSize size,
+                             std::span<const std::uint8_t> pixels, const TovWords& words, TovCreateMode mode) {
+    auto file = tov_create(path, header, mode);
+    if (!file) return words.cannot_create(path, file.error());
+    tov_write_image(*file, size, pixels);
+    if (tov_flush(*file)) return {};
+    const std::string why = reason();
+    tov_close(*file);
+    // A reserved file is ours alone: no half-written result is left for anyone to show.
+    if (mode == TovCreateMode::reserved) ::unlink(path.c_str());
+    return words.cannot_write(path, why);
+}
+
+Result<TovImage> load_tov_image(const std::string& path) { return read_tov_image(path, tov_plain_words); }
+
 Result<void> save_tov_image(const std::string& path, const TovImage& image) {
-    TovHandle file = tov_create(path, image.header);
-    if (!file) return Failure{path + ": cannot create it: " + std::strerror(errno)};
-    tov_write_image(*file, image.size, image.pixels);
-    if (!tov_flush(*file)) return Failure{path + ": cannot write it: " + std::strerror(errno)};
-    return {};
+    return write_tov_image(path, image.header, image.size, image.pixels, tov_plain_words);
 }
 
 TovHeader tov_header_for(ImageSize size) {

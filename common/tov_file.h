@@ -38,14 +38,14 @@ struct FileCloser {
 };
 using FileStream = std::unique_ptr<std::FILE, FileCloser>;
 
-// An open TOV file: its header and its stream. Closing is the destructor.
+// An open TOV file: its header and its stream. Closing is the destructor (or
+// tov_close, for a file whose object lives on).
 struct TovFile {
     TovHeader header{};
     FileStream stream;
     bool write_failed = false;
     long long position = -1;  // where the stream stands, when known: rows in order need no seek
 };
-using TovHandle = std::unique_ptr<TovFile>;
 
 // How tov_create treats the path. `replace` creates or truncates like any
 // program writing its output. `reserved` writes into a file that a caller has
@@ -53,14 +53,13 @@ using TovHandle = std::unique_ptr<TovFile>;
 // follow a symbolic link or to create the file anew.
 enum class TovCreateMode { replace, reserved };
 
-TovHandle tov_open(const std::string& path);
-TovHandle tov_create(const std::string& path, const TovHeader& header,
-                     TovCreateMode mode = TovCreateMode::replace);
-void tov_close(TovHandle& file);
-
-// Why tov_open gave none for `path`, in words: missing, a directory, shorter
-// than the header, not readable.
-std::string tov_open_failure(const std::string& path);
+// The open file, or a failure titled with the path whose text says why, in
+// words: the system's reason (errno), "it is a directory", "it is shorter
+// than the 512-byte TOV header".
+Result<TovFile> tov_open(const std::string& path);
+Result<TovFile> tov_create(const std::string& path, const TovHeader& header,
+                           TovCreateMode mode = TovCreateMode::replace);
+void tov_close(TovFile& file);
 
 std::uint16_t tov_columns(const TovFile& file);
 std::uint16_t tov_rows(const TovFile& file);
@@ -101,9 +100,32 @@ struct TovImage {
     std::vector<std::uint8_t> pixels;
 };
 
-// Opens, checks and reads a whole image, for tools that have no error boxes.
+// How a program words the failures of reading and writing whole images: the
+// demos' boxes say one thing, tovtool's lines another. Each gets the path and
+// the reason in words.
+struct TovWords {
+    Failure (*cannot_open)(const std::string& path, const std::string& why);
+    Failure (*cannot_use)(const std::string& path, const std::string& why);
+    Failure (*no_memory)(const std::string& path);
+    Failure (*cannot_create)(const std::string& path, const std::string& why);
+    Failure (*cannot_write)(const std::string& path, const std::string& why);
+};
+// One line each, beginning with the path: "x.TOV: cannot open it: ...".
+extern const TovWords tov_plain_words;
+
+// Opens, checks and reads a whole image: `frames` images of the header's
+// size one after another (missing rows read white), the header and the size
+// of one of them.
+Result<TovImage> read_tov_image(const std::string& path, const TovWords& words, int frames = 1);
+// Creates `path` with `header` and writes `pixels` (`size`); fails on any
+// short write. A file it could not write whole it removes when `mode` is
+// reserved (a result nobody else names), and leaves otherwise.
+Result<void> write_tov_image(const std::string& path, const TovHeader& header, ImageSize size,
+                             std::span<const std::uint8_t> pixels, const TovWords& words,
+                             TovCreateMode mode = TovCreateMode::replace);
+
+// The plain-worded whole image, for tools that have no error boxes.
 Result<TovImage> load_tov_image(const std::string& path);
-// Creates `path` with the image's header and pixels; fails on any short write.
 Result<void> save_tov_image(const std::string& path, const TovImage& image);
 
 // A header that is zero apart from the counts, for pictures imported from

@@ -47,9 +47,9 @@ Result<void> save_vector_file(const std::string& path, std::span<const VectorFie
             return Failure{path + ": the steps' vector fields differ in size"};
     auto header = vector_file_header(steps[0].block_columns, steps[0].block_rows, int(steps.size()));
     if (!header) return Failure{path + ": " + header.error()};
-    TovHandle file = tov_create(path, *header);
-    if (!file) return Failure{path + ": cannot create it: " + std::strerror(errno)};
+    auto file = tov_create(path, *header);
+    if (!file) return tov_plain_words.cannot_create(path, file.error());
     for (std::size_t k = 0; k < steps.size(); ++k) write_vector_step(*file, int(k), steps[k]);
-    if (!tov_flush(*file)) return Failure{path + ": cannot write it: " + std::strerror(errno)};
+    if (!tov_flush(*file)) return tov_plain_words.cannot_write(path, std::strerror(errno));
     return {};
 }

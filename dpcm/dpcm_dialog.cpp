@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dpcm_run.h"
+#include "message_box.h"
 #include "model_pictures.h"
 #include "result_launch.h"
 #include "wait_cursor.h"
@@ -160,8 +161,9 @@ void DpcmDialog::run_coding(Dialog& dialog) {
     const DpcmParameters p = parameters(dialog);
     std::string quality;
     const bool fitted = fits_predictor(dialog);
-    const auto results = dpcm_run(&dialog, config_, frame_.chosen_input_path(dialog, config_.data_dir), p, random_,
-                                  &quality, fitted ? DpcmPrediction::fitted : DpcmPrediction::as_given);
+    const auto results = dpcm_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), p, random_, &quality,
+                                  fitted ? DpcmPrediction::fitted : DpcmPrediction::as_given);
+    if (!results) show_failure_boxes(&dialog, results.failure());
     dialog.set_text(quality_readout, results ? quality : std::string());  // a failed run leaves no figures
     if (!results) return;
     const std::string label = frame_.chosen_label(dialog);

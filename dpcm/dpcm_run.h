@@ -3,14 +3,12 @@
 // the difference image.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "dir_config.h"
 #include "dpcm_code.h"
-#include "window.h"
+#include "result.h"
 
 struct DpcmResults {
     std::string decoded;
@@ -21,11 +19,11 @@ struct DpcmResults {
 // table's row for a test image), or the least-squares fit to the image read.
 enum class DpcmPrediction { as_given, fitted };
 
-// The results' paths, or none after the failure's boxes (owned by `parent`).
+// The results' paths, or why there are none (for the dialog's boxes).
 // `quality` receives the read-out of the decoded image against the input,
 // with the empirical entropy of the quantiser indices as the bits per pixel.
 // A fitted run replaces the parameters' coefficients and variance with the
 // fit of their model to the image (dpcm_fit.h).
-std::optional<DpcmResults> dpcm_run(Window* parent, const DirConfig& config, std::string_view input_path,
-                                    DpcmParameters parameters, RandomSource& random, std::string* quality = nullptr,
-                                    DpcmPrediction prediction = DpcmPrediction::as_given);
+Result<DpcmResults> dpcm_run(const DirConfig& config, std::string_view input_path, DpcmParameters parameters,
+                             RandomSource& random, std::string* quality = nullptr,
+                             DpcmPrediction prediction = DpcmPrediction::as_given);

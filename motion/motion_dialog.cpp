@@ -158,7 +158,8 @@ void MotionDialog::run_demo(Dialog& dialog) {
     MotionRunHooks hooks;
     hooks.on_figures = [&dialog](const MotionFigures& figures) { dialog.set_text(motion_readout_id, motion_readout(figures)); };
     hooks.on_movie = on_movie_;
-    run_motion_demo(&dialog, config_, run_parameters(dialog), movie_settings_, busy_cursor, hooks);
+    if (auto run = run_motion_demo(&dialog, config_, run_parameters(dialog), movie_settings_, busy_cursor, hooks); !run)
+        show_failure_boxes(&dialog, run.failure());
     busy_ = false;
 }
 

@@ -11,6 +11,7 @@
 #include "dir_config.h"
 #include "motion_figures.h"
 #include "movie.h"
+#include "result.h"
 #include "wait_cursor.h"
 #include "window.h"
 
@@ -31,9 +32,9 @@ struct MotionRunHooks {
     std::function<void(Movie&)> on_movie;
 };
 
-// Reports every failure with a box owned by `owner`. `busy_cursor` is the
-// Run's wait cursor; it goes once the steps are computed, before the movie
-// plays, which it does until the user ends it.
-void run_motion_demo(Window* owner, const DirConfig& config, const MotionRunParameters& parameters,
-                     MovieSettings& settings, std::optional<WaitCursor>& busy_cursor,
-                     const MotionRunHooks& hooks = {});
+// A failure is returned for the dialog's boxes, by which time the run's movie
+// is gone. `busy_cursor` is the Run's wait cursor; it goes once the steps are
+// computed, before the movie plays, which it does until the user ends it.
+Result<void> run_motion_demo(Window* owner, const DirConfig& config, const MotionRunParameters& parameters,
+                             MovieSettings& settings, std::optional<WaitCursor>& busy_cursor,
+                             const MotionRunHooks& hooks = {});

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "message_box.h"
 #include "pcm_run.h"
 #include "result_launch.h"
 #include "wait_cursor.h"
@@ -117,7 +118,8 @@ void PcmDialog::run_coding(Dialog& dialog) {
     parameters.dither = chosen(1) ? value(1) : 0.0;
     parameters.bits = chosen(0) ? int(value(0)) : 0;
     std::string quality;
-    const auto path = pcm_run(&dialog, config_, frame_.chosen_input_path(dialog, config_.data_dir), parameters, random_, &quality);
+    const auto path = pcm_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), parameters, random_, &quality);
+    if (!path) show_failure_boxes(&dialog, path.failure());
     dialog.set_text(quality_readout, path ? quality : std::string());  // a failed run leaves no figures
     if (!path) return;
     std::string caption = frame_.chosen_label(dialog);

@@ -1,44 +1,30 @@
-// The files of a still-image demo's run: reading the chosen test image from
-// the data directory and writing each result to a new temporary file that
-// carries the input's header, with the boxes every demo shows on the way.
+// The files of a demo's run: reading the chosen picture or sequence and
+// writing each result to a new temporary file that carries the input's
+// header, with the failures told in the words of every demo's boxes.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "coding_pipeline.h"
 #include "dir_config.h"
+#include "result.h"
 #include "tov_file.h"
 #include "window.h"
 
-struct DemoInput {
-    std::string path;
-    TovHandle file;
-    ImageSize size;
-    std::vector<std::uint8_t> pixels;
-};
+// "Can't open input file." or "Can't use input file: ..." titled with the
+// input's path, "GlobalAllocPtr failed.", "Can't open output file." or "Can't
+// write output file: the disk may be full." titled with the result's path.
+extern const TovWords demo_words;
 
-// Opens the TOV file at `path` and reads it whole. On failure the box has
-// been shown: "Can't open input file." titled with the path, or
-// "GlobalAllocPtr failed.".
-std::optional<DemoInput> read_demo_input(Window* parent, std::string_view path);
+// A buffer of `bytes`, or "GlobalAllocPtr failed.".
+Result<std::vector<std::uint8_t>> allocate_demo_buffer(std::size_t bytes);
 
-// A buffer of `bytes`; "GlobalAllocPtr failed." when there is no memory.
-std::optional<std::vector<std::uint8_t>> allocate_demo_buffer(Window* parent, std::size_t bytes);
+// Reads the picture at `input_path`, codes it and writes each image the coder
+// makes to the next free result name in temp_dir. A run that fails leaves no
+// result behind.
+Result<CodedResults> code_demo_image(const DirConfig& config, const std::string& input_path, const ImageCoder& coder);
 
-struct DemoResult {
-    std::string path;
-    TovHandle file;
-};
-
-// Reserves the next result name in temp_dir and creates it with `header`.
-// "Can't open output file." titled with the path when it cannot.
-std::optional<DemoResult> create_demo_result(Window* parent, const DirConfig& config, const TovHeader& header);
-
-// Writes the pixels and closes the file. A write that does not reach the
-// disk (a full disk) removes the result and says so: no half-written file is
-// left for a viewer to show.
-bool write_demo_result(Window* parent, DemoResult& result, ImageSize size, std::span<const std::uint8_t> pixels);
+// `frames` images of the header's size from `path`, one after another.
+Result<TovImage> read_demo_input(const std::string& path, int frames = 1);

@@ -138,3 +138,7 @@ void show_error_box(Window* owner, std::optional<std::string_view> title, std::o
 void show_info_box(Window* owner, std::optional<std::string_view> title, std::optional<std::string_view> message) {
     show_box(info_box, owner, title, message);
 }
+
+void show_failure_boxes(Window* owner, const Failure& failure) {
+    for (const FailureMessage& message : failure.messages()) show_error_box(owner, message.title, message.text);
+}

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "dialog_template.h"
+#include "result.h"
 #include "window.h"
 
 inline constexpr int box_title_id = 4097;
@@ -21,6 +22,9 @@ inline constexpr int info_picture_id = 904;
 
 void show_error_box(Window* owner, std::optional<std::string_view> title, std::optional<std::string_view> message);
 void show_info_box(Window* owner, std::optional<std::string_view> title, std::optional<std::string_view> message);
+
+// An error box for each of the failure's messages, in order.
+void show_failure_boxes(Window* owner, const Failure& failure);
 
 // The templates as they are for texts that fit them, for tests and screenshots.
 const DialogTemplate& error_box_template();

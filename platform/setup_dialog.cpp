@@ -89,7 +89,7 @@ bool run_setup_loop(Window* owner, const SetupSpec& spec, DirConfig& config) {
     bool correct = false;
     do {
         confirmed = run_setup_dialog(owner, spec, config) == 1;
-        correct = read_dir_config(spec.config_path, spec.keys, config);
+        correct = read_dir_config(spec.config_path, spec.keys, config).ok();
         if (!correct) show_error_box(owner, std::nullopt, "Initialization file is not correct!");
     } while (!correct && confirmed);
     return correct;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "message_box.h"
 #include "result_launch.h"
 #include "subsample_run.h"
 #include "wait_cursor.h"
@@ -105,7 +106,8 @@ void SubsampleDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     const int n = taps(dialog), c = factor(dialog);
     std::string quality;
-    const auto path = subsample_run(&dialog, config_, frame_.chosen_input_path(dialog, config_.data_dir), c, n, window(), &quality);
+    const auto path = subsample_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), c, n, window(), &quality);
+    if (!path) show_failure_boxes(&dialog, path.failure());
     dialog.set_text(quality_readout, path ? quality : std::string());  // a failed run leaves no figures
     if (!path) return;
     std::string caption = frame_.chosen_label(dialog);

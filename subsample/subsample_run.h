@@ -2,15 +2,14 @@
 // filtered and subsampled in memory, written to a new temporary result file.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "dir_config.h"
 #include "prefilter.h"
-#include "window.h"
+#include "result.h"
 
-// The result's path, or none after the failure's box (owned by `parent`).
+// The result's path, or why there is none (for the dialog's boxes).
 // `quality` receives the read-out of the result against the input.
-std::optional<std::string> subsample_run(Window* parent, const DirConfig& config, std::string_view input_path,
-                                         int factor, int taps, PrefilterWindow window, std::string* quality = nullptr);
+Result<std::string> subsample_run(const DirConfig& config, std::string_view input_path, int factor, int taps,
+                                  PrefilterWindow window, std::string* quality = nullptr);

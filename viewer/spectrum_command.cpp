@@ -26,13 +26,13 @@ std::optional<std::string> make_spectrum_file(std::string& name) {
 }
 
 bool write_spectrum_file(const std::string& name, const SpectrumSource& source) {
-    TovHandle file = tov_create(name, source.header, TovCreateMode::reserved);
+    auto file = tov_create(name, source.header, TovCreateMode::reserved);
     if (!file) return false;
     for (int r = 0; r < source.size.rows; ++r)
         tov_write_row(*file, std::uint32_t(r),
                       source.pixels.subspan(std::size_t(r) * std::size_t(source.stride), std::size_t(source.size.columns)));
     const bool written = tov_flush(*file);
-    tov_close(file);
+    tov_close(*file);
     return written;
 }
 

@@ -51,7 +51,7 @@ int run_viewer(int argc, char** argv, ViewerVariant variant) {
     if (options.file_name_refused) return 0;  // its box said why; "no file like that" would mislead
 
     std::optional<HandOver> hand_over;
-    TovHandle image = tov_open(options.file_name);
+    auto image = tov_open(options.file_name);
     if (!image) {
         show_error_box(nullptr, options.file_name, "There is no file like that!");
         return 0;
@@ -60,9 +60,9 @@ int run_viewer(int argc, char** argv, ViewerVariant variant) {
     // `image` is declared after `hand_over` would be if it were a plain
     // local, so close it explicitly before the file goes.
     struct CloseFirst {
-        TovHandle& image;
+        TovFile& image;
         ~CloseFirst() { tov_close(image); }
-    } close_first{image};
+    } close_first{*image};
 
     const auto size = tov_image_size(*image);
     if (!size) {

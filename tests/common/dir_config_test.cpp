@@ -49,7 +49,7 @@ TEST(DirConfig, ReadsKeysAsTheFileSaysThem) {
         TempDir dir;
         write_text(dir.file("c.INI"), c.text);
         DirConfig config{"old/", "old/", "old/", "", ""};
-        EXPECT_EQ(read_dir_config(dir.file("c.INI"), ConfigKeys::launcher, config), c.correct) << c.name;
+        EXPECT_EQ(read_dir_config(dir.file("c.INI"), ConfigKeys::launcher, config).ok(), c.correct) << c.name;
         EXPECT_EQ(config.exec_dir, c.exec_dir) << c.name;
         EXPECT_EQ(config.data_dir, c.data_dir) << c.name;
         EXPECT_EQ(config.temp_dir, c.temp_dir) << c.name;
@@ -58,8 +58,19 @@ TEST(DirConfig, ReadsKeysAsTheFileSaysThem) {
 
 TEST(DirConfig, MissingFileLeavesTheConfigurationUnchanged) {
     DirConfig config{"a/", "b/", "c/", "", ""};
-    EXPECT_FALSE(read_dir_config("/nonexistent/dir/x.INI", ConfigKeys::launcher, config));
+    const auto read = read_dir_config("/nonexistent/dir/x.INI", ConfigKeys::launcher, config);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.failure().title(), "/nonexistent/dir/x.INI");
+    EXPECT_EQ(read.error(), "No such file or directory");
     EXPECT_EQ(config.exec_dir, "a/");
+}
+
+TEST(DirConfig, AnIncompleteFileNamesTheKeysItLacks) {
+    TempDir dir;
+    write_text(dir.file("c.INI"), "DATADIR /d/\n");
+    DirConfig config;
+    EXPECT_EQ(read_dir_config(dir.file("c.INI"), ConfigKeys::launcher, config).error(),
+              "it does not give EXECDIR, TEMPDIR");
 }
 
 TEST(DirConfig, MotionKeySetReadsItsOwnKeys) {

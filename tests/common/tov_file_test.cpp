@@ -5,6 +5,7 @@
 
 #include <numeric>
 
+#include "coding_pipeline.h"
 #include "test_support.h"
 
 namespace {
@@ -52,15 +53,19 @@ TEST(TovFile, OpenNeedsTheWholeHeader) {
     EXPECT_FALSE(tov_open(dir.file("missing")));
     EXPECT_FALSE(tov_open(dir.path()));
     EXPECT_TRUE(tov_open(dir.file("512")));
-    EXPECT_EQ(tov_open_failure(dir.file("511")), "it is shorter than the 512-byte TOV header");
-    EXPECT_EQ(tov_open_failure(dir.path()), "it is a directory");
+    // The failure names the file and says why in words.
+    const auto missing = tov_open(dir.file("missing"));
+    EXPECT_EQ(missing.failure().title(), dir.file("missing"));
+    EXPECT_EQ(missing.error(), "No such file or directory");
+    EXPECT_EQ(tov_open(dir.file("511")).error(), "it is shorter than the 512-byte TOV header");
+    EXPECT_EQ(tov_open(dir.path()).error(), "it is a directory");
 }
 
 TEST(TovFile, MissingPixelsReadWhite) {
     TempDir dir;
     auto pixels = ramp(4 * 3);
     auto bytes = tov_bytes(4, 3, pixels);
-    bytes.resize(bytes.size() - 5);
+    bytes.erase(bytes.end() - 5, bytes.end());  // the last 5 pixels missing
     write_bytes(dir.file("short.TOV"), bytes);
 
     auto file = tov_open(dir.file("short.TOV"));
@@ -83,8 +88,8 @@ TEST(TovFile, ResultHeaderIsAByteCopyOfTheSource) {
         tov_write_row(*result, 1, std::vector<std::uint8_t>{4, 5, 6});  // any order
         tov_write_row(*result, 0, std::vector<std::uint8_t>{1, 2, 3});
         EXPECT_TRUE(tov_flush(*result));
-        tov_close(result);
-        EXPECT_FALSE(result);
+        tov_close(*result);
+        EXPECT_FALSE(result->stream);
     }
     auto bytes = read_bytes(dir.file("r.TOV"));
     ASSERT_EQ(bytes.size(), 512u + 6);
@@ -163,6 +168,109 @@ TEST(TovFile, SaveAndLoadRoundTrip) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->header, image.header);
     EXPECT_EQ(loaded->pixels, image.pixels);
+}
+
+// --- Failures as values, and the one read-code-write path ----------------
+
+Result<std::string> named(bool ok) {
+    if (!ok) return Failure{"a.TOV", "it is missing"}.then("nothing was done");
+    return std::string("a.TOV");
+}
+
+Result<std::size_t> length_of_name(bool ok) {
+    const std::string name = TRY(named(ok));
+    return name.size();
+}
+
+Result<void> checked(bool ok) {
+    TRY(length_of_name(ok));
+    return {};
+}
+
+TEST(Result, TryGivesTheValueOrPassesEveryMessageOnToAnotherType) {
+    EXPECT_EQ(*length_of_name(true), 5u);
+    EXPECT_TRUE(checked(true));
+    const auto failed = checked(false);
+    ASSERT_FALSE(failed);
+    const auto messages = failed.failure().messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].title, "a.TOV");
+    EXPECT_EQ(messages[0].text, "it is missing");
+    EXPECT_EQ(messages[1].title, std::nullopt);
+    EXPECT_EQ(messages[1].text, "nothing was done");
+    EXPECT_EQ(failed.error(), "it is missing");
+}
+
+// An input of 3 x 2 and a coder that makes its inverse and a two-frame image.
+struct PipelineSetup {
+    TempDir dir;
+    std::string input = dir.file("in.TOV");
+    PipelineSetup() {
+        auto bytes = tov_bytes(3, 2, {1, 2, 3, 4, 5, 6});
+        bytes[7] = 99;  // an opaque header byte the results must carry
+        write_bytes(input, bytes);
+    }
+    static Result<CodedImages> code(TovImage& image) {
+        std::vector<std::uint8_t> inverse(image.pixels.size());
+        for (std::size_t i = 0; i < inverse.size(); ++i) inverse[i] = std::uint8_t(255 - image.pixels[i]);
+        std::vector<std::uint8_t> twice = image.pixels;
+        twice.insert(twice.end(), image.pixels.begin(), image.pixels.end());
+        return coded_images(std::move(inverse), std::move(twice));
+    }
+    ResultPlaces places(TovCreateMode mode, std::size_t failing = 99) {
+        return {[this, mode, failing](std::size_t k) -> Result<std::string> {
+                    if (k == failing) return Failure{"no room for result " + std::to_string(k)};
+                    const std::string path = dir.file("r") + std::to_string(k);
+                    if (mode == TovCreateMode::reserved) write_text(path, "");  // as a reserving maker does
+                    return path;
+                },
+                mode};
+    }
+};
+
+TEST(CodingPipeline, EachImageIsWrittenUnderTheInputsHeader) {
+    PipelineSetup s;
+    auto results = code_tov_image({tov_plain_words, s.places(TovCreateMode::replace)}, s.input, PipelineSetup::code);
+    ASSERT_TRUE(results) << results.error();
+    ASSERT_EQ(results->paths, (std::vector<std::string>{s.dir.file("r0"), s.dir.file("r1")}));
+    const auto input = read_bytes(s.input);
+    const auto inverse = read_bytes(s.dir.file("r0"));
+    const auto twice = read_bytes(s.dir.file("r1"));
+    ASSERT_EQ(inverse.size(), 512u + 6);
+    ASSERT_EQ(twice.size(), 512u + 12) << "as many rows as the image holds";
+    EXPECT_TRUE(std::equal(input.begin(), input.begin() + 512, inverse.begin()));
+    EXPECT_TRUE(std::equal(input.begin(), input.begin() + 512, twice.begin()));
+    EXPECT_EQ(inverse[512], 254);
+    EXPECT_EQ(twice[517 + 6], 6);
+    EXPECT_EQ(results->images[0], std::vector<std::uint8_t>(inverse.begin() + 512, inverse.end()));
+}
+
+TEST(CodingPipeline, AFailedRunLeavesNoReservedResultButTheUsersFiles) {
+    for (TovCreateMode mode : {TovCreateMode::reserved, TovCreateMode::replace}) {
+        PipelineSetup s;
+        auto results = code_tov_image({tov_plain_words, s.places(mode, 1)}, s.input, PipelineSetup::code);
+        ASSERT_FALSE(results);
+        EXPECT_EQ(results.error(), "no room for result 1");
+        EXPECT_EQ(file_exists(s.dir.file("r0")), mode == TovCreateMode::replace);
+    }
+}
+
+TEST(CodingPipeline, FailuresAreToldInTheCallersWords) {
+    PipelineSetup s;
+    bool coded = false;
+    auto coder = [&coded](TovImage&) -> Result<CodedImages> {
+        coded = true;
+        return Failure{"the coder gave up"};
+    };
+    const CodingRun run{tov_plain_words, s.places(TovCreateMode::replace)};
+    EXPECT_EQ(code_tov_image(run, s.dir.file("none.TOV"), coder).error(),
+              s.dir.file("none.TOV") + ": cannot open it: No such file or directory");
+    EXPECT_FALSE(coded);
+    EXPECT_EQ(code_tov_image(run, s.input, coder).error(), "the coder gave up");
+    EXPECT_FALSE(file_exists(s.dir.file("r0"))) << "nothing is written after a coder's failure";
+    auto unwritable = [](std::size_t) -> Result<std::string> { return std::string("/no/such/dir/r.TOV"); };
+    EXPECT_EQ(code_tov_image({tov_plain_words, {unwritable}}, s.input, PipelineSetup::code).error(),
+              "/no/such/dir/r.TOV: cannot create it: No such file or directory");
 }
 
 }  // namespace

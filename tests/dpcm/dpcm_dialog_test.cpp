@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dpcm_fit.h"
 #include "gui_support.h"
 #include "image_metrics.h"
+#include "memory_seam.h"
 #include "test_support.h"
 #include "tov_file.h"
 
@@ -206,6 +209,25 @@ TEST(DpcmDialog, AMissingImageStartsNoViewer) {
     EXPECT_EQ(modals.shown[0].title, empty.path() + "/baboon.TOV");
     EXPECT_EQ(modals.shown[0].message, "Can't open input file.");
     EXPECT_TRUE(starts.lines.empty());
+}
+
+// The coder's own working rows (80 bytes a column) cannot be had although the
+// picture and its difference can: both boxes in order, no viewer, no result.
+TEST(DpcmDialog, ACoderWithoutWorkingMemoryShowsBothBoxesAndLeavesNoResult) {
+    TempDir data, temp;
+    write_bytes(data.file("camm200.TOV"), tov_bytes(2000, 2, std::vector<std::uint8_t>(4000, 100)));
+    StartRecorder starts;
+    ModalRecorder modals;
+    DpcmDialog demo(DirConfig{"/opt/demo/", data.path() + "/", temp.path() + "/", "", ""});
+    auto dialog = open_dialog(demo.layout(), demo.procedure());
+    set_memory_limit(10000);
+    dialog->click(id_run);
+    set_memory_limit(std::nullopt);
+    ASSERT_EQ(modals.shown.size(), 2u);
+    EXPECT_EQ(modals.shown[0].message, "GlobalAllocPtr failed.");
+    EXPECT_EQ(modals.shown[1].message, "Could not do the processing!");
+    EXPECT_TRUE(starts.lines.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::string written_back(std::string value) {
 void check_key_set(std::string_view text, ConfigKeys keys, MemoryFile& input, MemoryFile& rewritten) {
     DirConfig config{std::string(untouched), std::string(untouched), std::string(untouched), std::string(untouched),
                      std::string(untouched)};
-    const bool complete = read_dir_config(input.path(), keys, config);
+    const bool complete = read_dir_config(input.path(), keys, config).ok();
 
     const auto names = config_key_names(keys);
     const auto fields = config_fields(config, keys);
@@ -59,7 +59,7 @@ void check_key_set(std::string_view text, ConfigKeys keys, MemoryFile& input, Me
                                                 values);
     rewritten.assign(std::span(reinterpret_cast<const std::uint8_t*>(written.data()), written.size()));
     DirConfig again;
-    fuzz_check(read_dir_config(rewritten.path(), keys, again), "a written file reads as complete");
+    fuzz_check(read_dir_config(rewritten.path(), keys, again).ok(), "a written file reads as complete");
     const auto again_fields = config_fields(again, keys);
     for (std::size_t k = 0; k < values.size(); ++k)
         fuzz_check(*again_fields[k] == written_back(values[k]), "a written value reads back with its separator");

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes bytes{std::span(data, size)};
     input.assign(bytes.file);
 
-    TovHandle file = tov_open(input.path());
+    auto file = tov_open(input.path());
     fuzz_check(bool(file) == (size >= tov_header_size), "tov_open opens exactly the files with a whole header");
     if (!file) {
         fuzz_check(!load_tov_image(input.path()).ok(), "load_tov_image refuses a file without a whole header");

@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file_bytes[44] = std::uint8_t(vector_rows >> 8);
     file_bytes.insert(file_bytes.end(), vector_pixels.begin(), vector_pixels.end());
     vector_file.assign(file_bytes);
-    TovHandle vectors = tov_open(vector_file.path());
+    auto vectors = tov_open(vector_file.path());
     fuzz_check(bool(vectors), "a vector file with a whole header opens");
     const VectorBytes model{vector_columns, vector_pixels};
 

@@ -84,7 +84,7 @@ TEST(MotionStep, EqualsItsDefinitionForAnyVectorsAndTables) {
                 }
             TempDir dir;
             write_bytes(dir.file("v.TOV"), vector_file(c.frame, c.block, dx, dy, 3));
-            TovHandle vectors = tov_open(dir.file("v.TOV"));
+            auto vectors = tov_open(dir.file("v.TOV"));
             ASSERT_TRUE(vectors && vector_file_fits(*vectors, c.frame, c.block));
             std::vector<std::uint8_t> horizontal(std::size_t(std::max(c.frame.columns, columns + 3))), vertical(horizontal);
             for (int k = 0; k < 2; ++k) {

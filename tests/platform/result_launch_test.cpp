@@ -49,10 +49,10 @@ TEST(ResultLaunch, ACommandLineOver199CharactersIsNotStarted) {
 TEST(ResultLaunch, ResultNamesAreReservedInOrder) {
     TempDir dir;
     const std::string prefix = dir.path() + "/";
-    EXPECT_EQ(make_result_path(prefix), prefix + "Pavex_AA.AAA");
-    EXPECT_EQ(make_result_path(prefix), prefix + "Pavex_AA.AAB");
+    EXPECT_EQ(make_result_path(prefix).value(), prefix + "Pavex_AA.AAA");
+    EXPECT_EQ(make_result_path(prefix).value(), prefix + "Pavex_AA.AAB");
     ::unlink((prefix + "Pavex_AA.AAA").c_str());
-    EXPECT_EQ(make_result_path(prefix), prefix + "Pavex_AA.AAA");
+    EXPECT_EQ(make_result_path(prefix).value(), prefix + "Pavex_AA.AAA");
     EXPECT_EQ(result_name_letters(25), "AA.AAZ");
     EXPECT_EQ(result_name_letters(26), "AA.ABA");
     EXPECT_EQ(result_name_letters(result_name_count - 1), "ZZ.ZZZ");
@@ -72,7 +72,7 @@ TEST(ResultLaunch, APlantedLinkIsNeitherFollowedNorOverwritten) {
     TempDir dir;
     write_text(dir.file("target"), "precious");
     ASSERT_EQ(::symlink(dir.file("target").c_str(), dir.file("Pavex_AA.AAA").c_str()), 0);
-    EXPECT_EQ(make_result_path(dir.path() + "/"), dir.file("Pavex_AA.AAB"));
+    EXPECT_EQ(make_result_path(dir.path() + "/").value(), dir.file("Pavex_AA.AAB"));
     EXPECT_EQ(read_text(dir.file("target")), "precious");
     char link[256] = {};
     EXPECT_GT(::readlink(dir.file("Pavex_AA.AAA").c_str(), link, sizeof link), 0);
@@ -81,8 +81,13 @@ TEST(ResultLaunch, APlantedLinkIsNeitherFollowedNorOverwritten) {
 TEST(ResultLaunch, AFullOrMissingDirectoryGivesNone) {
     TempDir dir;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(make_result_path(dir.path() + "/", 3));
-    EXPECT_FALSE(make_result_path(dir.path() + "/", 3));
-    EXPECT_FALSE(make_result_path(dir.path() + "/no/such/dir/"));
+    const auto full = make_result_path(dir.path() + "/", 3);
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.failure().title(), dir.file("Pavex_AA.AAC")) << "the last name tried";
+    EXPECT_EQ(full.error(), "every result name is taken");
+    const auto missing = make_result_path(dir.path() + "/no/such/dir/");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "No such file or directory");
 }
 
 TEST(ResultLaunch, HandedOverNames) {

@@ -40,7 +40,7 @@ TEST(OutOfMemory, ADemoRunShowsGlobalAllocPtrFailedAndRunsAgainLater) {
 TEST(OutOfMemory, TheViewerSaysOutOfMemoryAndTheSpectrumNotEnoughMemoryForFft) {
     TempDir dir;
     write_bytes(dir.file("i.TOV"), tov_bytes(64, 64, noise_bytes(64 * 64, 3)));
-    TovHandle file = tov_open(dir.file("i.TOV"));
+    auto file = tov_open(dir.file("i.TOV"));
     const ImageSize size = *tov_image_size(*file);
     std::vector<std::uint8_t> row(64);
     ModalRecorder modals;
@@ -91,7 +91,7 @@ TEST(ResourceBounds, AHeaderMayClaimNoMoreThanTheFileCanBack) {
     for (const Case& c : cases) {
         const std::string path = dir.file("i.TOV");
         write_bytes(path, tov_bytes(c.columns, c.rows, std::vector<std::uint8_t>(c.pixels_held, 9)));
-        TovHandle file = tov_open(path);
+        auto file = tov_open(path);
         ASSERT_TRUE(file);
         const auto size = tov_image_size(*file, c.frames);
         EXPECT_EQ(bool(size), c.usable) << c.columns << " x " << c.rows << " x " << c.frames << " on " << c.pixels_held;

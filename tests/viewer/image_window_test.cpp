@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
+
 #include "gui_support.h"
 #include "placement.h"
 #include "handed_over.h"
@@ -29,13 +31,13 @@ namespace {
 
 struct OpenImage {
     TempDir dir;
-    TovHandle file;
+    std::optional<TovFile> file;
     ImageSize size;
     std::vector<std::uint8_t> row_buffer;
 
     OpenImage(int columns, int rows, const std::vector<std::uint8_t>& pixels) {
         write_bytes(dir.file("i.TOV"), tov_bytes(columns, rows, pixels));
-        file = tov_open(dir.file("i.TOV"));
+        file = tov_open(dir.file("i.TOV")).release_value();
         size = *tov_image_size(*file);
         row_buffer.resize(std::size_t(columns));
     }

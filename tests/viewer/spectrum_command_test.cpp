@@ -44,7 +44,7 @@ private:
 // directory for the spectrum files.
 struct SpectrumFixture {
     TempDir dir;
-    TovHandle file;
+    std::optional<TovFile> file;
     ImageSize size;
     TmpdirSetting tmpdir{dir.path().c_str()};
     std::vector<std::uint8_t> grey, row_buffer;
@@ -53,7 +53,7 @@ struct SpectrumFixture {
         std::vector<std::uint8_t> bytes = tov_bytes(columns, rows, grey);
         for (int k = 0; k < 41; ++k) bytes[std::size_t(k)] = std::uint8_t(200 + k);  // opaque header bytes
         write_bytes(dir.file("i.TOV"), bytes);
-        file = tov_open(dir.file("i.TOV"));
+        file = tov_open(dir.file("i.TOV")).release_value();
         size = *tov_image_size(*file);
         row_buffer.resize(std::size_t(columns));
     }

@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0) return 0;  // the user's own file stays as it is
     const bool launcher = std::string_view(argv[2]) == "launcher";
-    if (!write_dir_config(path, launcher ? launcher_title : motion_title,
-                          launcher ? ConfigKeys::launcher : ConfigKeys::motion, {argv[3], argv[4], argv[5]})) {
-        std::fprintf(stderr, "write_default_config: cannot write %s\n", path.c_str());
+    if (auto written = write_dir_config(path, launcher ? launcher_title : motion_title,
+                                        launcher ? ConfigKeys::launcher : ConfigKeys::motion, {argv[3], argv[4], argv[5]});
+        !written) {
+        std::fprintf(stderr, "write_default_config: cannot write %s: %s\n", path.c_str(), written.error().c_str());
         return 1;
     }
     return 0;

@@ -18,7 +18,7 @@
 namespace {
 
 bool save_sequence(const std::string& path, const std::vector<Frame>& frames) {
-    TovHandle file = tov_create(path, tov_header_for({frame_side, frame_side}));
+    auto file = tov_create(path, tov_header_for({frame_side, frame_side}));
     if (!file) {
         std::fprintf(stderr, "make_sequences: %s: cannot create it: %s\n", path.c_str(), std::strerror(errno));
         return false;

@@ -9,6 +9,7 @@
 #include "dpcm_fit.h"
 #include "image_metrics.h"
 #include "subcommands.h"
+#include "tool_pipeline.h"
 #include "tool_support.h"
 #include "tov_file.h"
 
@@ -65,27 +66,30 @@ const CommandLine<DpcmLine> dpcm_line{"dpcm", &DpcmLine::files, {
 
 int run_dpcm(const DpcmLine& line) {
     const bool fit = line.table == "fit";
-    auto image = load_tov_image(line.files[0]);
-    if (!image) return report_failure("dpcm", image.error());
-    Result<DpcmPredictionRow> row = fit ? dpcm_fit_row(image->pixels, image->size.columns, image->size.rows, line.model)
-                                        : Result<DpcmPredictionRow>(dpcm_table_row(line.table_row, line.model));
-    if (!row) return report_failure("dpcm", line.files[0] + ": " + row.error());
-    const std::vector<std::uint8_t> original = image->pixels;
-    TovImage difference{image->header, image->size, std::vector<std::uint8_t>(original.size())};
-    std::vector<std::uint8_t> indices(original.size());
-    const DpcmParameters parameters{line.bits, line.odd ? 1 : 0, line.model, row->coefficients,
-                                    row->variance, line.error_probability};
-    RandomSource random;  // state 1, as in a fresh program
-    if (!dpcm_code(image->pixels, difference.pixels, image->size.columns, image->size.rows, parameters, random,
-                   line.seed,
-                   indices))
-        return report_failure("dpcm", "not enough memory for the coder");
-    if (auto saved = save_tov_image(line.files[1], *image); !saved) return report_failure("dpcm", saved.error());
-    if (auto saved = save_tov_image(line.files[2], difference); !saved)
-        return report_failure("dpcm", saved.error());
+    const std::string& input_path = line.files[0];
+    std::optional<DpcmPredictionRow> row;
+    std::vector<std::uint8_t> original, indices;
+    auto coded = code_tool_image(
+        input_path, std::span(line.files).subspan(1), [&](TovImage& image) -> Result<CodedImages> {
+            const int columns = image.size.columns, rows = image.size.rows;
+            auto chosen = fit ? dpcm_fit_row(image.pixels, columns, rows, line.model)
+                              : Result<DpcmPredictionRow>(dpcm_table_row(line.table_row, line.model));
+            if (!chosen) return Failure{input_path + ": " + chosen.error()};
+            row = *chosen;
+            original = image.pixels;
+            std::vector<std::uint8_t> difference(original.size());
+            indices.resize(original.size());
+            const DpcmParameters parameters{line.bits,         line.odd ? 1 : 0, line.model, row->coefficients,
+                                            row->variance, line.error_probability};
+            RandomSource random;  // state 1, as in a fresh program
+            if (!dpcm_code(image.pixels, difference, columns, rows, parameters, random, line.seed, indices))
+                return Failure{"not enough memory for the coder"};
+            return coded_images(std::move(image.pixels), std::move(difference));
+        });
+    if (!coded) return report_failure("dpcm", coded.error());
     print_row(fit ? "fitted to the image" : "table row " + std::string(dpcm_image_names[std::size_t(line.table_row)]),
               line.model, *row);
-    print_psnr(original, image->pixels);
+    print_psnr(original, coded->images[0]);
     std::printf("Rate: %.3f bits/pixel (entropy of the quantiser indices)\n", entropy_bits(indices));
     return 0;
 }

@@ -77,8 +77,9 @@ public:
 
     Result<void> start(ImageSize frame) {
         frame_ = frame;
-        file_ = tov_create(path_, tov_header_for(frame));
-        if (!file_) return Failure{path_ + ": cannot create it: " + std::strerror(errno)};
+        auto file = tov_create(path_, tov_header_for(frame));
+        if (!file) return tov_plain_words.cannot_create(path_, file.error());
+        file_ = file.release_value();
         return {};
     }
     // Row `row` of frame `frame`; the rows of a frame in order.
@@ -97,7 +98,7 @@ public:
 
 private:
     std::string path_;
-    TovHandle file_;
+    std::optional<TovFile> file_;
     ImageSize frame_;
     bool finished_ = false;
 };
@@ -191,7 +192,7 @@ std::vector<std::string> numbered_paths(const NumberPattern& pattern, long long 
 Result<long long> import_y4m(const std::string& path, std::optional<long long> wanted, const std::optional<Region>& crop,
                              SequenceWriter& writer) {
     FileStream file(std::fopen(path.c_str(), "rbe"));
-    if (!file) return Failure{path + ": cannot open it: " + tov_open_failure(path)};
+    if (!file) return tov_plain_words.cannot_open(path, std::strerror(errno));
     auto format = read_y4m_header(file.get());
     if (!format) return Failure{path + ": " + format.error()};
     auto region = frame_region(format->columns, format->rows, crop);

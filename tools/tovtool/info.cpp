@@ -11,9 +11,9 @@
 namespace {
 
 bool describe(const std::string& path) {
-    TovHandle file = tov_open(path);
+    auto file = tov_open(path);
     if (!file) {
-        report_failure("info", path + ": not a TOV file: " + tov_open_failure(path));
+        report_failure("info", path + ": not a TOV file: " + file.error());
         return false;
     }
     struct stat status {};

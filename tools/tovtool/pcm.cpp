@@ -6,6 +6,7 @@
 #include "image_metrics.h"
 #include "pcm_code.h"
 #include "subcommands.h"
+#include "tool_pipeline.h"
 #include "tool_support.h"
 #include "tov_file.h"
 
@@ -28,14 +29,17 @@ const CommandLine<PcmLine> pcm_line{"pcm", &PcmLine::files, {
 }};
 
 int run_pcm(const PcmLine& line) {
-    PcmParameters parameters{line.bits, line.dither, line.error_probability};
-    auto image = load_tov_image(line.files[0]);
-    if (!image) return report_failure("pcm", image.error());
-    const std::vector<std::uint8_t> original = image->pixels;
-    RandomSource random;  // state 1, as in a fresh program
-    pcm_code(image->pixels, parameters, random, line.seed);
-    if (auto saved = save_tov_image(line.files[1], *image); !saved) return report_failure("pcm", saved.error());
-    print_psnr(original, image->pixels);
+    const PcmParameters parameters{line.bits, line.dither, line.error_probability};
+    std::vector<std::uint8_t> original;
+    auto coded = code_tool_image(line.files[0], std::span(line.files).subspan(1),
+                                 [&](TovImage& image) -> Result<CodedImages> {
+                                     original = image.pixels;
+                                     RandomSource random;  // state 1, as in a fresh program
+                                     pcm_code(image.pixels, parameters, random, line.seed);
+                                     return coded_images(std::move(image.pixels));
+                                 });
+    if (!coded) return report_failure("pcm", coded.error());
+    print_psnr(original, coded->images[0]);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "subcommands.h"
+#include "tool_pipeline.h"
 #include "tov_file.h"
 
 namespace {
@@ -21,13 +22,15 @@ const CommandLine<SpectrumLine> spectrum_line{"spectrum", &SpectrumLine::files, 
 }};
 
 int run_spectrum(const SpectrumLine& line) {
-    auto image = load_tov_image(line.files[0]);
-    if (!image) return report_failure("spectrum", image.error());
     const bool centred = !line.uncentred;
-    if (!compute_spectrum(image->pixels, image->size.columns, image->size.rows, image->size.columns, centred))
-        return report_failure("spectrum", "Not enough memory for FFT!");
-    if (auto saved = save_tov_image(line.files[1], *image); !saved)
-        return report_failure("spectrum", saved.error());
+    auto coded = code_tool_image(line.files[0], std::span(line.files).subspan(1),
+                                 [&](TovImage& image) -> Result<CodedImages> {
+                                     const ImageSize size = image.size;
+                                     if (!compute_spectrum(image.pixels, size.columns, size.rows, size.columns, centred))
+                                         return Failure{"Not enough memory for FFT!"};
+                                     return coded_images(std::move(image.pixels));
+                                 });
+    if (!coded) return report_failure("spectrum", coded.error());
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "subcommands.h"
 #include "subsample.h"
+#include "tool_pipeline.h"
 #include "tool_support.h"
 #include "tov_file.h"
 
@@ -24,12 +25,16 @@ const CommandLine<SubsampleLine> subsample_line{"subsample", &SubsampleLine::fil
 }};
 
 int run_subsample(const SubsampleLine& line) {
-    auto image = load_tov_image(line.files[0]);
-    if (!image) return report_failure("subsample", image.error());
-    const std::vector<std::uint8_t> original = image->pixels;
-    subsample_image(image->pixels, image->size.columns, image->size.rows, line.factor, line.taps, line.window);
-    if (auto saved = save_tov_image(line.files[1], *image); !saved) return report_failure("subsample", saved.error());
-    print_psnr(original, image->pixels);
+    std::vector<std::uint8_t> original;
+    auto coded = code_tool_image(line.files[0], std::span(line.files).subspan(1),
+                                 [&](TovImage& image) -> Result<CodedImages> {
+                                     original = image.pixels;
+                                     subsample_image(image.pixels, image.size.columns, image.size.rows, line.factor,
+                                                     line.taps, line.window);
+                                     return coded_images(std::move(image.pixels));
+                                 });
+    if (!coded) return report_failure("subsample", coded.error());
+    print_psnr(original, coded->images[0]);
     return 0;
 }
 

@@ -67,9 +67,8 @@ int run_vectors(const VectorsLine& line) {
     const SearchSettings settings{line.method, line.block, line.range};
 
     const std::string& sequence_path = line.files[0];
-    TovHandle sequence = tov_open(sequence_path);
-    if (!sequence)
-        return report_failure("vectors", sequence_path + ": cannot open it: " + tov_open_failure(sequence_path));
+    auto sequence = tov_open(sequence_path);
+    if (!sequence) return report_failure("vectors", tov_plain_words.cannot_open(sequence_path, sequence.error()).text());
     const auto frame = tov_image_size(*sequence);
     if (!frame) return report_failure("vectors", sequence_path + ": " + frame.error());
     long long count = line.frames;
