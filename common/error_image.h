@@ -1,0 +1,26 @@
+// The error image of a coded picture, as the PCM and subsampling demos show
+// it beside the result: each pixel e = 5 (result - input) + 128 in whole
+// numbers, clamped to 0..255. No error is mid-grey; an error of +26 or more is
+// white and one of -26 or less black, so the errors from -25 to +25 are told
+// apart.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+inline constexpr int error_image_gain = 5;
+inline constexpr int error_image_offset = 128;
+
+// Whether a run makes the error image too.
+enum class ErrorImage { none, wanted };
+
+constexpr std::uint8_t error_grey(std::uint8_t input, std::uint8_t result) {
+    const int difference = int(result) - int(input);
+    return std::uint8_t(std::clamp(error_image_gain * difference + error_image_offset, 0, 255));
+}
+
+// `error` receives the error image of `result` against `input`, pixel by
+// pixel; all three hold the same number of pixels.
+void write_error_image(std::span<const std::uint8_t> input, std::span<const std::uint8_t> result,
+                       std::span<std::uint8_t> error);
