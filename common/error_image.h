@@ -8,9 +8,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 inline constexpr int error_image_gain = 5;
 inline constexpr int error_image_offset = 128;
+
+// What follows the image's label in the caption of its error image's viewer
+// ("~" is a blank there); the factor is error_image_gain.
+inline constexpr std::string_view error_image_caption = ";~Error~[*5]";
 
 // Whether a run makes the error image too.
 enum class ErrorImage { none, wanted };

@@ -40,7 +40,7 @@ std::vector<ControlSpec> pcm_controls() {
     const char* bar_texts[3] = {"&Bitrate", "&Dither/Stepsize", "&Probability"};
     std::vector<ControlSpec> controls;
     for (int g = 0; g < 3; ++g) {
-        const int y = 65 + 60 * g;
+        const int y = 62 + 53 * g;
         const Group& group = groups[g];
         controls.push_back({-1, ControlKind::shaded_frame, "", 15, y, 165, 40});
         controls.push_back({group.box, ControlKind::check_box, check_texts[g], 20, y + 5, 75, 10});
@@ -48,6 +48,7 @@ std::vector<ControlSpec> pcm_controls() {
         controls.push_back({group.bar, ControlKind::scroll_bar, "", 80, y + 25, 60, 10});
         controls.push_back({group.text, ControlKind::text_centred, "", 145, y + 25, 26, 10});
     }
+    controls.push_back({error_image_box, ControlKind::check_box, "Show &Error Image", 20, 213, 120, 10});
     return controls;
 }
 
@@ -91,6 +92,7 @@ bool PcmDialog::handle(Dialog& dialog, const DialogEvent& event) {
                 DemoFrame::follow_check_box(dialog, event.id, {groups[g].bar, groups[g].text});
                 return true;
             }
+            if (event.id == error_image_box) return true;  // read when Run is pressed
             if (event.id == id_run) {
                 run_coding(dialog);
                 return true;
@@ -118,12 +120,18 @@ void PcmDialog::run_coding(Dialog& dialog) {
     parameters.dither = chosen(1) ? value(1) : 0.0;
     parameters.bits = chosen(0) ? int(value(0)) : 0;
     std::string quality;
-    const auto path = pcm_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), parameters, random_, &quality);
-    if (!path) show_failure_boxes(&dialog, path.failure());
-    dialog.set_text(quality_readout, path ? quality : std::string());  // a failed run leaves no figures
-    if (!path) return;
-    std::string caption = frame_.chosen_label(dialog);
+    const auto results = pcm_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), parameters, random_,
+                                 &quality, dialog.checked(error_image_box) ? ErrorImage::wanted : ErrorImage::none);
+    if (!results) show_failure_boxes(&dialog, results.failure());
+    dialog.set_text(quality_readout, results ? quality : std::string());  // a failed run leaves no figures
+    if (!results) return;
+    const std::string label = frame_.chosen_label(dialog);
+    std::string caption = label;
     for (int g = 0; g < 3; ++g)
         if (chosen(g)) append_caption(caption, format_fragment(groups[g].fragment, groups[g].labels[std::size_t(positions_[g])]));
-    viewers_.start(&dialog, caption, *path);
+    viewers_.start(&dialog, caption, results->coded);
+    if (results->error.empty()) return;
+    std::string error_caption = label;
+    append_caption(error_caption, error_image_caption);
+    viewers_.start(&dialog, error_caption, results->error);
 }

@@ -24,21 +24,22 @@ const char* window_caption(int id) {
 
 std::vector<ControlSpec> subsample_controls() {
     return {
-        {-1, ControlKind::shaded_frame, "", 15, 68, 165, 40},
-        {prefilter_box, ControlKind::check_box, "Apply &Prefiltering", 20, 73, 75, 10},
-        {-1, ControlKind::text_right, "&Number of Taps", 20, 94, 55, 10},
-        {taps_bar, ControlKind::scroll_bar, "", 85, 93, 60, 10},
-        {taps_text, ControlKind::text_centred, "", 155, 93, 16, 10},
-        {-1, ControlKind::shaded_frame, "", 65, 118, 65, 55},
-        {-1, ControlKind::text_left, "Window", 68, 121, 31, 8},
-        {rectangular, ControlKind::radio_button, "&Rectangular", 77, 133, 50, 10},
-        {triangular, ControlKind::radio_button, "&Triangular", 77, 145, 50, 10},
-        {hamming, ControlKind::radio_button, "&Hamming", 77, 157, 50, 10},
-        {-1, ControlKind::shaded_frame, "", 15, 183, 165, 40},
-        {subsample_box, ControlKind::check_box, "Apply &Subsampling", 20, 188, 75, 10},
-        {-1, ControlKind::text_right, "&Factor", 20, 209, 55, 10},
-        {factor_bar, ControlKind::scroll_bar, "", 85, 208, 60, 10},
-        {factor_text, ControlKind::text_centred, "", 155, 208, 16, 10},
+        {-1, ControlKind::shaded_frame, "", 15, 63, 165, 40},
+        {prefilter_box, ControlKind::check_box, "Apply &Prefiltering", 20, 68, 75, 10},
+        {-1, ControlKind::text_right, "&Number of Taps", 20, 89, 55, 10},
+        {taps_bar, ControlKind::scroll_bar, "", 85, 88, 60, 10},
+        {taps_text, ControlKind::text_centred, "", 155, 88, 16, 10},
+        {-1, ControlKind::shaded_frame, "", 65, 111, 65, 50},
+        {-1, ControlKind::text_left, "Window", 68, 114, 31, 8},
+        {rectangular, ControlKind::radio_button, "&Rectangular", 77, 124, 50, 10},
+        {triangular, ControlKind::radio_button, "&Triangular", 77, 136, 50, 10},
+        {hamming, ControlKind::radio_button, "&Hamming", 77, 148, 50, 10},
+        {-1, ControlKind::shaded_frame, "", 15, 169, 165, 40},
+        {subsample_box, ControlKind::check_box, "Apply &Subsampling", 20, 174, 75, 10},
+        {-1, ControlKind::text_right, "&Factor", 20, 195, 55, 10},
+        {factor_bar, ControlKind::scroll_bar, "", 85, 194, 60, 10},
+        {factor_text, ControlKind::text_centred, "", 155, 194, 16, 10},
+        {error_image_box, ControlKind::check_box, "Show &Error Image", 20, 213, 120, 10},
     };
 }
 
@@ -84,6 +85,7 @@ bool SubsampleDialog::handle(Dialog& dialog, const DialogEvent& event) {
                 DemoFrame::follow_check_box(dialog, subsample_box, {factor_bar, factor_text});
             else if (event.id >= rectangular && event.id <= hamming)
                 window_id_ = event.id;
+            else if (event.id == error_image_box) {}  // read when Run is pressed
             else if (event.id == id_run)
                 run_coding(dialog);
             else
@@ -106,11 +108,13 @@ void SubsampleDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     const int n = taps(dialog), c = factor(dialog);
     std::string quality;
-    const auto path = subsample_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), c, n, window(), &quality);
-    if (!path) show_failure_boxes(&dialog, path.failure());
-    dialog.set_text(quality_readout, path ? quality : std::string());  // a failed run leaves no figures
-    if (!path) return;
-    std::string caption = frame_.chosen_label(dialog);
+    const auto results = subsample_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), c, n, window(),
+                                       &quality, dialog.checked(error_image_box) ? ErrorImage::wanted : ErrorImage::none);
+    if (!results) show_failure_boxes(&dialog, results.failure());
+    dialog.set_text(quality_readout, results ? quality : std::string());  // a failed run leaves no figures
+    if (!results) return;
+    const std::string label = frame_.chosen_label(dialog);
+    std::string caption = label;
     char fragment[64];
     if (dialog.checked(prefilter_box)) {
         std::snprintf(fragment, sizeof fragment, ";~~PF:~[%d,%s]", n, window_caption(window_id_));
@@ -120,5 +124,9 @@ void SubsampleDialog::run_coding(Dialog& dialog) {
         std::snprintf(fragment, sizeof fragment, ";~~SS:~[%d]", c);
         append_caption(caption, fragment);
     }
-    viewers_.start(&dialog, caption, *path);
+    viewers_.start(&dialog, caption, results->coded);
+    if (results->error.empty()) return;
+    std::string error_caption = label;
+    append_caption(error_caption, error_image_caption);
+    viewers_.start(&dialog, error_caption, results->error);
 }

@@ -4,13 +4,18 @@
 #include "image_metrics.h"
 #include "subsample.h"
 
-Result<std::string> subsample_run(const DirConfig& config, std::string_view input_path, int factor, int taps,
-                                  PrefilterWindow window, std::string* quality) {
+Result<SubsampleResults> subsample_run(const DirConfig& config, std::string_view input_path, int factor, int taps,
+                                       PrefilterWindow window, std::string* quality, ErrorImage error_image) {
+    const bool with_error = error_image == ErrorImage::wanted;
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
-        const std::vector<std::uint8_t> original = quality ? input.pixels : std::vector<std::uint8_t>{};
+        auto error = TRY(allocate_demo_buffer(with_error ? input.pixels.size() : 0));
+        const std::vector<std::uint8_t> original = quality || with_error ? input.pixels : std::vector<std::uint8_t>{};
         subsample_image(input.pixels, input.size.columns, input.size.rows, factor, taps, window);
         if (quality) *quality = quality_line(compare_images(original, input.pixels));
-        return coded_images(std::move(input.pixels));
+        if (!with_error) return coded_images(std::move(input.pixels));
+        write_error_image(original, input.pixels, error);
+        return coded_images(std::move(input.pixels), std::move(error));
     };
-    return TRY(code_demo_image(config, std::string(input_path), coder)).paths[0];
+    const auto results = TRY(code_demo_image(config, std::string(input_path), coder));
+    return SubsampleResults{results.paths[0], with_error ? results.paths[1] : std::string()};
 }

@@ -1,15 +1,24 @@
 // One subsampling run: the chosen picture (a test image or one of the user's own),
-// filtered and subsampled in memory, written to a new temporary result file.
+// filtered and subsampled in memory, written to a new temporary result file,
+// and on request its error image to a second.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "dir_config.h"
+#include "error_image.h"
 #include "prefilter.h"
 #include "result.h"
 
-// The result's path, or why there is none (for the dialog's boxes).
-// `quality` receives the read-out of the result against the input.
-Result<std::string> subsample_run(const DirConfig& config, std::string_view input_path, int factor, int taps,
-                                  PrefilterWindow window, std::string* quality = nullptr);
+struct SubsampleResults {
+    std::string coded;
+    std::string error;  // the error image's path; empty unless it was wanted
+};
+
+// The results' paths, or why there are none (for the dialog's boxes); a run
+// that fails leaves neither file behind. `quality` receives the read-out of
+// the result against the input.
+Result<SubsampleResults> subsample_run(const DirConfig& config, std::string_view input_path, int factor, int taps,
+                                       PrefilterWindow window, std::string* quality = nullptr,
+                                       ErrorImage error_image = ErrorImage::none);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 
 #include <vector>
 
@@ -34,12 +35,13 @@ const BarCase bar_cases[] = {
 // may toggle.
 std::vector<int> choices(Demo demo) {
     switch (demo) {
-        case Demo::pcm: return {pcm_ids::quantisation_box, pcm_ids::dithering_box, pcm_ids::errors_box};
+        case Demo::pcm:
+            return {pcm_ids::quantisation_box, pcm_ids::dithering_box, pcm_ids::errors_box, pcm_ids::error_image_box};
         case Demo::dpcm:
             return {dpcm_ids::fit_box, dpcm_ids::fewer_levels, dpcm_ids::full_levels, dpcm_ids::errors_box};
         case Demo::subsample:
             return {subsample_ids::prefilter_box, subsample_ids::rectangular, subsample_ids::triangular,
-                    subsample_ids::hamming, subsample_ids::subsample_box};
+                    subsample_ids::hamming, subsample_ids::subsample_box, subsample_ids::error_image_box};
     }
     return {};
 }
@@ -125,6 +127,24 @@ TEST(Keyboard, TheBarCaptionsOfTheOtherDemosRunAndChangeNothing) {
         ASSERT_TRUE(activate(s.widget()));
         for (Qt::Key key : {Qt::Key_N, Qt::Key_F}) real_key(s.widget(), key, Qt::AltModifier);
         EXPECT_TRUE(s.dialog->checked(subsample_ids::hamming)) << "Alt+N leaves the window";
+        EXPECT_TRUE(s.starts.lines.empty());
+    }
+}
+
+// "Show &Error Image" has its letter to itself in both dialogs: Alt+E
+// clicks the box (as a button's mnemonic does, after its brief press), and
+// runs nothing.
+TEST(Keyboard, AltEShowsTheErrorImage) {
+    const std::pair<Demo, int> boxes[] = {{Demo::pcm, pcm_ids::error_image_box},
+                                          {Demo::subsample, subsample_ids::error_image_box}};
+    for (auto [demo, box] : boxes) {
+        SCOPED_TRACE(int(demo));
+        DemoSession s(demo);
+        ASSERT_TRUE(activate(s.widget()));
+        real_key(s.widget(), Qt::Key_E, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.dialog->checked(box); }, 2000));
+        real_key(s.widget(), Qt::Key_E, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !s.dialog->checked(box); }, 2000));
         EXPECT_TRUE(s.starts.lines.empty());
     }
 }

@@ -3,6 +3,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -133,6 +134,58 @@ TEST(StillDemoDialogs, OtherRefusesWhatCannotBeReadAndTheCopyGoesWithTheDialog) 
     EXPECT_EQ(files_in(s.temp.path()).size(), 1u);
     s.dialog->click(id_close);
     EXPECT_TRUE(files_in(s.temp.path()).empty()) << "Close removes the copy";
+}
+
+// The demos that show an error image on request, and a group that makes
+// errors (3-bit quantisation; subsampling by 2).
+struct ErrorImageCase {
+    Demo demo;
+    int error_box, group_box;
+};
+
+constexpr ErrorImageCase error_image_cases[] = {
+    {Demo::pcm, pcm_ids::error_image_box, pcm_ids::quantisation_box},
+    {Demo::subsample, subsample_ids::error_image_box, subsample_ids::subsample_box},
+};
+
+TEST(StillDemoDialogs, ShowErrorImageAddsASecondViewerOfFiveTimesTheErrorAboutMidGrey) {
+    const auto input = load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
+    ASSERT_TRUE(input);
+    for (const ErrorImageCase& c : error_image_cases) {
+        SCOPED_TRACE(int(c.demo));
+        DemoSession s(c.demo);
+        EXPECT_FALSE(s.dialog->checked(c.error_box)) << "clear at start";
+        EXPECT_TRUE(s.dialog->enabled(c.error_box));
+        s.dialog->click(c.group_box);
+        s.dialog->click(c.error_box);
+        s.dialog->click(id_run);
+        ASSERT_EQ(s.starts.lines.size(), 2u);
+        const std::string temp = s.temp.path() + "/";
+        EXPECT_EQ(s.starts.lines[1], "/opt/demo/Tov_View -caption Camman;~Error~[*5] -xy 590 10 " + temp + "Pavex_AA.AAB");
+        EXPECT_EQ(viewer_file_of(s.starts.lines[0]), temp + "Pavex_AA.AAA");
+        EXPECT_EQ(viewer_caption_of(s.starts.lines[0]).find("Error"), std::string::npos);
+        auto result = load_tov_image(viewer_file_of(s.starts.lines[0]));
+        auto error = load_tov_image(viewer_file_of(s.starts.lines[1]));
+        ASSERT_TRUE(result && error);
+        EXPECT_EQ(error->header, input->header);
+        ASSERT_EQ(error->pixels.size(), input->pixels.size());
+        bool clamped_white = false;
+        std::size_t mismatches = 0;
+        for (std::size_t i = 0; i < input->pixels.size(); ++i) {
+            const int e = 5 * (int(result->pixels[i]) - int(input->pixels[i])) + 128;
+            mismatches += error->pixels[i] != std::clamp(e, 0, 255);
+            clamped_white |= e > 255;
+        }
+        EXPECT_EQ(mismatches, 0u);
+        EXPECT_NE(result->pixels, input->pixels) << "a run with errors to show";
+        if (c.demo == Demo::subsample) {
+            EXPECT_TRUE(clamped_white) << "the camera man's edges clamp";
+        }
+
+        s.dialog->click(c.error_box);  // cleared: one viewer per run again
+        s.dialog->click(id_run);
+        EXPECT_EQ(s.starts.lines.size(), 3u);
+    }
 }
 
 }  // namespace

@@ -44,12 +44,16 @@ void age(const std::string& path, int days) {
 
 // The result does not fit (each file may hold 20 000 bytes; a result holds
 // 40 512): the demo says so, leaves nothing half-written for a viewer, starts
-// none, and runs again as soon as there is room.
+// none, and runs again as soon as there is room. The same with the error
+// image asked for (335, Show Error Image): neither of the pair is left.
 TEST(Faults, AFullTemporaryDirectoryLeavesNoTruncatedResult) {
-    for (const char* demo : {"birk", "tjeld", "halvmora"}) {
-        SCOPED_TRACE(demo);
+    const std::pair<const char*, const char*> runs[] = {
+        {"birk", "1,1"}, {"tjeld", "1,1"}, {"halvmora", "1,1"}, {"birk", "335,1,1"}, {"halvmora", "335,1,1"}};
+    for (auto [demo, commands] : runs) {
+        SCOPED_TRACE(std::string(demo) + " " + commands);
         DemoSetup setup;
-        auto result = run_process({program(demo), setup.config}, setup.environment("commands=MainBox:1,1;close=MainBox"),
+        auto result = run_process({program(demo), setup.config},
+                                  setup.environment(std::string("commands=MainBox:") + commands + ";close=MainBox"),
                                   ProcessLimits{20000, 60000});
         EXPECT_EQ(result.status, 0) << result.err;
         const std::string text = read_text(setup.log);
