@@ -108,8 +108,9 @@ void SubsampleDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     const int n = taps(dialog), c = factor(dialog);
     std::string quality;
+    const ErrorImage error_image = dialog.checked(error_image_box) ? ErrorImage::wanted : ErrorImage::none;
     const auto results = subsample_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), c, n, window(),
-                                       &quality, dialog.checked(error_image_box) ? ErrorImage::wanted : ErrorImage::none);
+                                       &quality, error_image);
     if (!results) show_failure_boxes(&dialog, results.failure());
     dialog.set_text(quality_readout, results ? quality : std::string());  // a failed run leaves no figures
     if (!results) return;

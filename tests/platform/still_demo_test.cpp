@@ -136,16 +136,17 @@ TEST(StillDemoDialogs, OtherRefusesWhatCannotBeReadAndTheCopyGoesWithTheDialog) 
     EXPECT_TRUE(files_in(s.temp.path()).empty()) << "Close removes the copy";
 }
 
-// The demos that show an error image on request, and a group that makes
-// errors (3-bit quantisation; subsampling by 2).
+// The demos that show an error image on request, a group that makes errors
+// (3-bit quantisation; subsampling by 2) and tovtool's command for the same.
 struct ErrorImageCase {
     Demo demo;
     int error_box, group_box;
+    std::vector<std::string> tool;
 };
 
-constexpr ErrorImageCase error_image_cases[] = {
-    {Demo::pcm, pcm_ids::error_image_box, pcm_ids::quantisation_box},
-    {Demo::subsample, subsample_ids::error_image_box, subsample_ids::subsample_box},
+const ErrorImageCase error_image_cases[] = {
+    {Demo::pcm, pcm_ids::error_image_box, pcm_ids::quantisation_box, {"pcm", "--bits", "3"}},
+    {Demo::subsample, subsample_ids::error_image_box, subsample_ids::subsample_box, {"subsample", "--factor", "2"}},
 };
 
 TEST(StillDemoDialogs, ShowErrorImageAddsASecondViewerOfFiveTimesTheErrorAboutMidGrey) {
@@ -161,7 +162,8 @@ TEST(StillDemoDialogs, ShowErrorImageAddsASecondViewerOfFiveTimesTheErrorAboutMi
         s.dialog->click(id_run);
         ASSERT_EQ(s.starts.lines.size(), 2u);
         const std::string temp = s.temp.path() + "/";
-        EXPECT_EQ(s.starts.lines[1], "/opt/demo/Tov_View -caption Camman;~Error~[*5] -xy 590 10 " + temp + "Pavex_AA.AAB");
+        EXPECT_EQ(s.starts.lines[1],
+                  "/opt/demo/Tov_View -caption Camman;~Error~[*5] -xy 590 10 " + temp + "Pavex_AA.AAB");
         EXPECT_EQ(viewer_file_of(s.starts.lines[0]), temp + "Pavex_AA.AAA");
         EXPECT_EQ(viewer_caption_of(s.starts.lines[0]).find("Error"), std::string::npos);
         auto result = load_tov_image(viewer_file_of(s.starts.lines[0]));
@@ -181,6 +183,17 @@ TEST(StillDemoDialogs, ShowErrorImageAddsASecondViewerOfFiveTimesTheErrorAboutMi
         if (c.demo == Demo::subsample) {
             EXPECT_TRUE(clamped_white) << "the camera man's edges clamp";
         }
+
+        // tovtool writes the same two files.
+        std::vector<std::string> tool = c.tool;
+        tool.insert(tool.begin(), std::string(BIN_DIR) + "/tovtool");
+        TempDir out;
+        tool.insert(tool.end(),
+                    {"--error-image", out.file("e.TOV"), std::string(DATA_DIR) + "/camm200.TOV", out.file("o.TOV")});
+        const auto made = run_process(tool);
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(read_bytes(out.file("o.TOV")), read_bytes(viewer_file_of(s.starts.lines[0])));
+        EXPECT_EQ(read_bytes(out.file("e.TOV")), read_bytes(viewer_file_of(s.starts.lines[1])));
 
         s.dialog->click(c.error_box);  // cleared: one viewer per run again
         s.dialog->click(id_run);

@@ -235,6 +235,45 @@ TEST(Tovtool, SubsampleAndTaps) {
     EXPECT_FALSE(file_exists(dir.file("x")));
 }
 
+// --error-image: 5 (OUT - IN) + 128 clamped, under the input's header; a
+// place it cannot go is a failure that names it.
+TEST(Tovtool, PcmAndSubsampleWriteTheErrorImageOnRequest) {
+    TempDir dir;
+    const std::string input = std::string(DATA_DIR) + "/camm200.TOV";
+    const std::vector<std::string> commands[] = {
+        {"pcm", "--bits", "2", "--errors", "0.005", "--seed", "9"},
+        {"subsample", "--factor", "4", "--taps", "9"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        std::vector<std::string> arguments = command;
+        arguments.insert(arguments.end(), {"--error-image", dir.file("e.TOV"), input, dir.file("o.TOV")});
+        auto result = tovtool(arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        auto in = load_tov_image(input);
+        auto out = load_tov_image(dir.file("o.TOV"));
+        auto error = load_tov_image(dir.file("e.TOV"));
+        ASSERT_TRUE(in && out && error);
+        EXPECT_EQ(error->header, in->header);
+        ASSERT_EQ(error->pixels.size(), in->pixels.size());
+        int black = 0, white = 0;
+        for (std::size_t i = 0; i < in->pixels.size(); ++i) {
+            const int e = 5 * (int(out->pixels[i]) - int(in->pixels[i])) + 128;
+            ASSERT_EQ(error->pixels[i], std::clamp(e, 0, 255)) << i;
+            black += e < 0;
+            white += e > 255;
+        }
+        EXPECT_GT(black, 0) << "errors that clamp at black";
+        EXPECT_GT(white, 0) << "and at white";
+
+        arguments = command;
+        arguments.insert(arguments.end(), {"--error-image", dir.file("no/such/dir/e.TOV"), input, dir.file("p.TOV")});
+        auto refused = tovtool(arguments);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("no/such/dir/e.TOV"), std::string::npos) << refused.err;
+    }
+}
+
 TEST(Tovtool, SpectrumCentredAndUncentred) {
     TempDir dir;
     // A constant 256 x 256 image: its spectrum is the zero frequency alone,

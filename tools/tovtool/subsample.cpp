@@ -1,8 +1,10 @@
 // tovtool subsample: the subsampling demo's coder from a shell, with the PSNR
 // of the result against the input.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "error_image.h"
 #include "subcommands.h"
 #include "subsample.h"
 #include "tool_pipeline.h"
@@ -15,6 +17,7 @@ struct SubsampleLine {
     std::vector<std::string> files;  // IN.TOV, OUT.TOV
     int factor = 1, taps = 0;
     PrefilterWindow window = PrefilterWindow::rectangular;
+    std::optional<std::string> error_image;  // OUT_ERR.TOV
 };
 
 const CommandLine<SubsampleLine> subsample_line{"subsample", &SubsampleLine::files, {
@@ -22,17 +25,21 @@ const CommandLine<SubsampleLine> subsample_line{"subsample", &SubsampleLine::fil
     choice_option("factor", &SubsampleLine::factor, factor_choices, "--factor is needed"),
     choice_option("taps", &SubsampleLine::taps, taps_choices),
     choice_option("window", &SubsampleLine::window, window_choices),
+    text_option("error-image", &SubsampleLine::error_image),
 }};
 
 int run_subsample(const SubsampleLine& line) {
     std::vector<std::uint8_t> original;
-    auto coded = code_tool_image(line.files[0], std::span(line.files).subspan(1),
-                                 [&](TovImage& image) -> Result<CodedImages> {
-                                     original = image.pixels;
-                                     subsample_image(image.pixels, image.size.columns, image.size.rows, line.factor,
-                                                     line.taps, line.window);
-                                     return coded_images(std::move(image.pixels));
-                                 });
+    std::vector<std::string> outputs = {line.files[1]};
+    if (line.error_image) outputs.push_back(*line.error_image);
+    auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
+        original = image.pixels;
+        subsample_image(image.pixels, image.size.columns, image.size.rows, line.factor, line.taps, line.window);
+        if (!line.error_image) return coded_images(std::move(image.pixels));
+        std::vector<std::uint8_t> error(original.size());
+        write_error_image(original, image.pixels, error);
+        return coded_images(std::move(image.pixels), std::move(error));
+    });
     if (!coded) return report_failure("subsample", coded.error());
     print_psnr(original, coded->images[0]);
     return 0;
@@ -42,12 +49,15 @@ int run_subsample(const SubsampleLine& line) {
 
 const Subcommand subsample_subcommand{
     "subsample",
-    "subsample --factor C [--taps N] [--window rect|tri|hamming] IN.TOV OUT.TOV",
+    "subsample --factor C [--taps N] [--window rect|tri|hamming] [--error-image OUT_ERR.TOV] IN.TOV OUT.TOV",
     "subsample an image as the subsampling demo does, and print the PSNR",
     "--factor C  keep one sample of every C x C block and repeat it: 1, 2, 4, 8, 16, 32\n"
     "--taps N    prefilter with N taps first: 0 (none, the default), 5, 9, 13, 17, 21\n"
     "--window W  the prefilter's window: rect (default), tri or hamming\n"
-    "The result carries the input's header. Prints 'PSNR: X dB' against the input.",
+    "--error-image E\n"
+    "            write the error image to E too, as the demo's Show Error Image does:\n"
+    "            5 (OUT - IN) + 128 in whole numbers, clamped to 0..255\n"
+    "The results carry the input's header. Prints 'PSNR: X dB' against the input.",
     subsample_line.options(),
     read_then_run<subsample_line, run_subsample>,
 };
