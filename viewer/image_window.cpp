@@ -146,13 +146,23 @@ void ImageWindow::command(int id) {
         const auto [left, top] = window.outer_position();
         histograms_.push_back(open_histogram_window(histogram(grey_values()), "Histogram of " + setup_.caption,
                                                     {left + 30, top + 30}));
-    } else if (id == viewer_save_as) {
-        const GreyPicture picture{size_, grey_values()};
+    } else if (id == viewer_save_as || (id == viewer_log_spectrum && has_spectrum(setup_.variant))) {
+        // Both need the grey values once more, beside the window's own bytes.
+        std::vector<std::uint8_t> grey;
+        try {
+            grey = grey_values();
+        } catch (const std::bad_alloc&) {
+            show_error_box(&window, std::nullopt, "Out of memory!");
+            return;
+        }
+        if (id == viewer_log_spectrum) {
+            launch_log_spectrum_viewer(window, {image_.header, size_, std::move(grey), setup_.variant == ViewerVariant::a},
+                                       setup_.spectrum_prefix);
+            return;
+        }
+        const GreyPicture picture{size_, std::move(grey)};
         std::optional<std::string> kept_apart;
         if (setup_.handed_over) kept_apart = setup_.file_name;
         save_picture_as(&window, {image_.header, picture, suggested_name(setup_.file_name), kept_apart});
-    } else if (id == viewer_log_spectrum && has_spectrum(setup_.variant)) {
-        launch_log_spectrum_viewer(window, {image_.header, size_, grey_values(), setup_.variant == ViewerVariant::a},
-                                   setup_.spectrum_prefix);
     }
 }
