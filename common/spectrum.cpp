@@ -197,11 +197,15 @@ int spectrum_side(int columns, int rows) {
 
 namespace {
 
-// m = sqrt(re^2 + im^2) / n in double from the float values, rounded to a
-// float; the grey is 255 above 255, else m with its fraction dropped.
-std::uint8_t magnitude_grey(float re, float im, int n) {
+// m = sqrt(re^2 + im^2) / n in double from the float values, rounded to a float.
+float magnitude(float re, float im, int n) {
     const double r = re, i = im;
-    const float m = float(std::sqrt(r * r + i * i) / n);
+    return float(std::sqrt(r * r + i * i) / n);
+}
+
+// The grey is 255 above 255, else m with its fraction dropped.
+std::uint8_t magnitude_grey(float re, float im, int n) {
+    const float m = magnitude(re, im, n);
     return m > 255.0f ? 255 : std::uint8_t(m);
 }
 
@@ -258,10 +262,10 @@ void spectrum_in_blocks(std::span<std::uint8_t> pixels, int columns, int rows, i
 
 }  // namespace
 
-bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred) {
-    const int n = spectrum_side(columns, rows);
-    const int x0 = (columns - n) / 2, y0 = (rows - n) / 2;
-    std::optional<AlignedArray<float>> real, imaginary;
+namespace {
+
+// The transform's two planes of n x n floats; false when they cannot be had.
+bool reserve_planes(int n, std::optional<AlignedArray<float>>& real, std::optional<AlignedArray<float>>& imaginary) {
     if (!memory_available(2 * std::size_t(n) * std::size_t(n) * sizeof(float))) return false;
     try {
         real.emplace(std::size_t(n) * std::size_t(n));
@@ -269,6 +273,52 @@ bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int
     } catch (const std::bad_alloc&) {
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::uint8_t log_scaled_grey(float m, float largest) {
+    if (!(largest > 0.0f)) return 0;
+    const double scaled = 255.0 * std::log1p(double(m)) / std::log1p(double(largest));
+    return std::uint8_t(std::min(255.0, std::floor(scaled + 0.5)));
+}
+
+bool compute_log_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred) {
+    const int n = spectrum_side(columns, rows);
+    const int x0 = (columns - n) / 2, y0 = (rows - n) / 2;
+    std::optional<AlignedArray<float>> real, imaginary;
+    if (!reserve_planes(n, real, imaginary)) return false;
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t* row = pixels.data() + std::size_t(y0 + i) * stride + x0;
+        float* line = real->data() + std::size_t(i) * n;
+        for (int j = 0; j < n; ++j) line[j] = float(row[j]);
+    }
+    fft_2d(*real, *imaginary, n, true);
+    // The magnitudes replace the real plane, and the largest is found, before
+    // any of them is scaled.
+    float largest = 0.0f;
+    float* re = real->data();
+    const float* im = imaginary->data();
+    for (std::size_t k = 0; k < std::size_t(n) * std::size_t(n); ++k) {
+        re[k] = magnitude(re[k], im[k], n);
+        largest = std::max(largest, re[k]);
+    }
+    for (int y = 0; y < rows; ++y) std::fill_n(pixels.data() + std::size_t(y) * stride, columns, std::uint8_t(0));
+    const int h = centred ? n / 2 : 0;
+    for (int i = 0; i < n; ++i) {
+        const float* source = real->data() + std::size_t((i + h) & (n - 1)) * n;
+        std::uint8_t* out = pixels.data() + std::size_t(y0 + i) * stride + x0;
+        for (int j = 0; j < n; ++j) out[j] = log_scaled_grey(source[(j + h) & (n - 1)], largest);
+    }
+    return true;
+}
+
+bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred) {
+    const int n = spectrum_side(columns, rows);
+    const int x0 = (columns - n) / 2, y0 = (rows - n) / 2;
+    std::optional<AlignedArray<float>> real, imaginary;
+    if (!reserve_planes(n, real, imaginary)) return false;
     // Centred, element (i, j) shows frequency ((j + h) mod n, (i + h) mod n).
     const int h = centred ? n / 2 : 0;
     if (use_avx2() && n >= lanes) {

@@ -34,3 +34,16 @@ int spectrum_side(int columns, int rows);
 // Returns false, leaving the pixels as they were, when the working memory is
 // not available.
 bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred);
+
+// The log-scaled spectrum, for spectra whose few large terms leave the rest
+// black: the same square and the same magnitudes m as compute_spectrum's
+// (the float m before its clamp at 255), shown as
+//     round(255 * log(1 + m) / log(1 + M)),  M the largest m of the square,
+// computed in double (std::log1p of the float m's value, the quotient, then
+// halves rounded up); 0 everywhere when M is 0. The largest term shows 255.
+// Pixels outside the square are cleared, as there. False, leaving the pixels
+// as they were, when the working memory is not available.
+bool compute_log_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred);
+
+// One element of it: magnitude m of a square whose largest is `largest`.
+std::uint8_t log_scaled_grey(float m, float largest);

@@ -15,10 +15,6 @@ struct Results {
     std::vector<std::uint8_t> current_frame, predictions, differences, displaced;
 };
 
-void to_display(const GreyTable& table, std::span<std::uint8_t> pixels) {
-    std::transform(pixels.begin(), pixels.end(), pixels.begin(), [&table](std::uint8_t v) { return table[v]; });
-}
-
 // Steps 5 to 12 of a run. Its movie is gone by the time a failure is told.
 Result<void> build_and_play(Window* owner, const DirConfig& config, const MotionRunParameters& parameters,
                             MovieSettings& settings, std::optional<WaitCursor>& busy_cursor, TovImage& sequence,
@@ -30,7 +26,6 @@ Result<void> build_and_play(Window* owner, const DirConfig& config, const Motion
     for (auto* buffer : {&results.current_frame, &results.predictions, &results.differences, &results.displaced})
         *buffer = TRY(allocate_demo_buffer(buffer == &results.current_frame ? size : size * std::size_t(steps)));
 
-    const GreyTable table = display_grey_table();
     auto movie = std::make_unique<Movie>(
         frame, steps, parameters.sequence_label,
         MovieImages{sequence.pixels, results.predictions, results.differences, results.displaced}, settings, owner);
@@ -45,8 +40,8 @@ Result<void> build_and_play(Window* owner, const DirConfig& config, const Motion
     auto horizontal = TRY(allocate_demo_buffer(row_bytes));
     auto vertical = TRY(allocate_demo_buffer(row_bytes));
 
-    // Each step is computed in grey values, which its figures need, and then
-    // turned into the display values the movie shows.
+    // Each step is computed in grey values, which its figures need and Save
+    // As writes; the movie turns what it shows into display values.
     const GreyTable grey = identity_grey_table();
     const std::span<const std::uint8_t> frames(sequence.pixels);
     MotionSums run;
@@ -57,13 +52,10 @@ Result<void> build_and_play(Window* owner, const DirConfig& config, const Motion
                               std::span(results.displaced).subspan(at, size), results.current_frame};
         compute_motion_step(sequence.pixels, frame, parameters.block, k, *vectors, horizontal, vertical, grey, out);
         run += motion_step_sums(frames.subspan(at, size), out.prediction, frames.subspan(at + size, size));
-        for (const auto& pixels : {out.prediction, out.difference, out.displaced, out.shown_frame}) to_display(table, pixels);
         movie->show_computed_step(k, results.current_frame);
     }
     tov_close(*vectors);
 
-    // Frame N is never shown and keeps its grey values.
-    to_display(table, std::span(sequence.pixels).first(size * std::size_t(steps)));
     movie->computation_done();
     results.current_frame = {};
     busy_cursor.reset();

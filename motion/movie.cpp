@@ -1,8 +1,11 @@
 #include "movie.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "grey.h"
 #include "placement.h"
+#include "save_as.h"
 
 namespace {
 
@@ -20,12 +23,18 @@ constexpr Offset first_place{280, 10};
 
 std::vector<MenuItem> movie_menu() {
     return {{movie_continuous, "Continuous/Still"}, {0, ""}, {movie_synchronise, "(un)Synchronize"}, {0, ""},
-            {movie_copy, "Copy2Clipboard"},         {0, ""}, {movie_destroy_all, "Destroy All"}};
+            {movie_copy, "Copy2Clipboard"},         {0, ""}, {movie_destroy_all, "Destroy All"},
+            {0, ""},                                {movie_save_as, "Save As..."}};
 }
 
 Movie::Movie(ImageSize frame, int steps, std::string sequence_label, MovieImages images, MovieSettings& settings,
              Window* beside)
-    : frame_(frame), steps_(steps), label_(std::move(sequence_label)), images_(images), settings_(settings) {
+    : frame_(frame),
+      steps_(steps),
+      label_(std::move(sequence_label)),
+      images_(images),
+      settings_(settings),
+      shown_(frame.pixels()) {
     for (int w = 0; w < 4; ++w) {
         WindowSpec spec;
         spec.class_name = "Movies";
@@ -92,7 +101,9 @@ void Movie::show(MovieWindow which) {
     PictureWindow& window = *windows_[std::size_t(which)];
     if (window.destroyed()) return;
     const int f = shown_frame_[std::size_t(which)];
-    window.set_picture(image(which, f), frame_.columns, frame_.rows, frame_.columns);
+    const auto grey = image(which, f);
+    std::transform(grey.begin(), grey.end(), shown_.begin(), display_grey);
+    window.set_picture(shown_, frame_.columns, frame_.rows, frame_.columns);
     char caption[160];
     switch (which) {
         case sequence_window: std::snprintf(caption, sizeof caption, "%s (frame %2d)", label_.c_str(), f); break;
@@ -123,6 +134,17 @@ void Movie::step(MovieWindow pressed, bool by_press) {
     }
 }
 
+void Movie::save_as(MovieWindow which) {
+    static constexpr const char* kinds[4] = {"frame", "prediction", "difference", "displaced"};
+    const int f = shown_frame_[std::size_t(which)];
+    const int number = which == sequence_window ? f : f + 1;
+    char suggested[40];
+    std::snprintf(suggested, sizeof suggested, "%s_%02d.png", kinds[which], number);
+    const auto grey = image(which, f);
+    const GreyPicture picture{frame_, std::vector<std::uint8_t>(grey.begin(), grey.end())};
+    save_picture_as(windows_[std::size_t(which)].get(), {tov_header_for(frame_), picture, suggested, std::nullopt});
+}
+
 void Movie::end() {
     if (ended_) return;
     ended_ = true;
@@ -147,6 +169,7 @@ bool Movie::handle(MovieWindow which, const WindowEvent& event) {
                 case movie_synchronise: settings_.synchronised = !settings_.synchronised; return true;
                 case movie_copy: window.copy_to_clipboard(); return true;
                 case movie_destroy_all: end(); return true;
+                case movie_save_as: save_as(which); return true;
                 default: return false;
             }
     }

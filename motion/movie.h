@@ -3,9 +3,10 @@
 // difference, stepped by the right button or a 200 ms timer, all together
 // (synchronised) or the active window alone.
 //
-// The images are display values, N of each kind, C x R bytes apiece; the
-// sequence window shows frame f and the other three frame f + 1, which they
-// predict or compare.
+// The images are grey values, N of each kind, C x R bytes apiece, shown
+// through the display's greys; the sequence window shows frame f and the
+// other three frame f + 1, which they predict or compare. "Save As..." writes
+// the image a window shows, as its grey values.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "local_loop.h"
 #include "picture_window.h"
@@ -23,6 +25,7 @@ inline constexpr int movie_synchronise = 102;
 inline constexpr int movie_continuous = 110;
 inline constexpr int movie_copy = 111;
 inline constexpr int movie_destroy_all = 112;
+inline constexpr int movie_save_as = 280;  // the viewer's id for the same command
 inline constexpr int movie_timer = 100;
 inline constexpr int movie_interval_ms = 200;
 
@@ -36,7 +39,7 @@ struct MovieSettings {
 };
 
 struct MovieImages {
-    std::span<const std::uint8_t> frames;  // frames 0..N-1 (display values once the computation is done)
+    std::span<const std::uint8_t> frames;  // frames 0..N-1
     std::span<const std::uint8_t> predictions, differences, displaced;
 };
 
@@ -70,6 +73,7 @@ private:
     bool handle(MovieWindow which, const WindowEvent& event);
     void step(MovieWindow pressed, bool by_press);
     void show(MovieWindow which);
+    void save_as(MovieWindow which);
     std::span<const std::uint8_t> image(MovieWindow which, int f) const;
     void end();
 
@@ -79,6 +83,7 @@ private:
     MovieImages images_;
     MovieSettings& settings_;
     std::span<const std::uint8_t> current_frame_;  // while the computation runs
+    std::vector<std::uint8_t> shown_;              // display values of the image being shown
     std::array<int, 4> shown_frame_{};
     int current_index_ = 0;
     bool still_ = true;

@@ -184,6 +184,8 @@ void install_automation() {
         if (key == "start") a.starts_logged = argument == "log";
         if (key == "places") a.places_logged = argument == "log";
         if (key == "picture") set_file_chooser([argument](Window*) { return std::optional<std::string>(argument); });
+        if (key == "save_as")
+            set_save_chooser([argument](Window*, const std::string&) { return std::optional<std::string>(argument); });
         if (key == "screenshot") a.screenshots[target] = rest;
         if (key == "close") a.closes[argument] = true;
         if (key == "popup") a.popups[argument] = true;

@@ -10,6 +10,7 @@
 //   places=log                every dialog and picture window shown is logged as
 //                             "place NAME X Y WIDTH HEIGHT", its frame included
 //   picture=FILE              the file dialog for a picture of one's own answers FILE
+//   save_as=FILE              the Save As file dialog answers FILE
 //   commands=NAME:ID,ID,...   when dialog NAME is shown, click these controls
 //   screenshot=NAME:FILE      then save a picture of it as a PNG file; in the
 //                             path of a window's picture "{caption}" stands for

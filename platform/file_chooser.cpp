@@ -9,6 +9,11 @@ FileChooser& chooser() {
     return installed;
 }
 
+SaveChooser& save_chooser() {
+    static SaveChooser installed;
+    return installed;
+}
+
 }  // namespace
 
 std::optional<std::string> choose_picture_file(Window* owner) {
@@ -21,3 +26,14 @@ std::optional<std::string> choose_picture_file(Window* owner) {
 }
 
 void set_file_chooser(FileChooser installed) { chooser() = std::move(installed); }
+
+std::optional<std::string> choose_save_file(Window* owner, const std::string& suggested) {
+    if (save_chooser()) return save_chooser()(owner, suggested);
+    const QString path = QFileDialog::getSaveFileName(
+        owner ? owner->widget() : nullptr, QStringLiteral("Save As"), QString::fromStdString(suggested),
+        QStringLiteral("PNG picture (*.png);;PGM picture (*.pgm);;TOV image (*.tov);;All files (*)"));
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+void set_save_chooser(SaveChooser installed) { save_chooser() = std::move(installed); }

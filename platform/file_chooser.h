@@ -1,4 +1,5 @@
-// The file dialog in which the user picks a picture of their own.
+// The file dialogs in which the user picks a picture of their own, or the
+// name to save a picture under.
 #pragma once
 
 #include <functional>
@@ -13,3 +14,12 @@ std::optional<std::string> choose_picture_file(Window* owner);
 // The seam for tests and automation: when set, it answers in place of the dialog.
 using FileChooser = std::function<std::optional<std::string>(Window* owner)>;
 void set_file_chooser(FileChooser chooser);
+
+// The name to save a picture under (its extension chooses PNG, PGM or TOV),
+// offered first as `suggested`; none when the user cancels. The dialog itself
+// asks before a file is replaced.
+std::optional<std::string> choose_save_file(Window* owner, const std::string& suggested);
+
+// Its seam, as set_file_chooser's: when set, it answers in place of the dialog.
+using SaveChooser = std::function<std::optional<std::string>(Window* owner, const std::string& suggested)>;
+void set_save_chooser(SaveChooser chooser);

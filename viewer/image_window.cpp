@@ -1,6 +1,7 @@
 #include "image_window.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <new>
 
 #include "about_box.h"
@@ -11,6 +12,7 @@
 #include "message_box.h"
 #include "spectrum_command.h"
 #include "memory_seam.h"
+#include "save_as.h"
 
 std::vector<MenuItem> viewer_menu(ViewerVariant variant) {
     const ViewerCommands ids = viewer_commands(variant);
@@ -28,6 +30,8 @@ std::vector<MenuItem> viewer_menu(ViewerVariant variant) {
     add(ids.about, "About Tov_View");
     add(ids.statistics, "Statistics");
     add(ids.histogram, "Histogram");
+    add(viewer_save_as, "Save As...");
+    if (has_spectrum(variant)) add(viewer_log_spectrum, "Log Spectrum");
     return menu;
 }
 
@@ -40,6 +44,13 @@ std::string statistics_text(const ImageStatistics& statistics) {
 }
 
 namespace {
+
+// The name Save As offers first: the shown file's, as a PNG.
+std::string suggested_name(const std::string& file_name) {
+    std::filesystem::path name = std::filesystem::path(file_name).filename();
+    if (name.empty()) name = "picture";
+    return name.replace_extension(".png").string();
+}
 
 std::vector<std::uint8_t> reserve_pixels(std::size_t bytes) {
     if (!memory_available(bytes)) throw std::bad_alloc();
@@ -135,5 +146,23 @@ void ImageWindow::command(int id) {
         const auto [left, top] = window.outer_position();
         histograms_.push_back(open_histogram_window(histogram(grey_values()), "Histogram of " + setup_.caption,
                                                     {left + 30, top + 30}));
+    } else if (id == viewer_save_as || (id == viewer_log_spectrum && has_spectrum(setup_.variant))) {
+        // Both need the grey values once more, beside the window's own bytes.
+        std::vector<std::uint8_t> grey;
+        try {
+            grey = grey_values();
+        } catch (const std::bad_alloc&) {
+            show_error_box(&window, std::nullopt, "Out of memory!");
+            return;
+        }
+        if (id == viewer_log_spectrum) {
+            launch_log_spectrum_viewer(window, {image_.header, size_, std::move(grey), setup_.variant == ViewerVariant::a},
+                                       setup_.spectrum_prefix);
+            return;
+        }
+        const GreyPicture picture{size_, std::move(grey)};
+        std::optional<std::string> kept_apart;
+        if (setup_.handed_over) kept_apart = setup_.file_name;
+        save_picture_as(&window, {image_.header, picture, suggested_name(setup_.file_name), kept_apart});
     }
 }

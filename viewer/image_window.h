@@ -21,6 +21,8 @@ struct ImageWindowSetup {
     std::string caption;
     std::optional<std::pair<int, int>> position;  // none: the system's choice
     std::string spectrum_prefix;
+    std::string file_name;     // the file shown: Save As offers its name
+    bool handed_over = false;  // the viewer deletes that file when it ends: Save As never writes it
     std::function<int()> destroy_others;  // Destroy All: every other viewer window
 };
 

@@ -25,7 +25,14 @@ std::optional<std::string> make_spectrum_file(std::string& name) {
     return name;
 }
 
-bool write_spectrum_file(const std::string& name, const SpectrumSource& source) {
+struct SpectrumPicture {
+    const TovHeader& header;
+    ImageSize size;
+    std::span<const std::uint8_t> pixels;
+    int stride = 0;
+};
+
+bool write_spectrum_file(const std::string& name, const SpectrumPicture& source) {
     auto file = tov_create(name, source.header, TovCreateMode::reserved);
     if (!file) return false;
     for (int r = 0; r < source.size.rows; ++r)
@@ -34,6 +41,27 @@ bool write_spectrum_file(const std::string& name, const SpectrumSource& source) 
     const bool written = tov_flush(*file);
     tov_close(*file);
     return written;
+}
+
+// Writes the spectrum to a new file and starts a viewer of it from `prefix`.
+void write_and_show(PictureWindow& window, const SpectrumPicture& spectrum, std::string_view prefix) {
+    std::string name;
+    if (!make_spectrum_file(name)) {
+        show_error_box(&window, "Compute FFT", "Cannot create the spectrum file " + name);
+        return;
+    }
+    if (!write_spectrum_file(name, spectrum)) {
+        std::remove(name.c_str());
+        show_error_box(&window, "Compute FFT", "Cannot write the spectrum file " + name);
+        return;
+    }
+
+    const auto [left, top] = window.outer_position();
+    const std::string line = spectrum_command_line(prefix, left + spectrum_offset, top + spectrum_offset, name);
+    const bool fits = line.size() <= spectrum_command_limit;
+    if (fits && start_command_line(line)) return;
+    if (!fits) std::remove(name.c_str());  // refused whole, so no viewer will ever delete it
+    show_error_box(&window, "Couldnot execute:", std::string_view(line).substr(0, spectrum_command_limit));
 }
 
 }  // namespace
@@ -54,22 +82,28 @@ void launch_spectrum_viewer(PictureWindow& window, SpectrumSource source, std::s
         }
         source.spectrum_done = true;
     }
+    write_and_show(window, {source.header, source.size, source.pixels, source.stride}, spectrum_prefix);
+}
 
-    std::string name;
-    if (!make_spectrum_file(name)) {
-        show_error_box(&window, "Compute FFT", "Cannot create the spectrum file " + name);
+std::string log_spectrum_prefix(std::string_view spectrum_prefix) {
+    std::string prefix(spectrum_prefix);
+    // Every caption word: the last one given is the one the viewer shows.
+    constexpr std::string_view option = " -caption ", caption = " -caption FFT~of~";
+    bool found = false;
+    for (auto at = prefix.find(caption); at != std::string::npos; at = prefix.find(caption, at + caption.size() + 4)) {
+        prefix.insert(at + option.size(), "Log~");
+        found = true;
+    }
+    if (!found) prefix += " -caption Log~FFT";
+    return prefix;
+}
+
+void launch_log_spectrum_viewer(PictureWindow& window, LogSpectrumSource source, std::string_view spectrum_prefix) {
+    WaitCursor busy;
+    const int columns = source.size.columns;
+    if (!compute_log_spectrum(source.pixels, columns, source.size.rows, columns, source.centred)) {
+        show_error_box(&window, std::nullopt, "Not enough memory for FFT!");
         return;
     }
-    if (!write_spectrum_file(name, source)) {
-        std::remove(name.c_str());
-        show_error_box(&window, "Compute FFT", "Cannot write the spectrum file " + name);
-        return;
-    }
-
-    const auto [left, top] = window.outer_position();
-    const std::string line = spectrum_command_line(spectrum_prefix, left + spectrum_offset, top + spectrum_offset, name);
-    const bool fits = line.size() <= spectrum_command_limit;
-    if (fits && start_command_line(line)) return;
-    if (!fits) std::remove(name.c_str());  // refused whole, so no viewer will ever delete it
-    show_error_box(&window, "Couldnot execute:", std::string_view(line).substr(0, spectrum_command_limit));
+    write_and_show(window, {source.header, source.size, source.pixels, columns}, log_spectrum_prefix(spectrum_prefix));
 }

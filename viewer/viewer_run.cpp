@@ -56,7 +56,8 @@ int run_viewer(int argc, char** argv, ViewerVariant variant) {
         show_error_box(nullptr, options.file_name, "There is no file like that!");
         return 0;
     }
-    if (is_handed_over(options.file_name, user_temp_directory())) hand_over.emplace(options.file_name);
+    const bool handed_over = is_handed_over(options.file_name, user_temp_directory());
+    if (handed_over) hand_over.emplace(options.file_name);
     // `image` is declared after `hand_over` would be if it were a plain
     // local, so close it explicitly before the file goes.
     struct CloseFirst {
@@ -84,6 +85,8 @@ int run_viewer(int argc, char** argv, ViewerVariant variant) {
     if (options.pos_x != default_position || options.pos_y != default_position)
         setup.position = std::make_pair(int(options.pos_x), int(options.pos_y));
     setup.spectrum_prefix = options.spectrum_prefix;
+    setup.file_name = options.file_name;
+    setup.handed_over = handed_over;
     setup.destroy_others = [&registry] { return registry ? registry->destroy_others() : 0; };
     auto window = ImageWindow::create(*image, *size, row_buffer, setup);
     if (!window) return 0;

@@ -17,3 +17,7 @@ constexpr ViewerCommands viewer_commands(ViewerVariant variant) {
 }
 
 constexpr bool has_spectrum(ViewerVariant variant) { return variant != ViewerVariant::c; }
+
+// Commands after the menu's first items, the same in every variant.
+inline constexpr int viewer_save_as = 280;
+inline constexpr int viewer_log_spectrum = 281;  // the variants with a spectrum only

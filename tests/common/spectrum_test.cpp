@@ -197,4 +197,76 @@ TEST(Spectrum, EdgeCases) {
     on_both_paths(spectrum_edge_cases);
 }
 
+// 100 + 50 cos(2 pi 2 x / 8) in every row of an 8 x 8 square: frequency
+// (0, 0) has m = 100 * 8 = 800, frequencies (+-2, 0) m = 50 * 8 / 2 = 200,
+// every other none.
+TEST(LogSpectrum, KnownMagnitudesOnTheLogScale) {
+    const std::uint8_t row[8] = {150, 100, 50, 100, 150, 100, 50, 100};
+    std::vector<std::uint8_t> image(12 * 9, 7);  // N = 8 at (2, 0); the rest cleared
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) image[std::size_t(y * 12 + 2 + x)] = row[x];
+    const auto side_term = std::uint8_t(std::lround(255.0 * std::log(201.0) / std::log(801.0)));
+    on_both_paths([&] {
+        for (bool centred : {true, false}) {
+            auto log_image = image;
+            ASSERT_TRUE(compute_log_spectrum(log_image, 12, 9, 12, centred));
+            const int c = centred ? 4 : 0;
+            std::vector<std::uint8_t> expected(12 * 9, 0);
+            auto at = [](int x, int y) { return std::size_t(y * 12 + 2 + x); };
+            expected[at(c, c)] = 255;
+            expected[at((c + 2) % 8, c)] = side_term;
+            expected[at((c + 6) % 8, c)] = side_term;
+            EXPECT_EQ(log_image, expected) << (centred ? "centred" : "uncentred");
+        }
+    });
+    EXPECT_EQ(side_term, 202) << "255 ln 201 / ln 801, rounded";
+
+    // A constant picture has one term, a black one none.
+    for (std::uint8_t grey : {1, 255, 0}) {
+        auto constant = std::vector<std::uint8_t>(16 * 16, grey);
+        ASSERT_TRUE(compute_log_spectrum(constant, 16, 16, 16, true));
+        for (std::size_t k = 0; k < constant.size(); ++k)
+            ASSERT_EQ(constant[k], k == 8 * 16 + 8 && grey != 0 ? 255 : 0) << int(grey) << " at " << k;
+    }
+}
+
+TEST(LogSpectrum, TheScaleOfAMagnitude) {
+    struct Case {
+        float m, largest;
+        int grey;
+    };
+    const Case cases[] = {
+        {0, 800, 0},  {800, 800, 255},     {1, 0, 0},  {0, 0, 0},
+        {1, 255, 32}, {254.5f, 255, 255},  // 255 ln 2 / ln 256 = 31.875; 254.91
+        {3, 15, 128},                      // 255 ln 4 / ln 16 = 127.5 exactly: halves go up
+    };
+    for (const Case& c : cases) EXPECT_EQ(log_scaled_grey(c.m, c.largest), c.grey) << c.m << " of " << c.largest;
+}
+
+// The magnitudes are compute_spectrum's before its clamp: where the linear
+// spectrum shows g < 255, the magnitude lies in [g, g + 1), so its log grey
+// lies between those of g and g + 1; the largest (frequency 0, the picture's
+// sum over N) shows 255.
+TEST(LogSpectrum, TheSameMagnitudesAsTheLinearSpectrum) {
+    const auto image = noise_bytes(64 * 64, 11);
+    double sum = 0;
+    for (std::uint8_t v : image) sum += v;
+    const float largest = float(sum / 64);
+    on_both_paths([&] {
+        auto linear = image, log_image = image;
+        ASSERT_TRUE(compute_spectrum(linear, 64, 64, 64, true));
+        ASSERT_TRUE(compute_log_spectrum(log_image, 64, 64, 64, true));
+        EXPECT_EQ(log_image[32 * 64 + 32], 255);
+        int compared = 0;
+        for (std::size_t k = 0; k < image.size(); ++k) {
+            if (linear[k] == 255) continue;
+            const float g = linear[k];
+            ASSERT_GE(log_image[k], log_scaled_grey(g, largest)) << k;
+            ASSERT_LE(log_image[k], log_scaled_grey(g + 1, largest)) << k;
+            ++compared;
+        }
+        EXPECT_GT(compared, 4000);
+    });
+}
+
 }  // namespace

@@ -6,7 +6,11 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 #include "demo_frame.h"
+#include "file_chooser.h"
+#include "picture_io.h"
 #include "gui_support.h"
 #include "placement.h"
 #include "test_support.h"
@@ -72,7 +76,8 @@ TEST(Movie, WindowsAtTheirPlacesAndTheMenu) {
         if (item.id) items.emplace_back(item.id, item.text);
     // The ids themselves are pinned here: automation directives name them by number.
     const std::vector<std::pair<int, std::string>> expected = {
-        {110, "Continuous/Still"}, {102, "(un)Synchronize"}, {111, "Copy2Clipboard"}, {112, "Destroy All"}};
+        {110, "Continuous/Still"}, {102, "(un)Synchronize"}, {111, "Copy2Clipboard"}, {112, "Destroy All"},
+        {280, "Save As..."}};
     EXPECT_EQ(items, expected);
     EXPECT_TRUE(movie->still());
     EXPECT_TRUE(fixture.settings.timer_running);
@@ -189,6 +194,35 @@ TEST(Movie, AWindowClosedByTheWindowSystemEndsTheMovieAndTheTimerGoes) {
         movie->play();  // returns at once
     }
     EXPECT_FALSE(fixture.settings.timer_running) << "the next movie starts its own timer";
+}
+
+// Save As writes the grey values of the image a window shows, odd ones too,
+// while the window shows them through the display's greys.
+TEST(Movie, SaveAsWritesTheShownImagesGreyValues) {
+    MovieFixture fixture;
+    const std::size_t size = fixture.frame.pixels();
+    for (std::size_t k = 0; k < size; ++k) fixture.predictions[3 * size + k] = std::uint8_t(101 + 3 * k);
+    TempDir dir;
+    std::string suggested;
+    set_save_chooser([&](Window*, const std::string& offered) {
+        suggested = offered;
+        return std::optional<std::string>(dir.file("saved.pgm"));
+    });
+    auto movie = fixture.movie();
+    for (int k = 0; k < 4; ++k) movie->window(prediction_window).send_command(movie_step);  // 4 -> 0 -> ... 3
+    ASSERT_EQ(movie->shown_frame(prediction_window), 3);
+    EXPECT_EQ(movie->window(prediction_window).shown_value(0, 0), 100) << "101 shown as the grey below it";
+    ModalRecorder modals;
+    movie->window(prediction_window).send_command(movie_save_as);
+    set_save_chooser({});
+    EXPECT_TRUE(modals.shown.empty());
+    EXPECT_EQ(suggested, "prediction_04.png") << "the frame it predicts";
+    auto saved = read_grey_picture(dir.file("saved.pgm"));
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->size.columns, 16);
+    EXPECT_EQ(saved->size.rows, 12);
+    EXPECT_EQ(saved->pixels, std::vector<std::uint8_t>(fixture.predictions.begin() + std::ptrdiff_t(3 * size),
+                                                      fixture.predictions.begin() + std::ptrdiff_t(4 * size)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "spectrum.h"
 #include "test_support.h"
 #include "dpcm_code.h"
 #include "dpcm_fit.h"
@@ -290,6 +291,24 @@ TEST(Tovtool, SpectrumCentredAndUncentred) {
         std::vector<std::uint8_t> expected(256 * 256, 0);
         expected[std::size_t(at)] = 255;
         EXPECT_EQ(spectrum->pixels, expected) << flag;
+    }
+    // --log: the constant's one term is white on the log scale too; a noise
+    // image's log spectrum is the viewer's.
+    write_bytes(dir.file("noise.TOV"), tov_bytes(40, 33, noise_bytes(40 * 33, 5), 77));
+    for (auto [flag, at] : {std::pair{"", 128 * 256 + 128}, std::pair{"--uncentred", 0}}) {
+        std::vector<std::string> arguments = {"spectrum", "--log", dir.file("flat.TOV"), dir.file("f.TOV")};
+        if (*flag) arguments.insert(arguments.begin() + 1, flag);
+        ASSERT_EQ(tovtool(arguments).status, 0);
+        std::vector<std::uint8_t> expected(256 * 256, 0);
+        expected[std::size_t(at)] = 255;
+        EXPECT_EQ(load_tov_image(dir.file("f.TOV"))->pixels, expected) << flag;
+
+        arguments = {"spectrum", "--log", dir.file("noise.TOV"), dir.file("n.TOV")};
+        if (*flag) arguments.insert(arguments.begin() + 1, flag);
+        ASSERT_EQ(tovtool(arguments).status, 0);
+        auto pixels = load_tov_image(dir.file("noise.TOV"))->pixels;
+        ASSERT_TRUE(compute_log_spectrum(pixels, 40, 33, 40, !*flag));
+        EXPECT_EQ(load_tov_image(dir.file("n.TOV"))->pixels, pixels) << flag;
     }
     auto refused = tovtool({"spectrum", dir.file("missing.TOV"), dir.file("g.TOV")});
     EXPECT_EQ(refused.status, 1);

@@ -88,15 +88,16 @@ TEST(ImageWindow, MenusOfTheVariants) {
     // The ids themselves are pinned here: automation directives name them by number.
     const Items with_fft = {{257, "Compute FFT"}, {258, "Info"},        {259, "Copy2Clipboard"},
                             {260, "Destroy"},     {261, "Destroy All"}, {262, "Help Page of Tov_View"},
-                            {263, "About Tov_View"}, {264, "Statistics"}, {265, "Histogram"}};
+                            {263, "About Tov_View"}, {264, "Statistics"}, {265, "Histogram"},
+                            {280, "Save As..."},  {281, "Log Spectrum"}};
     const Items without = {{257, "Info"}, {258, "Copy2Clipboard"}, {259, "Destroy"}, {260, "Destroy All"},
                            {261, "Help Page of Tov_View"}, {262, "About Tov_View"}, {263, "Statistics"},
-                           {264, "Histogram"}};
+                           {264, "Histogram"}, {280, "Save As..."}};
     EXPECT_EQ(items(ViewerVariant::a), with_fft);
     EXPECT_EQ(items(ViewerVariant::b), with_fft);
     EXPECT_EQ(items(ViewerVariant::c), without);
     const auto menu = viewer_menu(ViewerVariant::c);
-    EXPECT_EQ(menu.size(), 15u) << "separators between the eight items";
+    EXPECT_EQ(menu.size(), 17u) << "separators between the nine items";
 }
 
 TEST(ImageWindow, InfoShowsTheHeaderCountsTitledWithTheCaption) {
@@ -235,15 +236,61 @@ TEST(ImageWindow, HistogramOpensAWindowOfBars) {
     EXPECT_EQ(inside(frame, area), frame);
     auto bar_height = [&](int v) {
         int height = 0;
-        for (int y = 0; y < histogram_bar_height; ++y) height += bars.shown_value(v * histogram_bin_width, y) == 0;
-        return height;
+        for (int y = histogram_plot_top + 1; y < histogram_plot_top + histogram_bar_height; ++y)
+            height += bars.shown_value(histogram_plot_left + v * histogram_bin_width, y) == 0;
+        return height + 1;  // the top row holds the largest count's dashed line
     };
     // 200 occurs 2047 times, 100 2048 times, 3 once.
     EXPECT_EQ(bar_height(100), histogram_bar_height);
     EXPECT_EQ(bar_height(200), histogram_bar_height);
-    EXPECT_EQ(bar_height(3), 1);
-    EXPECT_EQ(bar_height(4), 0);
-    EXPECT_EQ(bars.shown_value(2 * histogram_bin_width + 1, histogram_height - 1), 2) << "the grey strip under bin 2";
+    EXPECT_EQ(bar_height(3), 2);
+    EXPECT_EQ(bar_height(4), 1);
+    EXPECT_EQ(bars.shown_value(histogram_plot_left + 2 * histogram_bin_width + 1, histogram_strip_top + 8), 2)
+        << "the grey strip under bin 2";
+}
+
+// The axes' labels, the largest count and the mean, with their values, and
+// each label's text drawn where it stands.
+TEST(Histogram, AxesLargestCountAndMean) {
+    Histogram counts{};
+    counts[3] = 1;
+    counts[100] = 2048;
+    counts[200] = 2047;  // mean (3 + 204800 + 409400) / 4096 = 149.95
+    const HistogramLayout layout = histogram_layout(counts);
+    EXPECT_EQ(layout.largest, 2048u);
+    EXPECT_EQ(layout.largest_grey, 100);
+    EXPECT_NEAR(layout.mean, 614203.0 / 4096.0, 1e-12);
+    EXPECT_EQ(layout.mean_x, histogram_plot_left + 300);
+    std::vector<std::string> texts;
+    for (const HistogramLabel& label : layout.labels) texts.push_back(label.text);
+    // Steps of 500; 2000 would stand too close under 2048 for its label.
+    const std::vector<std::string> expected = {"0",    "64",   "128",  "192",
+                                               "255",  "0",    "500",  "1000",
+                                               "1500", "2048", "largest count 2048 (grey 100)", "mean 149.95"};
+    EXPECT_EQ(texts, expected);
+    // The count scale's ticks stand at the heights of their counts.
+    const std::vector<int> ticks = {172, 135, 99, 62, 22};
+    EXPECT_EQ(layout.count_ticks_y, ticks);
+
+    const std::vector<std::uint8_t> plain = histogram_picture(counts), labelled = labelled_histogram_picture(counts);
+    for (const HistogramLabel& label : layout.labels) {
+        // Some ink in the label's line on its side of x, where the plain picture has none.
+        const int from = label.anchor == HistogramLabel::Anchor::left ? label.x : label.anchor == HistogramLabel::Anchor::right ? label.x - 30 : label.x - 6;
+        const int to = label.anchor == HistogramLabel::Anchor::right ? label.x : from + 12;
+        int inked = 0;
+        for (int y = label.y; y < label.y + histogram_label_height; ++y)
+            for (int x = std::max(0, from); x < std::min(histogram_width, to); ++x) {
+                const std::size_t at = std::size_t(y) * histogram_width + std::size_t(x);
+                inked += labelled[at] < 160 && plain[at] == plain[std::size_t(label.y) * histogram_width];
+            }
+        EXPECT_GT(inked, 3) << label.text;
+    }
+    // The mean's line is dashed through the plot, light over a bar and dark beside.
+    auto at = [](int x, int y) { return std::size_t(y) * histogram_width + std::size_t(x); };
+    EXPECT_EQ(plain[at(layout.mean_x, histogram_plot_top + 40)], 0);
+    EXPECT_EQ(plain[at(layout.mean_x, histogram_plot_top + 42)], 224);
+    const int in_bar = histogram_plot_left + 100 * histogram_bin_width;
+    EXPECT_EQ(plain[at(in_bar, histogram_plot_top)], 254) << "the largest count's level over its bar";
 }
 
 TEST(HandedOver, OnlyResultsAndSpectrumFilesAreDeleted) {

@@ -132,6 +132,46 @@ TEST(ComputeFft, TwiceTransformsOnceAndWritesTwoFilesForTwoViewers) {
     EXPECT_EQ(image.spectrum_files().size(), 2u);
 }
 
+// Log Spectrum (281) from the image's grey values, before and after Compute
+// FFT has turned the window's own bytes into the spectrum.
+TEST(LogSpectrumCommand, WritesTheLogSpectrumOfTheImageAndStartsAViewer) {
+    for (auto [variant, centred] : {std::pair{ViewerVariant::a, true}, std::pair{ViewerVariant::b, false}}) {
+        SpectrumFixture image(255, 37, ramp(255, 37));
+        auto window = image.window(variant);
+        StartRecorder starts;
+        ModalRecorder modals;
+        window->window().send_command(viewer_log_spectrum);
+        window->window().send_command(viewer_commands(variant).compute_fft);
+        window->window().send_command(viewer_log_spectrum);
+        EXPECT_TRUE(modals.shown.empty());
+        ASSERT_EQ(starts.lines.size(), 3u);
+        std::vector<std::uint8_t> expected = image.grey;
+        ASSERT_TRUE(compute_log_spectrum(expected, 255, 37, 255, centred));
+        const std::vector<std::uint8_t> source = read_bytes(image.dir.file("i.TOV"));
+        for (std::size_t k : {0u, 2u}) {
+            const std::string name = viewer_file_of(starts.lines[k]);
+            EXPECT_EQ(starts.lines[k], "/opt/vork/Tov_View -caption Log~FFT~of~Camman -xy 410 40 " + name);
+            const std::vector<std::uint8_t> written = read_bytes(name);
+            ASSERT_EQ(written.size(), 512u + 255u * 37u);
+            EXPECT_TRUE(std::equal(source.begin(), source.begin() + 512, written.begin())) << "the header is copied";
+            EXPECT_EQ(std::vector<std::uint8_t>(written.begin() + 512, written.end()), expected) << k;
+        }
+        EXPECT_NE(read_bytes(viewer_file_of(starts.lines[1])), read_bytes(viewer_file_of(starts.lines[0])));
+    }
+    // Variant C has none: the command does nothing there.
+    SpectrumFixture image(16, 16, ramp(16, 16));
+    auto window = image.window(ViewerVariant::c);
+    StartRecorder starts;
+    window->window().send_command(viewer_log_spectrum);
+    EXPECT_TRUE(starts.lines.empty());
+}
+
+TEST(LogSpectrumCommand, TheCaptionSaysLog) {
+    EXPECT_EQ(log_spectrum_prefix("/v/Tov_View -caption FFT~of~A -caption FFT~of~B~C"),
+              "/v/Tov_View -caption Log~FFT~of~A -caption Log~FFT~of~B~C");
+    EXPECT_EQ(log_spectrum_prefix("/v/Tov_View"), "/v/Tov_View -caption Log~FFT");
+}
+
 TEST(ComputeFft, FailuresAreReportedAndStopTheCommand) {
     struct Case {
         const char* name;

@@ -86,6 +86,30 @@ TEST(ViewerProcess, DeletesOnlyHandedOverFilesOnEveryKindOfEnd) {
     }
 }
 
+// Save As (280) answered by automation: a user's file saved as PGM, and a
+// handed-over result, which the viewer deletes at its end, refused as the name.
+TEST(ViewerProcess, SaveAsFromTheMenu) {
+    Session session;
+    const std::string path = session.image("camm200.TOV"), saved = session.dir.file("copy.pgm");
+    EXPECT_EQ(run_process({viewer("Tov_View_C"), path},
+                          session.environment("save_as=" + saved + ";commands=TovView:280;close=TovView"))
+                  .status,
+              0);
+    const std::vector<std::uint8_t> image = read_bytes(path);
+    const std::string header = "P5\n200 200\n255\n";
+    std::vector<std::uint8_t> expected(header.begin(), header.end());
+    expected.insert(expected.end(), image.begin() + 512, image.end());
+    EXPECT_EQ(read_bytes(saved), expected);
+
+    Session handed;
+    const std::string result = handed.image("Pavex_PC.TOV");
+    EXPECT_EQ(run_process({viewer(), result}, handed.environment("save_as=" + result + ";commands=TovView:280;close=TovView"))
+                  .status,
+              0);
+    EXPECT_NE(read_text(handed.log).find("box ErrorBox Save As | Cannot save over " + result), std::string::npos)
+        << read_text(handed.log);
+}
+
 TEST(ViewerProcess, AFileThatCannotBeOpenedIsReportedAndKept) {
     Session session;
     const std::string path = session.dir.file("Pavex_AA.AAA");
