@@ -62,8 +62,23 @@ Zoom zoom_out(Zoom zoom, Extent picture, Extent room, double device_pixel_ratio)
 }
 
 Extent client_size(Extent picture, Zoom zoom, Extent room, double device_pixel_ratio) {
+    return zoom_layout(picture, zoom, room, device_pixel_ratio, 0).client;
+}
+
+ZoomLayout zoom_layout(Extent picture, Zoom zoom, Extent room, double device_pixel_ratio, int bar) {
     const Extent shown = shown_logical_size(picture, zoom, device_pixel_ratio);
-    return {std::max(1, std::min(shown.width, room.width)), std::max(1, std::min(shown.height, room.height))};
+    ZoomLayout layout;
+    layout.horizontal_bar = shown.width > room.width;
+    layout.vertical_bar = shown.height > room.height;
+    for (int round = 0; round < 2; ++round) {  // a bar takes room that may call for the other
+        if (layout.horizontal_bar && shown.height + bar > room.height) layout.vertical_bar = true;
+        if (layout.vertical_bar && shown.width + bar > room.width) layout.horizontal_bar = true;
+    }
+    const int across = layout.vertical_bar ? bar : 0, down = layout.horizontal_bar ? bar : 0;
+    layout.client = {std::max(1, std::min(room.width, shown.width + across)),
+                     std::max(1, std::min(room.height, shown.height + down))};
+    layout.view = {std::max(1, layout.client.width - across), std::max(1, layout.client.height - down)};
+    return layout;
 }
 
 Extent largest_pan(Extent picture, Zoom zoom, Extent view_device, double device_pixel_ratio) {

@@ -63,6 +63,16 @@ Zoom zoom_out(Zoom zoom, Extent picture, Extent room, double device_pixel_ratio)
 // picture clamped to `room`.
 Extent client_size(Extent picture, Zoom zoom, Extent room, double device_pixel_ratio);
 
+// The window at a zoom: its client area (logical) grows with the shown
+// picture up to `room`; scroll bars `bar` pixels thick come in where the
+// picture is larger than the room, and the view is what they leave.
+struct ZoomLayout {
+    Extent client, view;
+    bool horizontal_bar = false, vertical_bar = false;
+    bool operator==(const ZoomLayout&) const = default;
+};
+ZoomLayout zoom_layout(Extent picture, Zoom zoom, Extent room, double device_pixel_ratio, int bar);
+
 // The largest pan (device pixels) for a view of `view_device` device pixels,
 // and a pan kept within 0..that.
 Extent largest_pan(Extent picture, Zoom zoom, Extent view_device, double device_pixel_ratio);

@@ -1,6 +1,7 @@
 #include "image_window.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "about_box.h"
@@ -28,6 +29,7 @@ std::vector<MenuItem> viewer_menu(ViewerVariant variant) {
     add(ids.about, "About Tov_View");
     add(ids.statistics, "Statistics");
     add(ids.histogram, "Histogram");
+    for (MenuItem& item : zoom_menu_items()) menu.push_back(std::move(item));
     return menu;
 }
 
@@ -40,6 +42,15 @@ std::string statistics_text(const ImageStatistics& statistics) {
 }
 
 namespace {
+
+const DisplayTable& display_table() {
+    static const DisplayTable table = [] {
+        DisplayTable greys{};
+        for (int v = 0; v < 256; ++v) greys[std::size_t(v)] = display_grey(std::uint8_t(v));
+        return greys;
+    }();
+    return table;
+}
 
 std::vector<std::uint8_t> reserve_pixels(std::size_t bytes) {
     if (!memory_available(bytes)) throw std::bad_alloc();
@@ -66,16 +77,16 @@ ImageWindow::ImageWindow(TovFile& image, ImageSize size, std::span<std::uint8_t>
       stride_((size.columns + 1) & ~1),
       pixels_(reserve_pixels(std::size_t(stride_) * std::size_t(size.rows))) {
     // The variants with a spectrum keep the grey values, which the transform
-    // needs; variant C keeps only what it shows.
+    // needs, and the window shows them through the display greys; variant C
+    // keeps only what it shows. Either way the picture is held once.
     const bool keep_grey = has_spectrum(setup_.variant);
-    std::vector<std::uint8_t> shown(keep_grey ? pixels_.size() : 0);
     for (int r = 0; r < size.rows; ++r) {
         tov_read_row(image_, std::uint32_t(r), row_buffer);
         std::uint8_t* row = pixels_.data() + std::size_t(r) * std::size_t(stride_);
-        for (int c = 0; c < size.columns; ++c) row[c] = keep_grey ? row_buffer[c] : display_grey(row_buffer[c]);
+        if (keep_grey) std::memcpy(row, row_buffer.data(), std::size_t(size.columns));
+        else
+            for (int c = 0; c < size.columns; ++c) row[c] = display_grey(row_buffer[c]);
     }
-    if (keep_grey)
-        for (std::size_t k = 0; k < pixels_.size(); ++k) shown[k] = display_grey(pixels_[k]);
 
     WindowSpec spec;
     spec.class_name = "TovView";
@@ -84,9 +95,10 @@ ImageWindow::ImageWindow(TovFile& image, ImageSize size, std::span<std::uint8_t>
     spec.width = size.columns;
     spec.height = size.rows;
     spec.menu = viewer_menu(setup_.variant);
+    spec.zoomable = true;
     window_ = std::make_unique<PictureWindow>(
         spec, [this](PictureWindow& window, const WindowEvent& event) { return handle(window, event); });
-    window_->set_picture(keep_grey ? shown : pixels_, size.columns, size.rows, stride_);
+    window_->show_borrowed_picture(pixels_, size.columns, size.rows, stride_, keep_grey ? &display_table() : nullptr);
 }
 
 std::vector<std::uint8_t> ImageWindow::grey_values() {
@@ -111,6 +123,15 @@ bool ImageWindow::handle(PictureWindow& window, const WindowEvent& event) {
 void ImageWindow::command(int id) {
     PictureWindow& window = *window_;
     if (id == ids_.compute_fft && ids_.compute_fft != 0) {
+        if (!spectrum_done_) {
+            // The transform works in place: the window keeps a copy of the picture it shows.
+            try {
+                window.set_picture(pixels_, size_.columns, size_.rows, stride_, &display_table());
+            } catch (const std::bad_alloc&) {
+                show_error_box(&window, std::nullopt, "Not enough memory for FFT!");
+                return;
+            }
+        }
         launch_spectrum_viewer(window,
                                {image_.header, size_, pixels_, stride_, setup_.variant == ViewerVariant::a, spectrum_done_},
                                setup_.spectrum_prefix);

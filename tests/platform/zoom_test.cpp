@@ -57,6 +57,11 @@ TEST(Zoom, FittingAndWindowSizes) {
     EXPECT_EQ(client_size({200, 200}, {8, 1}, screen, 1.0), (Extent{1280, 1024}));
     EXPECT_EQ(largest_pan({200, 200}, {8, 1}, {1280, 1024}, 1.0), (Extent{320, 576}));
     EXPECT_EQ(largest_pan({200, 200}, {8, 1}, {2560, 2048}, 2.0), (Extent{640, 1152}));
+    // Scroll bars 16 thick: one bar can call for the other.
+    EXPECT_EQ(zoom_layout({2000, 500}, {1, 1}, screen, 1.0, 16), (ZoomLayout{{1280, 516}, {1280, 500}, true, false}));
+    EXPECT_EQ(zoom_layout({2000, 1015}, {1, 1}, screen, 1.0, 16), (ZoomLayout{{1280, 1024}, {1264, 1008}, true, true}));
+    EXPECT_EQ(zoom_layout({500, 1500}, {1, 1}, screen, 2.0, 16), (ZoomLayout{{516, 1024}, {500, 1024}, false, true}));
+    EXPECT_EQ(zoom_layout({200, 200}, {2, 1}, screen, 1.0, 16), (ZoomLayout{{400, 400}, {400, 400}, false, false}));
     EXPECT_EQ(clamp_pan({-5, 9999}, {200, 200}, {8, 1}, {1280, 1024}, 1.0), (Extent{0, 576}));
 }
 

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
+#include "screen_geometry.h"
 #include "test_support.h"
 #include "window_registry.h"
 
@@ -248,6 +250,29 @@ TEST(ViewerProcess, AViewerWithARefusedRegistryStillShowsItsImage) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(session.windows_shown(), 1);
     EXPECT_NE(result.err.find("Destroy All cannot reach this window"), std::string::npos) << result.err;
+}
+
+TEST(ViewerProcess, APictureLargerThanTheScreenOpensReducedInsideIt) {
+    Session session;
+    write_text(session.dir.file("screen.json"),
+               R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    std::vector<std::uint8_t> pixels(4000u * 3000u);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i % 4000 / 16);
+    const std::string path = session.dir.file("big.TOV");
+    write_bytes(path, tov_bytes(4000, 3000, pixels));
+    std::vector<std::string> environment = session.environment("places=log;close=TovView");
+    environment[0] = "QT_QPA_PLATFORM=offscreen:configfile=" + session.dir.file("screen.json");
+    const auto result = run_process({viewer(), "-caption", "Big", path}, environment);
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string log = read_text(session.log);
+    EXPECT_NE(log.find("window TovView shown: Big  [1:4] 1000x750"), std::string::npos) << log;
+    const std::size_t at = log.find("place TovView ");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::istringstream words(log.substr(at + 14));
+    Box frame;
+    ASSERT_TRUE(words >> frame.x >> frame.y >> frame.width >> frame.height);
+    EXPECT_EQ(inside(frame, Box{0, 0, 1280, 1024}), frame) << "the whole window, caption and all, on the screen";
 }
 
 }  // namespace
