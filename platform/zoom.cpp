@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -117,15 +118,24 @@ std::string zoom_caption_suffix(Zoom zoom) {
 
 void reduce_row(std::span<const unsigned char> pixels, int stride, Extent picture, int step, int sample_row,
                 int first_column, std::span<unsigned char> samples) {
+    // Row by row through the block, so that memory is read in one stream.
     const int y0 = sample_row * step, y1 = std::min(picture.height, y0 + step);
+    const int x_begin = std::min(picture.width, first_column * step);
+    const int x_end = std::min(picture.width, (first_column + int(samples.size())) * step);
+    std::vector<std::uint64_t> sums(samples.size(), 0);
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* row = pixels.data() + std::size_t(y) * std::size_t(stride);
+        std::size_t c = 0;
+        for (int x = x_begin; x < x_end; x += step, ++c) {
+            const int end = std::min(x_end, x + step);
+            std::uint32_t sum = 0;  // at most 255 x 32767 within a row
+            for (int k = x; k < end; ++k) sum += row[k];
+            sums[c] += sum;
+        }
+    }
     for (std::size_t c = 0; c < samples.size(); ++c) {
         const int x0 = (first_column + int(c)) * step, x1 = std::min(picture.width, x0 + step);
-        std::uint64_t sum = 0;
-        for (int y = y0; y < y1; ++y) {
-            const unsigned char* row = pixels.data() + std::size_t(y) * std::size_t(stride);
-            for (int x = x0; x < x1; ++x) sum += row[x];
-        }
         const std::uint64_t count = std::uint64_t(std::max(0, x1 - x0)) * std::uint64_t(std::max(0, y1 - y0));
-        samples[c] = count ? static_cast<unsigned char>(sum / count) : 0;
+        samples[c] = count ? static_cast<unsigned char>(sums[c] / count) : 0;
     }
 }

@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+
+#include <QImage>
 #include <sstream>
 
+#include "grey.h"
 #include "screen_geometry.h"
+#include "tov_file.h"
 #include "test_support.h"
 #include "window_registry.h"
 
@@ -273,6 +277,51 @@ TEST(ViewerProcess, APictureLargerThanTheScreenOpensReducedInsideIt) {
     Box frame;
     ASSERT_TRUE(words >> frame.x >> frame.y >> frame.width >> frame.height);
     EXPECT_EQ(inside(frame, Box{0, 0, 1280, 1024}), frame) << "the whole window, caption and all, on the screen";
+}
+
+TEST(ViewerProcess, AtDevicePixelRatioTwoEachPixelIsASquareOfWholeDevicePixels) {
+    Session session;
+    write_text(session.dir.file("screen.json"),
+               R"({"screens": [{"name": "dense", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}]})");
+    const std::string path = session.image("camm.TOV"), shot = session.dir.file("shot.png");
+    std::vector<std::string> environment =
+        session.environment("commands=TovView:270,270;screenshot=TovView:" + shot + ";close=TovView");
+    environment[0] = "QT_QPA_PLATFORM=offscreen:configfile=" + session.dir.file("screen.json");
+    const auto result = run_process({viewer(), "-caption", "Camman", path}, environment);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(read_text(session.log).find("window TovView zoom 3:1 600x600"), std::string::npos);
+    QImage shown(QString::fromStdString(shot));
+    ASSERT_EQ(shown.size(), QSize(1200, 1200)) << "3:1 at ratio 2: six device pixels a picture pixel";
+    auto file = tov_open(path).release_value();
+    std::vector<std::uint8_t> greys(200 * 200);
+    tov_read_image(file, *tov_image_size(file), greys);
+    tov_close(file);
+    int wrong = 0;
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1200; ++x)
+            wrong += qRed(shown.pixel(x, y)) != display_grey(greys[std::size_t(y / 6) * 200 + std::size_t(x / 6)]);
+    EXPECT_EQ(wrong, 0) << "no blur, no seams";
+}
+
+TEST(ViewerProcess, APictureIsHeldOnceAtAByteAPixel) {
+    // The growth of the peak resident set from a small picture to a large
+    // one, per pixel of the large one: painted once, reduced to fit.
+    Session session;
+    auto peak = [&](int side) {
+        std::vector<std::uint8_t> pixels(std::size_t(side) * std::size_t(side));
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 2654435761u >> 13);
+        const std::string path = session.dir.file("side" + std::to_string(side) + ".TOV");
+        write_bytes(path, tov_bytes(side, side, pixels));
+        std::vector<std::string> environment = session.environment("quit_after_paint");
+        const auto result = run_process({viewer(), "-caption", "Big", path}, environment);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return double(result.peak_kilobytes) * 1024.0;
+    };
+    const double small = peak(64), large = peak(8192);
+    const double per_pixel = (large - small) / (8192.0 * 8192.0);
+    EXPECT_LE(per_pixel, 1.5) << "bytes a pixel";
+    EXPECT_GE(per_pixel, 0.9) << "the picture is in memory at all";
 }
 
 }  // namespace
