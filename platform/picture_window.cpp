@@ -80,8 +80,11 @@ struct PictureWindow::Impl {
 
     bool deliver(const WindowEvent& event) { return procedure(*self, event); }
     double ratio() const { return widget->devicePixelRatioF(); }
+    // A window that does not zoom paints its picture in logical pixels and
+    // leaves the scaling to the window system, as it always did.
+    double paint_ratio() const { return spec.zoomable ? ratio() : 1.0; }
     Extent view_device() const {
-        return {int(std::ceil(layout.view.width * ratio())), int(std::ceil(layout.view.height * ratio()))};
+        return {int(std::ceil(layout.view.width * paint_ratio())), int(std::ceil(layout.view.height * paint_ratio()))};
     }
     Extent room() const;
     void lay_out();
@@ -238,7 +241,7 @@ void PictureWindow::Impl::lay_out() {
 
 void PictureWindow::Impl::rebuild_view() {
     view_stale = false;
-    const double r = ratio();
+    const double r = paint_ratio();
     const Extent size = view_device();
     if (view.width() != size.width || view.height() != size.height)
         view = QImage(std::max(1, size.width), std::max(1, size.height), QImage::Format_RGB32);
@@ -248,7 +251,7 @@ void PictureWindow::Impl::rebuild_view() {
         view.fill(background);
         return;
     }
-    const DeviceScale scale = spec.zoomable ? device_scale(zoom, r) : DeviceScale{whole_ratio(r), 1};
+    const DeviceScale scale = spec.zoomable ? device_scale(zoom, r) : DeviceScale{};
     const Extent at = spec.zoomable ? pan : Extent{};
     const int columns = (picture.width + scale.step - 1) / scale.step;  // samples across and down
     const int rows = (picture.height + scale.step - 1) / scale.step;
@@ -287,7 +290,7 @@ void PictureWindow::Impl::write_values(QImage& image, const DeviceScale& scale) 
     const double r = image.devicePixelRatio();
     const double cell = scale.cell / r;  // logical
     QFont font = widget->font();
-    font.setPixelSize(std::max(6, int(cell * 0.4)));
+    font.setPixelSize(std::max(7, int(cell * 0.45)));
     painter.setFont(font);
     const int first_x = pan.width / scale.cell, first_y = pan.height / scale.cell;
     const int last_x = std::min(picture.width - 1, (pan.width + image.width() - 1) / scale.cell);
@@ -456,15 +459,19 @@ void PictureWindow::set_zoom(Zoom zoom, std::optional<std::pair<double, double>>
     Impl& d = *impl_;
     if (!d.spec.zoomable || d.picture.width == 0) return;
     const double r = d.ratio();
-    const auto [x, y] = about.value_or(std::make_pair(d.layout.view.width / 2.0, d.layout.view.height / 2.0));
+    const auto centre = [&d] { return std::make_pair(d.layout.view.width / 2.0, d.layout.view.height / 2.0); };
+    const auto [x, y] = about.value_or(centre());
     // The pixel under the anchor, clamped to the picture so that an anchor beside it still holds.
     const DeviceScale before = device_scale(d.zoom, r);
     const int dx = int(std::floor(x * r)) + d.pan.width, dy = int(std::floor(y * r)) + d.pan.height;
     const PicturePoint point{std::clamp(dx / before.cell * before.step, 0, d.picture.width - 1),
                              std::clamp(dy / before.cell * before.step, 0, d.picture.height - 1)};
     d.zoom = zoom;
-    d.pan = pan_keeping(point, x, y, zoom, r);
     d.lay_out();
+    // The cursor's pixel stays under the cursor; without one, the centre's
+    // pixel goes to the centre of the window at its new size.
+    const auto [tx, ty] = about.value_or(centre());
+    set_pan(pan_keeping(point, tx, ty, zoom, r));
     d.update_caption();
     trace("window " + d.spec.class_name + " zoom " + std::to_string(zoom.enlarge) + ":" + std::to_string(zoom.reduce) +
           " " + std::to_string(d.layout.client.width) + "x" + std::to_string(d.layout.client.height));

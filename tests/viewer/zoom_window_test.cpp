@@ -150,6 +150,21 @@ TEST(ZoomWindow, BeyondTheScreenThePicturePansAndTheCursorFindsItsPixel) {
     EXPECT_EQ(w.picture_pixel_at(123, 77), before);
 }
 
+TEST(ZoomWindow, MenuZoomKeepsThePixelAtTheCentreOfTheView) {
+    ZoomFixture f(200, 200);
+    PictureWindow& w = f.window();
+    for (int n = 0; n < 5; ++n) w.send_command(zoom_in_command);  // 8:1, panning
+    w.set_pan({600, 500});
+    auto centre = [&w] { return w.picture_pixel_at(w.view_size().width / 2.0, w.view_size().height / 2.0); };
+    const auto before = centre();
+    ASSERT_TRUE(before);
+    w.send_command(zoom_in_command);
+    EXPECT_EQ(centre(), before);
+    w.send_command(zoom_out_command);
+    w.send_command(zoom_out_command);  // 6:1
+    EXPECT_EQ(centre(), before);
+}
+
 TEST(ZoomWindow, HoveringReadsThePositionAndGrey) {
     ZoomFixture f(50, 40);
     PictureWindow& w = f.window();
