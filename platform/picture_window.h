@@ -125,7 +125,7 @@ public:
     void choose_menu_item(int id);
 
     // The shown picture onto the clipboard: an 8-bit indexed image of the
-    // client area with a 256-entry grey palette.
+    // whole picture at 1:1, whatever the zoom, with a 256-entry grey palette.
     void copy_to_clipboard();
 
     // Events sent by code, delivered at once.

@@ -1,6 +1,7 @@
 // The viewer's window, class "TovView": the image shown through 128 greys in a
-// window whose client area is exactly the image, a popup menu on the left
-// button, and the menu's commands.
+// window whose client area is exactly the image at 1:1 (zoomed, panned and
+// reduced to fit as picture_window.h says), a popup menu on the left button,
+// and the menu's commands.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +43,9 @@ public:
     void show() { window_->show(); }
 
     // The bytes behind the display: grey values in the variants with a
-    // spectrum (their spectrum after the first "Compute FFT"), display values
-    // in variant C; rows `stride` apart.
+    // spectrum (their spectrum after the first "Compute FFT", when the window
+    // takes a copy of what it shows), display values in variant C; rows
+    // `stride` apart. The window shows them without a copy until then.
     std::span<const std::uint8_t> pixels() const { return pixels_; }
     int stride() const { return stride_; }
     bool help_open() const { return help_open_; }
