@@ -75,6 +75,9 @@ struct PictureWindow::Impl {
     Extent drag_pan;
     std::optional<QPointF> cursor;  // over the client area
 
+    std::function<void()> view_changed;
+    bool zooming = false;  // inside set_zoom: its own pan is no change of its own
+
     bool destroyed = false;
     bool painted = false;
 
@@ -375,6 +378,7 @@ PictureWindow::PictureWindow(WindowSpec spec, WindowProcedure procedure) : impl_
             continue;
         }
         QAction* action = impl_->menu->addAction(QString::fromStdString(item.text));
+        action->setCheckable(item.checkable);
         const int id = item.id;
         QObject::connect(action, &QAction::triggered, [this, id] {
             // The menu has closed by now; the command arrives after it, as a posted message would.
@@ -471,8 +475,11 @@ void PictureWindow::set_zoom(Zoom zoom, std::optional<std::pair<double, double>>
     // The cursor's pixel stays under the cursor; without one, the centre's
     // pixel goes to the centre of the window at its new size.
     const auto [tx, ty] = about.value_or(centre());
+    d.zooming = true;
     set_pan(pan_keeping(point, tx, ty, zoom, r));
+    d.zooming = false;
     d.update_caption();
+    if (d.view_changed) d.view_changed();
     trace("window " + d.spec.class_name + " zoom " + std::to_string(zoom.enlarge) + ":" + std::to_string(zoom.reduce) +
           " " + std::to_string(d.layout.client.width) + "x" + std::to_string(d.layout.client.height));
 }
@@ -491,7 +498,10 @@ void PictureWindow::set_pan(Extent pan) {
     }
     d.view_stale = true;
     d.widget->update();
+    if (d.view_changed && !d.zooming) d.view_changed();
 }
+
+double PictureWindow::device_pixel_ratio() const { return impl_->ratio(); }
 
 Extent PictureWindow::view_size() const { return impl_->layout.view; }
 
@@ -500,6 +510,12 @@ std::optional<PicturePoint> PictureWindow::picture_pixel_at(double x, double y) 
     if (x >= d.layout.view.width || y >= d.layout.view.height) return std::nullopt;
     const Zoom zoom = d.spec.zoomable ? d.zoom : Zoom{};
     return ::picture_pixel_at(x, y, zoom, d.spec.zoomable ? d.pan : Extent{}, d.picture, d.ratio());
+}
+
+void PictureWindow::on_view_changed(std::function<void()> observer) { impl_->view_changed = std::move(observer); }
+
+void PictureWindow::set_checked(int id, bool checked) {
+    if (auto found = impl_->actions.find(id); found != impl_->actions.end()) found->second->setChecked(checked);
 }
 
 std::string PictureWindow::readout() const {

@@ -34,6 +34,7 @@
 struct MenuItem {
     int id = 0;  // 0: a separator
     std::string text;
+    bool checkable = false;  // shows a check mark, set by set_checked
 };
 
 enum class WindowEventKind {
@@ -109,12 +110,18 @@ public:
     void set_zoom(Zoom zoom, std::optional<std::pair<double, double>> about = std::nullopt);
     Extent pan() const;  // device pixels from the shown picture's top-left
     void set_pan(Extent pan);
+    double device_pixel_ratio() const;
     Extent view_size() const;  // the logical part of the client area that shows the picture
     // The picture pixel under logical (x, y) of the client area, if any.
     std::optional<PicturePoint> picture_pixel_at(double x, double y) const;
     // What the bottom edge says of the pixel under the cursor ("" when the
     // cursor is not over the picture): "x 12  y 7  grey 200".
     std::string readout() const;
+    // Called whenever the zoom or the pan changes, by the user or by code.
+    void on_view_changed(std::function<void()> observer);
+
+    // The check mark of a checkable menu item.
+    void set_checked(int id, bool checked);
 
     // Opens the popup menu at (x, y) of the client area; a chosen item
     // arrives as its command once the menu has closed.

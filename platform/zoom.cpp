@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -108,6 +109,43 @@ Extent pan_keeping(PicturePoint point, double x, double y, Zoom zoom, double dev
     const int sx = point.x / scale.step * scale.cell + scale.cell / 2;
     const int sy = point.y / scale.step * scale.cell + scale.cell / 2;
     return {sx - device_at(x, device_pixel_ratio), sy - device_at(y, device_pixel_ratio)};
+}
+
+double view_origin(int pan, Zoom zoom, double device_pixel_ratio) {
+    const DeviceScale scale = device_scale(zoom, device_pixel_ratio);
+    return double(pan) / scale.cell * scale.step;
+}
+
+int pan_for_origin(double origin, Zoom zoom, double device_pixel_ratio) {
+    const DeviceScale scale = device_scale(zoom, device_pixel_ratio);
+    return int(std::lround(origin / scale.step * scale.cell));
+}
+
+std::string linked_view_line(const LinkedView& view) {
+    char line[128];
+    std::snprintf(line, sizeof line, "view %d %d %d %d %.3f %.3f\n", view.picture.width, view.picture.height,
+                  view.zoom.enlarge, view.zoom.reduce, view.x, view.y);
+    return line;
+}
+
+std::optional<LinkedView> parse_linked_view_line(std::string_view line) {
+    if (line.size() > 100) return std::nullopt;
+    const std::string text(line);
+    LinkedView view;
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "view %d %d %d %d %lf %lf\n%n", &view.picture.width, &view.picture.height,
+                    &view.zoom.enlarge, &view.zoom.reduce, &view.x, &view.y, &consumed) != 6 ||
+        std::size_t(consumed) != text.size())
+        return std::nullopt;
+    const bool on_ladder = std::find(std::begin(zoom_enlargements), std::end(zoom_enlargements), view.zoom.enlarge) !=
+                           std::end(zoom_enlargements);
+    const bool sizes = view.picture.width > 0 && view.picture.height > 0 && view.picture.width <= 32767 &&
+                       view.picture.height <= 32767;
+    const bool zoom = view.zoom.reduce >= 1 && view.zoom.reduce <= 32767 && (view.zoom.reduce == 1 || view.zoom.enlarge == 1) && on_ladder;
+    const bool origin = std::isfinite(view.x) && std::isfinite(view.y) && view.x >= 0 && view.y >= 0 &&
+                        view.x <= view.picture.width && view.y <= view.picture.height;
+    if (!sizes || !zoom || !origin) return std::nullopt;
+    return view;
 }
 
 std::string zoom_caption_suffix(Zoom zoom) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 struct Zoom {
     int enlarge = 1;  // n:1
@@ -91,6 +92,23 @@ std::optional<PicturePoint> picture_pixel_at(double x, double y, Zoom zoom, Exte
 // The pan that keeps picture pixel `point` under the logical cursor (x, y)
 // at the new zoom (Ctrl+wheel), before clamping.
 Extent pan_keeping(PicturePoint point, double x, double y, Zoom zoom, double device_pixel_ratio);
+
+// Where the view starts in picture pixels (fractions included), and the pan
+// that starts it there: how a view is said to a window at another ratio.
+double view_origin(int pan, Zoom zoom, double device_pixel_ratio);
+int pan_for_origin(double origin, Zoom zoom, double device_pixel_ratio);
+
+// A linked view as one line between viewers:
+// "view COLUMNS ROWS ENLARGE REDUCE X Y\n", X and Y the view's origin.
+struct LinkedView {
+    Extent picture;
+    Zoom zoom;
+    double x = 0, y = 0;
+    bool operator==(const LinkedView&) const = default;
+};
+std::string linked_view_line(const LinkedView& view);
+// None for anything else, a zoom off the ladder or a size out of range.
+std::optional<LinkedView> parse_linked_view_line(std::string_view line);
 
 // "  [1:4]" at a reduction, "  [4:1]" at an enlargement, "" at 1:1.
 std::string zoom_caption_suffix(Zoom zoom);

@@ -11,6 +11,7 @@
 #include "histogram_window.h"
 #include "message_box.h"
 #include "spectrum_command.h"
+#include "trace.h"
 #include "memory_seam.h"
 
 std::vector<MenuItem> viewer_menu(ViewerVariant variant) {
@@ -30,6 +31,7 @@ std::vector<MenuItem> viewer_menu(ViewerVariant variant) {
     add(ids.statistics, "Statistics");
     add(ids.histogram, "Histogram");
     for (MenuItem& item : zoom_menu_items()) menu.push_back(std::move(item));
+    menu.push_back({link_zoom_command, "Link Zoom", true});
     return menu;
 }
 
@@ -99,6 +101,33 @@ ImageWindow::ImageWindow(TovFile& image, ImageSize size, std::span<std::uint8_t>
     window_ = std::make_unique<PictureWindow>(
         spec, [this](PictureWindow& window, const WindowEvent& event) { return handle(window, event); });
     window_->show_borrowed_picture(pixels_, size.columns, size.rows, stride_, keep_grey ? &display_table() : nullptr);
+    window_->on_view_changed([this] {
+        if (linked_ && !following_) tell_view();
+    });
+}
+
+void ImageWindow::tell_view() {
+    if (!setup_.tell_others) return;
+    const PictureWindow& window = *window_;
+    const Zoom zoom = window.zoom();
+    const double ratio = window.device_pixel_ratio();
+    setup_.tell_others(linked_view_line({{size_.columns, size_.rows},
+                                         zoom,
+                                         view_origin(window.pan().width, zoom, ratio),
+                                         view_origin(window.pan().height, zoom, ratio)}));
+}
+
+void ImageWindow::follow(const std::string& line) {
+    const auto view = parse_linked_view_line(line);
+    if (!view || view->picture != Extent{size_.columns, size_.rows} || window_->destroyed()) return;
+    following_ = true;
+    PictureWindow& window = *window_;
+    const double ratio = window.device_pixel_ratio();
+    window.set_zoom(view->zoom);
+    window.set_pan({pan_for_origin(view->x, view->zoom, ratio), pan_for_origin(view->y, view->zoom, ratio)});
+    following_ = false;
+    trace("window TovView follows " + std::to_string(view->zoom.enlarge) + ":" + std::to_string(view->zoom.reduce) +
+          " pan " + std::to_string(window.pan().width) + " " + std::to_string(window.pan().height));
 }
 
 std::vector<std::uint8_t> ImageWindow::grey_values() {
@@ -152,6 +181,10 @@ void ImageWindow::command(int id) {
         show_about_box(&window, "About TOV_VIEW", "TOV_VIEW Application");
     } else if (id == ids_.statistics) {
         show_info_box(&window, setup_.caption, statistics_text(image_statistics(grey_values())));
+    } else if (id == link_zoom_command) {
+        linked_ = !linked_;
+        window.set_checked(id, linked_);
+        if (linked_) tell_view();
     } else if (id == ids_.histogram) {
         const auto [left, top] = window.outer_position();
         histograms_.push_back(open_histogram_window(histogram(grey_values()), "Histogram of " + setup_.caption,

@@ -17,12 +17,17 @@
 #include "tov_file.h"
 #include "viewer_variant.h"
 
+// Link Zoom, after the zoom group: every viewer of the user with a picture of
+// this size follows this one's zoom and position while it is checked.
+inline constexpr int link_zoom_command = 274;
+
 struct ImageWindowSetup {
     ViewerVariant variant = ViewerVariant::a;
     std::string caption;
     std::optional<std::pair<int, int>> position;  // none: the system's choice
     std::string spectrum_prefix;
     std::function<int()> destroy_others;  // Destroy All: every other viewer window
+    std::function<int(const std::string&)> tell_others;  // a line to every other viewer window
 };
 
 std::vector<MenuItem> viewer_menu(ViewerVariant variant);
@@ -50,6 +55,10 @@ public:
     int stride() const { return stride_; }
     bool help_open() const { return help_open_; }
     bool spectrum_done() const { return spectrum_done_; }
+    bool zoom_linked() const { return linked_; }
+    // Another viewer's view ("view ..." line): followed when its picture is
+    // the size of this one's.
+    void follow(const std::string& line);
     // Histogram windows opened from this one; they go with it.
     std::span<const std::unique_ptr<PictureWindow>> histograms() const { return histograms_; }
 
@@ -59,6 +68,7 @@ private:
     bool handle(PictureWindow& window, const WindowEvent& event);
     void command(int id);
     std::vector<std::uint8_t> grey_values();
+    void tell_view();
 
     TovFile& image_;
     ImageSize size_;
@@ -68,6 +78,8 @@ private:
     std::vector<std::uint8_t> pixels_;
     bool help_open_ = false;
     bool spectrum_done_ = false;  // pixels_ hold the spectrum from then on
+    bool linked_ = false;
+    bool following_ = false;  // a followed view is not told on
     std::vector<std::unique_ptr<PictureWindow>> histograms_;
     std::unique_ptr<PictureWindow> window_;
 };

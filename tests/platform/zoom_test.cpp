@@ -141,6 +141,23 @@ TEST(Zoom, ReductionsShowTheMeanOfEachBlock) {
     EXPECT_EQ(one[0], 7);
 }
 
+TEST(Zoom, LinkedViewsTravelAsOneLine) {
+    const LinkedView view{{4000, 3000}, {4, 1}, 1234.5, 17.25};
+    EXPECT_EQ(linked_view_line(view), "view 4000 3000 4 1 1234.500 17.250\n");
+    EXPECT_EQ(parse_linked_view_line(linked_view_line(view)), view);
+    for (const char* bad : {"view 4000 3000 5 1 0 0\n", "view 4000 3000 2 2 0 0\n", "view 0 3000 1 1 0 0\n",
+                            "view 4000 3000 1 1 -1 0\n", "view 4000 3000 1 1 0 0\n trailing", "destroy\n",
+                            "view 40000 3000 1 1 0 0\n", "view 4000 3000 1 1 nan 0\n", "view 40 30 1 1 41 0\n"})
+        EXPECT_FALSE(parse_linked_view_line(bad)) << bad;
+    // The same origin at ratios 1 and 2, and through a reduction.
+    for (double ratio : {1.0, 2.0})
+        for (Zoom zoom : {Zoom{1, 1}, Zoom{6, 1}, Zoom{1, 4}}) {
+            const int pan = pan_for_origin(100, zoom, ratio);
+            EXPECT_DOUBLE_EQ(view_origin(pan, zoom, ratio), 100.0) << zoom.enlarge << ":" << zoom.reduce << " " << ratio;
+        }
+    EXPECT_EQ(pan_for_origin(100, {6, 1}, 2.0), 1200);
+}
+
 TEST(Zoom, CaptionSuffixes) {
     EXPECT_EQ(zoom_caption_suffix({1, 1}), "");
     EXPECT_EQ(zoom_caption_suffix({1, 4}), "  [1:4]");

@@ -95,11 +95,13 @@ TEST(ImageWindow, MenusOfTheVariants) {
                      {264, "Histogram"}};
     with_fft.insert(with_fft.end(), zoom.begin(), zoom.end());
     without.insert(without.end(), zoom.begin(), zoom.end());
+    with_fft.emplace_back(274, "Link Zoom");
+    without.emplace_back(274, "Link Zoom");
     EXPECT_EQ(items(ViewerVariant::a), with_fft);
     EXPECT_EQ(items(ViewerVariant::b), with_fft);
     EXPECT_EQ(items(ViewerVariant::c), without);
     const auto menu = viewer_menu(ViewerVariant::c);
-    EXPECT_EQ(menu.size(), 20u) << "separators between the eight items, then the zoom group after one";
+    EXPECT_EQ(menu.size(), 21u) << "separators between the eight items, then the zoom group after one";
 }
 
 TEST(ImageWindow, InfoShowsTheHeaderCountsTitledWithTheCaption) {

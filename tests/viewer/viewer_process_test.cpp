@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <sstream>
 
@@ -322,6 +326,76 @@ TEST(ViewerProcess, APictureIsHeldOnceAtAByteAPixel) {
     const double per_pixel = (large - small) / (8192.0 * 8192.0);
     EXPECT_LE(per_pixel, 1.5) << "bytes a pixel";
     EXPECT_GE(per_pixel, 0.9) << "the picture is in memory at all";
+}
+
+TEST(ViewerProcess, LinkZoomMakesViewersOfTheSameSizeFollow) {
+    Session session;
+    auto picture = [&](const std::string& name, int side) {
+        const std::string path = session.dir.file(name);
+        write_bytes(path, tov_bytes(side, side, std::vector<std::uint8_t>(std::size_t(side) * std::size_t(side), 90)));
+        return path;
+    };
+    const std::string same = picture("same.TOV", 200), other = picture("other.TOV", 120), leader = picture("lead.TOV", 200);
+    auto logged = [&](const std::string& name) {
+        std::vector<std::string> environment = session.environment("");
+        environment.back() = "VORK_AUTOMATION=log=" + session.dir.file(name);
+        return environment;
+    };
+    ChildProcess follower({viewer("Tov_View_C"), "-caption", "Follower", same}, logged("follower.log"));
+    ChildProcess stranger({viewer(), "-caption", "Stranger", other}, logged("stranger.log"));
+    for (const char* log : {"follower.log", "stranger.log"})
+        ASSERT_TRUE(wait_until([&] { return read_text(session.dir.file(log)).find("window TovView shown") != std::string::npos; },
+                               20000));
+    const auto result = run_process({viewer(), "-caption", "Leader", leader},
+                                    session.environment("commands=TovView:274,270,270,270;close=TovView"));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(wait_until(
+        [&] { return read_text(session.dir.file("follower.log")).find("window TovView follows 4:1") != std::string::npos; },
+        10000))
+        << read_text(session.dir.file("follower.log"));
+    EXPECT_EQ(read_text(session.dir.file("stranger.log")).find("follows"), std::string::npos) << "another size";
+    for (ChildProcess* child : {&follower, &stranger}) {
+        child->signal(SIGTERM);
+        EXPECT_EQ(child->wait(10000), 0);
+    }
+}
+
+TEST(WindowRegistry, AViewLineFromAnotherUserIsNotHeard) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root";
+    TempDir dir;
+    const std::string directory = dir.file("viewers");
+    std::vector<std::string> heard;
+    WindowRegistry registry(directory, [] {}, [&heard](const std::string& line) { heard.push_back(line); });
+    ASSERT_TRUE(registry.registered()) << registry.error();
+    const std::string socket = directory + "/" + std::to_string(::getpid());
+    // Opened up by hand, so that only the peer check stands in the other user's way.
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(directory.c_str(), 0755);
+    ::chmod(socket.c_str(), 0666);
+    auto send_as = [&](uid_t user) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (user != 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) ::_exit(2);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+            const char line[] = "view 200 200 4 1 0.000 0.000\n";
+            ::_exit(::write(fd, line, sizeof line - 1) == ssize_t(sizeof line - 1) ? 0 : 4);
+        }
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        for (int round = 0; round < 20; ++round) {
+            QCoreApplication::processEvents();
+            ::usleep(5000);
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(send_as(65534), 0) << "the other user reached the socket";
+    EXPECT_TRUE(heard.empty()) << "another user's line was heard";
+    ASSERT_EQ(send_as(0), 0);
+    EXPECT_EQ(heard, std::vector<std::string>{"view 200 200 4 1 0.000 0.000\n"}) << "the user's own line is heard";
 }
 
 }  // namespace

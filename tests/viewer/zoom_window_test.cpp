@@ -28,6 +28,8 @@ struct ZoomFixture {
     std::vector<std::uint8_t> pixels;
     std::unique_ptr<ImageWindow> viewer;
 
+    std::vector<std::string> told;  // lines to the other viewers
+
     ZoomFixture(int columns, int rows, ViewerVariant variant = ViewerVariant::a) {
         pixels.resize(std::size_t(columns) * std::size_t(rows));
         for (int y = 0; y < rows; ++y)
@@ -40,6 +42,10 @@ struct ZoomFixture {
         setup.variant = variant;
         setup.caption = "Camman";
         setup.position = std::make_pair(0, 0);
+        setup.tell_others = [this](const std::string& line) {
+            told.push_back(line);
+            return 1;
+        };
         viewer = ImageWindow::create(*file, size, row_buffer, setup);
         viewer->show();
     }
@@ -236,6 +242,44 @@ TEST(ZoomWindow, APictureLargerThanTheScreenOpensAtTheReductionThatFits) {
     EXPECT_EQ(w.zoom(), fit) << "no reduction beyond the one that fits";
     w.send_command(actual_size_command);
     EXPECT_EQ(w.client_size(), std::make_pair(f.room().width, f.room().height));
+}
+
+TEST(ZoomWindow, ALinkedViewerTellsItsViewAndOthersOfItsSizeFollow) {
+    ZoomFixture f(200, 200);
+    PictureWindow& w = f.window();
+    w.send_command(zoom_in_command);
+    EXPECT_TRUE(f.told.empty()) << "not linked yet";
+    w.send_command(link_zoom_command);
+    EXPECT_TRUE(f.viewer->zoom_linked());
+    ASSERT_EQ(f.told.size(), 1u);
+    EXPECT_EQ(f.told[0], "view 200 200 2 1 0.000 0.000\n") << "linking tells the view at once";
+    for (int n = 0; n < 4; ++n) w.send_command(zoom_in_command);  // 8:1
+    w.set_pan({800, 400});
+    EXPECT_EQ(f.told.back(), "view 200 200 8 1 100.000 50.000\n");
+
+    // Another viewer of this size follows; one of another size does not.
+    ZoomFixture other(200, 200), smaller(100, 100);
+    other.viewer->follow(f.told.back());
+    smaller.viewer->follow(f.told.back());
+    EXPECT_EQ(other.window().zoom(), (Zoom{8, 1}));
+    EXPECT_EQ(other.window().pan(), (Extent{800, 400}));
+    EXPECT_EQ(other.window().picture_pixel_at(0, 0), w.picture_pixel_at(0, 0)) << "the same detail";
+    EXPECT_TRUE(other.told.empty()) << "a follower that is not linked tells nobody";
+    EXPECT_EQ(smaller.window().zoom(), (Zoom{1, 1}));
+    // A linked follower does not tell the view it follows back.
+    other.window().send_command(link_zoom_command);
+    other.told.clear();
+    other.viewer->follow("view 200 200 3 1 10.000 10.000\n");
+    EXPECT_EQ(other.window().zoom(), (Zoom{3, 1}));
+    EXPECT_TRUE(other.told.empty());
+    other.viewer->follow("view 200 200 3 1 garbage\n");
+    EXPECT_EQ(other.window().zoom(), (Zoom{3, 1}));
+
+    w.send_command(link_zoom_command);
+    EXPECT_FALSE(f.viewer->zoom_linked());
+    const std::size_t told = f.told.size();
+    w.send_command(zoom_out_command);
+    EXPECT_EQ(f.told.size(), told) << "unlinked, the view is its own";
 }
 
 }  // namespace
