@@ -274,6 +274,10 @@ void PictureWindow::Impl::rebuild_view() {
             continue;
         }
         sample_row = row;
+        if (count == 0) {
+            std::fill(line, line + view.width(), background);
+            continue;
+        }
         if (scale.step == 1)
             std::memcpy(samples.data(), pixels.data() + std::size_t(row) * std::size_t(stride) + std::size_t(first),
                         samples.size());
