@@ -269,10 +269,14 @@ TEST(ViewerProcess, APictureLargerThanTheScreenOpensReducedInsideIt) {
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i % 4000 / 16);
     const std::string path = session.dir.file("big.TOV");
     write_bytes(path, tov_bytes(4000, 3000, pixels));
-    std::vector<std::string> environment = session.environment("places=log;close=TovView");
+    // Compute FFT first: its spectrum viewer is as large, and opens the same way.
+    std::vector<std::string> environment = session.environment("places=log;commands=TovView:257;close=TovView");
     environment[0] = "QT_QPA_PLATFORM=offscreen:configfile=" + session.dir.file("screen.json");
     const auto result = run_process({viewer(), "-caption", "Big", path}, environment);
     EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(wait_until([&] { return read_text(session.log).find("FFT of Big  [1:4] 1000x750") != std::string::npos; },
+                           20000))
+        << read_text(session.log);
     const std::string log = read_text(session.log);
     EXPECT_NE(log.find("window TovView shown: Big  [1:4] 1000x750"), std::string::npos) << log;
     const std::size_t at = log.find("place TovView ");
@@ -281,6 +285,11 @@ TEST(ViewerProcess, APictureLargerThanTheScreenOpensReducedInsideIt) {
     Box frame;
     ASSERT_TRUE(words >> frame.x >> frame.y >> frame.width >> frame.height);
     EXPECT_EQ(inside(frame, Box{0, 0, 1280, 1024}), frame) << "the whole window, caption and all, on the screen";
+    const std::size_t second = log.find("place TovView ", at + 1);
+    ASSERT_NE(second, std::string::npos) << log;
+    std::istringstream spectrum_words(log.substr(second + 14));
+    ASSERT_TRUE(spectrum_words >> frame.x >> frame.y >> frame.width >> frame.height);
+    EXPECT_EQ(inside(frame, Box{0, 0, 1280, 1024}), frame) << "the spectrum's window too";
 }
 
 TEST(ViewerProcess, AtDevicePixelRatioTwoEachPixelIsASquareOfWholeDevicePixels) {
