@@ -320,6 +320,9 @@ TEST(ViewerProcess, AtDevicePixelRatioTwoEachPixelIsASquareOfWholeDevicePixels) 
 TEST(ViewerProcess, APictureIsHeldOnceAtAByteAPixel) {
     // The growth of the peak resident set from a small picture to a large
     // one, per pixel of the large one: painted once, reduced to fit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature) && __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory and red zones are in the resident set";
+#endif
     Session session;
     auto peak = [&](int side) {
         std::vector<std::uint8_t> pixels(std::size_t(side) * std::size_t(side));
