@@ -365,8 +365,10 @@ PictureWindow::PictureWindow(WindowSpec spec, WindowProcedure procedure) : impl_
         widget->setFocusPolicy(Qt::StrongFocus);
         impl_->horizontal = new QScrollBar(Qt::Horizontal, widget.get());
         impl_->vertical = new QScrollBar(Qt::Vertical, widget.get());
-        impl_->horizontal->hide();
-        impl_->vertical->hide();
+        for (QScrollBar* bar : {impl_->horizontal, impl_->vertical}) {
+            bar->setFocusPolicy(Qt::NoFocus);  // the keys stay with the window
+            bar->hide();
+        }
         QObject::connect(impl_->horizontal, &QScrollBar::valueChanged,
                          [this](int value) { set_pan({value, impl_->pan.height}); });
         QObject::connect(impl_->vertical, &QScrollBar::valueChanged,

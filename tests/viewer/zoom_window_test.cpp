@@ -100,6 +100,11 @@ TEST(ZoomWindow, RealKeysZoom) {
     real_key(w.widget(), Qt::Key_1);
     EXPECT_EQ(w.zoom(), (Zoom{1, 1}));
     EXPECT_EQ(w.client_size(), std::make_pair(60, 40));
+    // With the scroll bars out the keys still zoom.
+    for (int n = 0; n < 9; ++n) real_key(w.widget(), Qt::Key_Plus);
+    EXPECT_EQ(w.zoom(), (Zoom{32, 1}));
+    real_key(w.widget(), Qt::Key_Minus);
+    EXPECT_EQ(w.zoom(), (Zoom{24, 1}));
 }
 
 TEST(ZoomWindow, EnlargedPixelsAreWholeSquaresOfTheirGrey) {
