@@ -102,6 +102,8 @@ const Definition definitions[] = {
     {.measure = "Viewer start / minimal Qt window", .size = "512²", .program = "viewer_start_bench",
      .benchmark = "viewer_start", .work = "viewer_ms", .yardstick = "minimal_window_ms", .goal = "< 1.3×",
      .limit = 1.3, .strict = true},
+    {.measure = "Viewer first paint / plain read of the file", .size = "16384²", .program = "viewer_start_bench",
+     .benchmark = "viewer_start_large", .work = "viewer_ms", .yardstick = "plain_read_ms", .goal = "≤ 3×", .limit = 3},
     {.measure = "Full search ±8 / 3-step search, 16² blocks", .size = "256²", .program = "motion_search_bench",
      .benchmark = "full_against_n_step", .yardstick = "n_step_ms"},
 };

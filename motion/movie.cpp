@@ -22,9 +22,11 @@ constexpr Offset first_place{280, 10};
 }  // namespace
 
 std::vector<MenuItem> movie_menu() {
-    return {{movie_continuous, "Continuous/Still"}, {0, ""}, {movie_synchronise, "(un)Synchronize"}, {0, ""},
-            {movie_copy, "Copy2Clipboard"},         {0, ""}, {movie_destroy_all, "Destroy All"},
-            {0, ""},                                {movie_save_as, "Save As..."}};
+    std::vector<MenuItem> menu = {{movie_continuous, "Continuous/Still"}, {0, ""}, {movie_synchronise, "(un)Synchronize"},
+                                  {0, ""}, {movie_copy, "Copy2Clipboard"}, {0, ""}, {movie_destroy_all, "Destroy All"},
+                                  {0, ""}, {movie_save_as, "Save As..."}};
+    for (MenuItem& item : zoom_menu_items()) menu.push_back(std::move(item));
+    return menu;
 }
 
 Movie::Movie(ImageSize frame, int steps, std::string sequence_label, MovieImages images, MovieSettings& settings,
@@ -45,6 +47,7 @@ Movie::Movie(ImageSize frame, int steps, std::string sequence_label, MovieImages
         spec.height = frame.rows;
         spec.minimise_box = false;
         spec.menu = movie_menu();
+        spec.zoomable = true;
         const auto which = MovieWindow(w);
         windows_[std::size_t(w)] = std::make_unique<PictureWindow>(
             spec, [this, which](PictureWindow&, const WindowEvent& event) { return handle(which, event); });

@@ -79,7 +79,8 @@ bool all_digits(const std::string& name) {
 
 enum class Reached { answered, silent, gone };
 
-Reached send_destroy(const std::string& path) {
+// Sends `line` to the window at `path`, and waits for its "ok" when asked to.
+Reached send_line(const std::string& path, std::string_view line, bool await_answer, int connect_ms) {
     sockaddr_un address{};
     if (!socket_address(path, address)) return Reached::silent;
     Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -87,9 +88,10 @@ Reached send_destroy(const std::string& path) {
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno == ECONNREFUSED || errno == ENOENT) return Reached::gone;
         if (errno != EINPROGRESS && errno != EAGAIN) return Reached::silent;
-        if (!wait_for(fd.get(), POLLOUT, connect_timeout_ms)) return Reached::silent;
+        if (!wait_for(fd.get(), POLLOUT, connect_ms)) return Reached::silent;
     }
-    if (!write_all(fd.get(), "destroy\n")) return Reached::silent;
+    if (!write_all(fd.get(), line)) return Reached::silent;
+    if (!await_answer) return Reached::answered;
     return read_line(fd.get(), answer_timeout_ms) == "ok\n" ? Reached::answered : Reached::silent;
 }
 
@@ -116,6 +118,7 @@ struct WindowRegistry::Impl {
     std::string directory;
     std::string own_path;
     std::function<void()> destroy;
+    std::function<void(const std::string&)> listen;
     std::unique_ptr<Descriptor> listener;
     std::unique_ptr<QSocketNotifier> notifier;
     std::string error;
@@ -123,16 +126,46 @@ struct WindowRegistry::Impl {
     void serve() {
         Descriptor peer(::accept4(listener->get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!peer.valid() || !same_user_peer(peer.get())) return;
-        if (read_line(peer.get(), connect_timeout_ms) != "destroy\n") return;
-        destroy();
-        write_all(peer.get(), "ok\n");
+        const std::string line = read_line(peer.get(), connect_timeout_ms);
+        if (line == "destroy\n") {
+            destroy();
+            write_all(peer.get(), "ok\n");
+        } else if (listen && line.starts_with("view ") && line.ends_with('\n')) {
+            listen(line);
+        }
+    }
+
+    // Every other window's socket, once each; sockets of processes that are
+    // gone are removed on the way.
+    template <class Reach>
+    int for_others(Reach reach) {
+        if (!open_registry_directory(directory)) return 0;
+        int answered = 0;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
+            const std::string name = entry.path().filename().string();
+            const std::string path = entry.path().string();
+            if (!all_digits(name) || path == own_path) continue;
+            if (::kill(pid_t(std::atol(name.c_str())), 0) != 0 && errno == ESRCH) {
+                ::unlink(path.c_str());
+                continue;
+            }
+            switch (reach(path)) {
+                case Reached::answered: ++answered; break;
+                case Reached::gone: ::unlink(path.c_str()); break;
+                case Reached::silent: break;
+            }
+        }
+        return answered;
     }
 };
 
-WindowRegistry::WindowRegistry(const std::string& directory, std::function<void()> destroy)
+WindowRegistry::WindowRegistry(const std::string& directory, std::function<void()> destroy,
+                               std::function<void(const std::string&)> listen)
     : impl_(std::make_unique<Impl>()) {
     impl_->directory = directory;
     impl_->destroy = std::move(destroy);
+    impl_->listen = std::move(listen);
     if (auto opened = open_registry_directory(directory); !opened) {
         impl_->error = opened.error();
         return;
@@ -165,22 +198,12 @@ bool WindowRegistry::registered() const { return impl_->listener != nullptr; }
 const std::string& WindowRegistry::error() const { return impl_->error; }
 
 int WindowRegistry::destroy_others() {
-    if (!open_registry_directory(impl_->directory)) return 0;
-    int answered = 0;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(impl_->directory, ignored)) {
-        const std::string name = entry.path().filename().string();
-        const std::string path = entry.path().string();
-        if (!all_digits(name) || path == impl_->own_path) continue;
-        if (::kill(pid_t(std::atol(name.c_str())), 0) != 0 && errno == ESRCH) {
-            ::unlink(path.c_str());
-            continue;
-        }
-        switch (send_destroy(path)) {
-            case Reached::answered: ++answered; break;
-            case Reached::gone: ::unlink(path.c_str()); break;
-            case Reached::silent: break;
-        }
-    }
-    return answered;
+    return impl_->for_others(
+        [](const std::string& path) { return send_line(path, "destroy\n", true, connect_timeout_ms); });
+}
+
+int WindowRegistry::tell_others(const std::string& line) {
+    // Sent as the view changes, so a window that is slow to take it is passed by.
+    constexpr int brief_connect_ms = 100;
+    return impl_->for_others([&line](const std::string& path) { return send_line(path, line, false, brief_connect_ms); });
 }

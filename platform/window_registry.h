@@ -6,7 +6,9 @@
 // window, named by the process id. A window's server accepts connections only
 // from its own user and knows one command, "destroy\n": it destroys its window
 // and answers "ok\n". Because the message names the command, viewers that
-// number their menu commands differently still close each other.
+// number their menu commands differently still close each other. Any other
+// line that begins with "view " is handed to the window's listener, if it
+// has one, and gets no answer (linked zoom).
 #pragma once
 
 #include <functional>
@@ -25,7 +27,8 @@ class WindowRegistry {
 public:
     // Registers this process's window under `directory`; `destroy` is called
     // when another window sends "destroy".
-    WindowRegistry(const std::string& directory, std::function<void()> destroy);
+    WindowRegistry(const std::string& directory, std::function<void()> destroy,
+                   std::function<void(const std::string&)> listen = {});
     ~WindowRegistry();
     WindowRegistry(const WindowRegistry&) = delete;
     WindowRegistry& operator=(const WindowRegistry&) = delete;
@@ -37,6 +40,9 @@ public:
     // answer, or a short timeout. Sockets of processes that are gone are
     // removed. Returns how many windows answered.
     int destroy_others();
+    // Sends one line to every other registered window without waiting for
+    // an answer; returns how many took it.
+    int tell_others(const std::string& line);
 
     struct Impl;
 

@@ -1,6 +1,7 @@
 #include "image_window.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
@@ -11,6 +12,7 @@
 #include "histogram_window.h"
 #include "message_box.h"
 #include "spectrum_command.h"
+#include "trace.h"
 #include "memory_seam.h"
 #include "save_as.h"
 
@@ -32,6 +34,8 @@ std::vector<MenuItem> viewer_menu(ViewerVariant variant) {
     add(ids.histogram, "Histogram");
     add(viewer_save_as, "Save As...");
     if (has_spectrum(variant)) add(viewer_log_spectrum, "Log Spectrum");
+    for (MenuItem& item : zoom_menu_items()) menu.push_back(std::move(item));
+    menu.push_back({link_zoom_command, "Link Zoom", true});
     return menu;
 }
 
@@ -50,6 +54,15 @@ std::string suggested_name(const std::string& file_name) {
     std::filesystem::path name = std::filesystem::path(file_name).filename();
     if (name.empty()) name = "picture";
     return name.replace_extension(".png").string();
+}
+
+const DisplayTable& display_table() {
+    static const DisplayTable table = [] {
+        DisplayTable greys{};
+        for (int v = 0; v < 256; ++v) greys[std::size_t(v)] = display_grey(std::uint8_t(v));
+        return greys;
+    }();
+    return table;
 }
 
 std::vector<std::uint8_t> reserve_pixels(std::size_t bytes) {
@@ -77,16 +90,16 @@ ImageWindow::ImageWindow(TovFile& image, ImageSize size, std::span<std::uint8_t>
       stride_((size.columns + 1) & ~1),
       pixels_(reserve_pixels(std::size_t(stride_) * std::size_t(size.rows))) {
     // The variants with a spectrum keep the grey values, which the transform
-    // needs; variant C keeps only what it shows.
+    // needs, and the window shows them through the display greys; variant C
+    // keeps only what it shows. Either way the picture is held once.
     const bool keep_grey = has_spectrum(setup_.variant);
-    std::vector<std::uint8_t> shown(keep_grey ? pixels_.size() : 0);
     for (int r = 0; r < size.rows; ++r) {
         tov_read_row(image_, std::uint32_t(r), row_buffer);
         std::uint8_t* row = pixels_.data() + std::size_t(r) * std::size_t(stride_);
-        for (int c = 0; c < size.columns; ++c) row[c] = keep_grey ? row_buffer[c] : display_grey(row_buffer[c]);
+        if (keep_grey) std::memcpy(row, row_buffer.data(), std::size_t(size.columns));
+        else
+            for (int c = 0; c < size.columns; ++c) row[c] = display_grey(row_buffer[c]);
     }
-    if (keep_grey)
-        for (std::size_t k = 0; k < pixels_.size(); ++k) shown[k] = display_grey(pixels_[k]);
 
     WindowSpec spec;
     spec.class_name = "TovView";
@@ -95,9 +108,37 @@ ImageWindow::ImageWindow(TovFile& image, ImageSize size, std::span<std::uint8_t>
     spec.width = size.columns;
     spec.height = size.rows;
     spec.menu = viewer_menu(setup_.variant);
+    spec.zoomable = true;
     window_ = std::make_unique<PictureWindow>(
         spec, [this](PictureWindow& window, const WindowEvent& event) { return handle(window, event); });
-    window_->set_picture(keep_grey ? shown : pixels_, size.columns, size.rows, stride_);
+    window_->show_borrowed_picture(pixels_, size.columns, size.rows, stride_, keep_grey ? &display_table() : nullptr);
+    window_->on_view_changed([this] {
+        if (linked_ && !following_) tell_view();
+    });
+}
+
+void ImageWindow::tell_view() {
+    if (!setup_.tell_others) return;
+    const PictureWindow& window = *window_;
+    const Zoom zoom = window.zoom();
+    const double ratio = window.device_pixel_ratio();
+    setup_.tell_others(linked_view_line({{size_.columns, size_.rows},
+                                         zoom,
+                                         view_origin(window.pan().width, zoom, ratio),
+                                         view_origin(window.pan().height, zoom, ratio)}));
+}
+
+void ImageWindow::follow(const std::string& line) {
+    const auto view = parse_linked_view_line(line);
+    if (!view || view->picture != Extent{size_.columns, size_.rows} || window_->destroyed()) return;
+    following_ = true;
+    PictureWindow& window = *window_;
+    const double ratio = window.device_pixel_ratio();
+    window.set_zoom(view->zoom);
+    window.set_pan({pan_for_origin(view->x, view->zoom, ratio), pan_for_origin(view->y, view->zoom, ratio)});
+    following_ = false;
+    trace("window TovView follows " + std::to_string(view->zoom.enlarge) + ":" + std::to_string(view->zoom.reduce) +
+          " pan " + std::to_string(window.pan().width) + " " + std::to_string(window.pan().height));
 }
 
 std::vector<std::uint8_t> ImageWindow::grey_values() {
@@ -122,6 +163,15 @@ bool ImageWindow::handle(PictureWindow& window, const WindowEvent& event) {
 void ImageWindow::command(int id) {
     PictureWindow& window = *window_;
     if (id == ids_.compute_fft && ids_.compute_fft != 0) {
+        if (!spectrum_done_) {
+            // The transform works in place: the window keeps a copy of the picture it shows.
+            try {
+                window.set_picture(pixels_, size_.columns, size_.rows, stride_, &display_table());
+            } catch (const std::bad_alloc&) {
+                show_error_box(&window, std::nullopt, "Not enough memory for FFT!");
+                return;
+            }
+        }
         launch_spectrum_viewer(window,
                                {image_.header, size_, pixels_, stride_, setup_.variant == ViewerVariant::a, spectrum_done_},
                                setup_.spectrum_prefix);
@@ -142,6 +192,10 @@ void ImageWindow::command(int id) {
         show_about_box(&window, "About TOV_VIEW", "TOV_VIEW Application");
     } else if (id == ids_.statistics) {
         show_info_box(&window, setup_.caption, statistics_text(image_statistics(grey_values())));
+    } else if (id == link_zoom_command) {
+        linked_ = !linked_;
+        window.set_checked(id, linked_);
+        if (linked_) tell_view();
     } else if (id == ids_.histogram) {
         const auto [left, top] = window.outer_position();
         histograms_.push_back(open_histogram_window(histogram(grey_values()), "Histogram of " + setup_.caption,

@@ -88,11 +88,13 @@ int run_viewer(int argc, char** argv, ViewerVariant variant) {
     setup.file_name = options.file_name;
     setup.handed_over = handed_over;
     setup.destroy_others = [&registry] { return registry ? registry->destroy_others() : 0; };
+    setup.tell_others = [&registry](const std::string& line) { return registry ? registry->tell_others(line) : 0; };
     auto window = ImageWindow::create(*image, *size, row_buffer, setup);
     if (!window) return 0;
 
     registry = std::make_unique<WindowRegistry>(registry_directory("vork-viewers"),
-                                                [&window] { window->window().destroy(); });
+                                                [&window] { window->window().destroy(); },
+                                                [&window](const std::string& line) { window->follow(line); });
     if (!registry->registered())
         std::fprintf(stderr, "Tov_View: %s; Destroy All cannot reach this window.\n", registry->error().c_str());
     window->show();

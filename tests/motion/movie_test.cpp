@@ -77,7 +77,8 @@ TEST(Movie, WindowsAtTheirPlacesAndTheMenu) {
     // The ids themselves are pinned here: automation directives name them by number.
     const std::vector<std::pair<int, std::string>> expected = {
         {110, "Continuous/Still"}, {102, "(un)Synchronize"}, {111, "Copy2Clipboard"}, {112, "Destroy All"},
-        {280, "Save As..."}};
+        {280, "Save As..."},       {270, "Zoom In\t+"},       {271, "Zoom Out\t-"},     {272, "Actual Size\t1"},
+        {273, "Fit to Screen\t0"}};
     EXPECT_EQ(items, expected);
     EXPECT_TRUE(movie->still());
     EXPECT_TRUE(fixture.settings.timer_running);
@@ -117,6 +118,21 @@ TEST(Movie, SynchronisedStepsGoRoundTheFrames) {
         for (MovieWindow w : {sequence_window, prediction_window, difference_window, displaced_window})
             EXPECT_EQ(shown_step(*movie, w), expected) << "window " << int(w);
     }
+}
+
+TEST(Movie, AZoomedWindowKeepsItsZoomAsTheFramesStep) {
+    MovieFixture fixture;
+    auto movie = fixture.movie();
+    PictureWindow& prediction = movie->window(prediction_window);
+    prediction.send_command(zoom_in_command);
+    prediction.send_command(zoom_in_command);
+    EXPECT_EQ(prediction.caption(), "Prediction (frame  5)  [3:1]");
+    prediction.press_right(1, 1);  // from the last step round to the first
+    EXPECT_EQ(prediction.zoom(), (Zoom{3, 1}));
+    EXPECT_EQ(prediction.client_size(), std::make_pair(48, 36));
+    EXPECT_EQ(prediction.caption(), "Prediction (frame  1)  [3:1]");
+    EXPECT_EQ(shown_step(*movie, prediction_window), 0);
+    EXPECT_EQ(movie->window(difference_window).client_size(), std::make_pair(16, 12)) << "the others stay";
 }
 
 TEST(Movie, UnsynchronisedOnlyThePressedWindowMoves) {

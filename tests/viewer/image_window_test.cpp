@@ -86,18 +86,23 @@ TEST(ImageWindow, MenusOfTheVariants) {
         return found;
     };
     // The ids themselves are pinned here: automation directives name them by number.
-    const Items with_fft = {{257, "Compute FFT"}, {258, "Info"},        {259, "Copy2Clipboard"},
-                            {260, "Destroy"},     {261, "Destroy All"}, {262, "Help Page of Tov_View"},
-                            {263, "About Tov_View"}, {264, "Statistics"}, {265, "Histogram"},
-                            {280, "Save As..."},  {281, "Log Spectrum"}};
-    const Items without = {{257, "Info"}, {258, "Copy2Clipboard"}, {259, "Destroy"}, {260, "Destroy All"},
-                           {261, "Help Page of Tov_View"}, {262, "About Tov_View"}, {263, "Statistics"},
-                           {264, "Histogram"}, {280, "Save As..."}};
+    const Items zoom = {{270, "Zoom In\t+"}, {271, "Zoom Out\t-"}, {272, "Actual Size\t1"}, {273, "Fit to Screen\t0"}};
+    Items with_fft = {{257, "Compute FFT"}, {258, "Info"},        {259, "Copy2Clipboard"},
+                      {260, "Destroy"},     {261, "Destroy All"}, {262, "Help Page of Tov_View"},
+                      {263, "About Tov_View"}, {264, "Statistics"}, {265, "Histogram"},
+                      {280, "Save As..."},  {281, "Log Spectrum"}};
+    Items without = {{257, "Info"}, {258, "Copy2Clipboard"}, {259, "Destroy"}, {260, "Destroy All"},
+                     {261, "Help Page of Tov_View"}, {262, "About Tov_View"}, {263, "Statistics"},
+                     {264, "Histogram"}, {280, "Save As..."}};
+    with_fft.insert(with_fft.end(), zoom.begin(), zoom.end());
+    without.insert(without.end(), zoom.begin(), zoom.end());
+    with_fft.emplace_back(274, "Link Zoom");
+    without.emplace_back(274, "Link Zoom");
     EXPECT_EQ(items(ViewerVariant::a), with_fft);
     EXPECT_EQ(items(ViewerVariant::b), with_fft);
     EXPECT_EQ(items(ViewerVariant::c), without);
     const auto menu = viewer_menu(ViewerVariant::c);
-    EXPECT_EQ(menu.size(), 17u) << "separators between the nine items";
+    EXPECT_EQ(menu.size(), 23u) << "separators between the nine items, then the zoom group after one";
 }
 
 TEST(ImageWindow, InfoShowsTheHeaderCountsTitledWithTheCaption) {

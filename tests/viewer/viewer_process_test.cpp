@@ -4,11 +4,21 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include <QCoreApplication>
+#include <QImage>
+#include <sstream>
+
+#include "grey.h"
+#include "screen_geometry.h"
+#include "tov_file.h"
 #include "test_support.h"
 #include "window_registry.h"
 
@@ -272,6 +282,156 @@ TEST(ViewerProcess, AViewerWithARefusedRegistryStillShowsItsImage) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(session.windows_shown(), 1);
     EXPECT_NE(result.err.find("Destroy All cannot reach this window"), std::string::npos) << result.err;
+}
+
+TEST(ViewerProcess, APictureLargerThanTheScreenOpensReducedInsideIt) {
+    Session session;
+    write_text(session.dir.file("screen.json"),
+               R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    std::vector<std::uint8_t> pixels(4000u * 3000u);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i % 4000 / 16);
+    const std::string path = session.dir.file("big.TOV");
+    write_bytes(path, tov_bytes(4000, 3000, pixels));
+    // Compute FFT first: its spectrum viewer is as large, and opens the same way.
+    std::vector<std::string> environment = session.environment("places=log;commands=TovView:257;close=TovView");
+    environment[0] = "QT_QPA_PLATFORM=offscreen:configfile=" + session.dir.file("screen.json");
+    const auto result = run_process({viewer(), "-caption", "Big", path}, environment);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(wait_until([&] { return read_text(session.log).find("FFT of Big  [1:4] 1000x750") != std::string::npos; },
+                           20000))
+        << read_text(session.log);
+    const std::string log = read_text(session.log);
+    EXPECT_NE(log.find("window TovView shown: Big  [1:4] 1000x750"), std::string::npos) << log;
+    const std::size_t at = log.find("place TovView ");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::istringstream words(log.substr(at + 14));
+    Box frame;
+    ASSERT_TRUE(words >> frame.x >> frame.y >> frame.width >> frame.height);
+    EXPECT_EQ(inside(frame, Box{0, 0, 1280, 1024}), frame) << "the whole window, caption and all, on the screen";
+    const std::size_t second = log.find("place TovView ", at + 1);
+    ASSERT_NE(second, std::string::npos) << log;
+    std::istringstream spectrum_words(log.substr(second + 14));
+    ASSERT_TRUE(spectrum_words >> frame.x >> frame.y >> frame.width >> frame.height);
+    EXPECT_EQ(inside(frame, Box{0, 0, 1280, 1024}), frame) << "the spectrum's window too";
+}
+
+TEST(ViewerProcess, AtDevicePixelRatioTwoEachPixelIsASquareOfWholeDevicePixels) {
+    Session session;
+    write_text(session.dir.file("screen.json"),
+               R"({"screens": [{"name": "dense", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}]})");
+    const std::string path = session.image("camm.TOV"), shot = session.dir.file("shot.png");
+    std::vector<std::string> environment =
+        session.environment("commands=TovView:270,270;screenshot=TovView:" + shot + ";close=TovView");
+    environment[0] = "QT_QPA_PLATFORM=offscreen:configfile=" + session.dir.file("screen.json");
+    const auto result = run_process({viewer(), "-caption", "Camman", path}, environment);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(read_text(session.log).find("window TovView zoom 3:1 600x600"), std::string::npos);
+    QImage shown(QString::fromStdString(shot));
+    ASSERT_EQ(shown.size(), QSize(1200, 1200)) << "3:1 at ratio 2: six device pixels a picture pixel";
+    auto file = tov_open(path).release_value();
+    std::vector<std::uint8_t> greys(200 * 200);
+    tov_read_image(file, *tov_image_size(file), greys);
+    tov_close(file);
+    int wrong = 0;
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1200; ++x)
+            wrong += qRed(shown.pixel(x, y)) != display_grey(greys[std::size_t(y / 6) * 200 + std::size_t(x / 6)]);
+    EXPECT_EQ(wrong, 0) << "no blur, no seams";
+}
+
+TEST(ViewerProcess, APictureIsHeldOnceAtAByteAPixel) {
+    // The growth of the peak resident set from a small picture to a large
+    // one, per pixel of the large one: painted once, reduced to fit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature) && __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory and red zones are in the resident set";
+#endif
+    Session session;
+    auto peak = [&](int side) {
+        std::vector<std::uint8_t> pixels(std::size_t(side) * std::size_t(side));
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 2654435761u >> 13);
+        const std::string path = session.dir.file("side" + std::to_string(side) + ".TOV");
+        write_bytes(path, tov_bytes(side, side, pixels));
+        std::vector<std::string> environment = session.environment("quit_after_paint");
+        const auto result = run_process({viewer(), "-caption", "Big", path}, environment);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return double(result.peak_kilobytes) * 1024.0;
+    };
+    const double small = peak(64), large = peak(8192);
+    const double per_pixel = (large - small) / (8192.0 * 8192.0);
+    EXPECT_LE(per_pixel, 1.5) << "bytes a pixel";
+    EXPECT_GE(per_pixel, 0.9) << "the picture is in memory at all";
+}
+
+TEST(ViewerProcess, LinkZoomMakesViewersOfTheSameSizeFollow) {
+    Session session;
+    auto picture = [&](const std::string& name, int side) {
+        const std::string path = session.dir.file(name);
+        write_bytes(path, tov_bytes(side, side, std::vector<std::uint8_t>(std::size_t(side) * std::size_t(side), 90)));
+        return path;
+    };
+    const std::string same = picture("same.TOV", 200), other = picture("other.TOV", 120), leader = picture("lead.TOV", 200);
+    auto logged = [&](const std::string& name) {
+        std::vector<std::string> environment = session.environment("");
+        environment.back() = "VORK_AUTOMATION=log=" + session.dir.file(name);
+        return environment;
+    };
+    ChildProcess follower({viewer("Tov_View_C"), "-caption", "Follower", same}, logged("follower.log"));
+    ChildProcess stranger({viewer(), "-caption", "Stranger", other}, logged("stranger.log"));
+    for (const char* log : {"follower.log", "stranger.log"})
+        ASSERT_TRUE(wait_until([&] { return read_text(session.dir.file(log)).find("window TovView shown") != std::string::npos; },
+                               20000));
+    const auto result = run_process({viewer(), "-caption", "Leader", leader},
+                                    session.environment("commands=TovView:274,270,270,270;close=TovView"));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(wait_until(
+        [&] { return read_text(session.dir.file("follower.log")).find("window TovView follows 4:1") != std::string::npos; },
+        10000))
+        << read_text(session.dir.file("follower.log"));
+    EXPECT_EQ(read_text(session.dir.file("stranger.log")).find("follows"), std::string::npos) << "another size";
+    for (ChildProcess* child : {&follower, &stranger}) {
+        child->signal(SIGTERM);
+        EXPECT_EQ(child->wait(10000), 0);
+    }
+}
+
+TEST(WindowRegistry, AViewLineFromAnotherUserIsNotHeard) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root";
+    TempDir dir;
+    const std::string directory = dir.file("viewers");
+    std::vector<std::string> heard;
+    WindowRegistry registry(directory, [] {}, [&heard](const std::string& line) { heard.push_back(line); });
+    ASSERT_TRUE(registry.registered()) << registry.error();
+    const std::string socket = directory + "/" + std::to_string(::getpid());
+    // Opened up by hand, so that only the peer check stands in the other user's way.
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(directory.c_str(), 0755);
+    ::chmod(socket.c_str(), 0666);
+    auto send_as = [&](uid_t user) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (user != 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) ::_exit(2);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+            const char line[] = "view 200 200 4 1 0.000 0.000\n";
+            ::_exit(::write(fd, line, sizeof line - 1) == ssize_t(sizeof line - 1) ? 0 : 4);
+        }
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        for (int round = 0; round < 20; ++round) {
+            QCoreApplication::processEvents();
+            ::usleep(5000);
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(send_as(65534), 0) << "the other user reached the socket";
+    EXPECT_TRUE(heard.empty()) << "another user's line was heard";
+    ASSERT_EQ(send_as(0), 0);
+    EXPECT_EQ(heard, std::vector<std::string>{"view 200 200 4 1 0.000 0.000\n"}) << "the user's own line is heard";
 }
 
 }  // namespace
