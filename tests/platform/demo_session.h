@@ -5,19 +5,20 @@
 #include <string>
 #include <variant>
 
+#include "dct_dialog.h"
 #include "dpcm_dialog.h"
 #include "gui_support.h"
 #include "pcm_dialog.h"
 #include "subsample_dialog.h"
 #include "test_support.h"
 
-enum class Demo { pcm, dpcm, subsample };
+enum class Demo { pcm, dpcm, subsample, dct };
 
 // One demo's dialog on the test images, its runs recorded.
 struct DemoSession {
     TempDir temp;
     DirConfig config;
-    std::variant<std::monostate, PcmDialog, DpcmDialog, SubsampleDialog> demo;
+    std::variant<std::monostate, PcmDialog, DpcmDialog, SubsampleDialog, DctDialog> demo;
     std::unique_ptr<Dialog> dialog;
     StartRecorder starts;
 
@@ -34,6 +35,7 @@ struct DemoSession {
             case Demo::pcm: take(demo.emplace<PcmDialog>(config)); break;
             case Demo::dpcm: take(demo.emplace<DpcmDialog>(config)); break;
             case Demo::subsample: take(demo.emplace<SubsampleDialog>(config)); break;
+            case Demo::dct: take(demo.emplace<DctDialog>(config)); break;
         }
         dialog = open_dialog(layout, procedure);
     }

@@ -29,6 +29,8 @@ const BarCase bar_cases[] = {
     {Demo::dpcm, dpcm_ids::errors_box, Qt::Key_P, dpcm_ids::error_bar, dpcm_ids::error_text},
     {Demo::subsample, subsample_ids::prefilter_box, Qt::Key_N, subsample_ids::taps_bar, subsample_ids::taps_text},
     {Demo::subsample, subsample_ids::subsample_box, Qt::Key_F, subsample_ids::factor_bar, subsample_ids::factor_text},
+    {Demo::dct, 0, Qt::Key_K, dct_ids::keep_bar, dct_ids::keep_text},
+    {Demo::dct, 0, Qt::Key_S, dct_ids::step_bar, dct_ids::step_text},
 };
 
 // The check boxes and radio buttons of a demo, which no caption's mnemonic
@@ -42,6 +44,7 @@ std::vector<int> choices(Demo demo) {
         case Demo::subsample:
             return {subsample_ids::prefilter_box, subsample_ids::rectangular, subsample_ids::triangular,
                     subsample_ids::hamming, subsample_ids::subsample_box, subsample_ids::error_image_box};
+        case Demo::dct: return {dct_ids::block_4, dct_ids::block_8, dct_ids::block_16};
     }
     return {};
 }
@@ -129,6 +132,29 @@ TEST(Keyboard, TheBarCaptionsOfTheOtherDemosRunAndChangeNothing) {
         EXPECT_TRUE(s.dialog->checked(subsample_ids::hamming)) << "Alt+N leaves the window";
         EXPECT_TRUE(s.starts.lines.empty());
     }
+    {
+        DemoSession s(Demo::dct);
+        ASSERT_TRUE(activate(s.widget()));
+        for (Qt::Key key : {Qt::Key_K, Qt::Key_S}) real_key(s.widget(), key, Qt::AltModifier);
+        EXPECT_TRUE(s.dialog->checked(dct_ids::block_8)) << "Alt+K and Alt+S leave the block size";
+        EXPECT_TRUE(s.starts.lines.empty());
+    }
+}
+
+// The block sizes have their own letters: the digit chooses the size, the
+// kept count's label follows, and nothing runs.
+TEST(Keyboard, TheBlockSizesDigitsChooseThem) {
+    DemoSession s(Demo::dct);
+    ASSERT_TRUE(activate(s.widget()));
+    const std::tuple<Qt::Key, int, const char*> presses[] = {
+        {Qt::Key_6, dct_ids::block_16, "64 of 256"}, {Qt::Key_4, dct_ids::block_4, "16 of 16"},
+        {Qt::Key_8, dct_ids::block_8, "16 of 64"}};
+    for (auto [key, id, label] : presses) {
+        real_key(s.widget(), key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&, id = id] { return s.dialog->checked(id); }, 2000)) << id;
+        EXPECT_EQ(s.dialog->text(dct_ids::keep_text), label);
+    }
+    EXPECT_TRUE(s.starts.lines.empty());
 }
 
 // "Show &Error Image" has its letter to itself in both dialogs: Alt+E

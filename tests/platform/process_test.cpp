@@ -122,7 +122,8 @@ TEST(DemoPlaces, ASecondDemoOpensBesideTheFirstInsideTheScreen) {
 INSTANTIATE_TEST_SUITE_P(StillDemos, DemoStartupProcess,
                          testing::Values(StartupCase{"birk", "Pulse Code Modulation (PCM) - Demo"},
                                          StartupCase{"tjeld", "Differential Pulse Code Modulation (DPCM) - Demo"},
-                                         StartupCase{"halvmora", "Subsampling - Demo"}),
+                                         StartupCase{"halvmora", "Subsampling - Demo"},
+                                         StartupCase{"ravnes", "DCT Coding - Demo"}),
                          [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace

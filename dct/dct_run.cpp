@@ -1,0 +1,19 @@
+#include "dct_run.h"
+
+#include "demo_files.h"
+#include "image_metrics.h"
+
+Result<DctRunResults> dct_run(const DirConfig& config, std::string_view input_path, const DctParameters& parameters,
+                              std::string* quality) {
+    auto coder = [&](TovImage& input) -> Result<CodedImages> {
+        // The dialog offers only parameters the coder takes, so a failure is
+        // the coder's memory running out: the demos' memory box.
+        auto result = dct_code(input.pixels, input.size.columns, input.size.rows, parameters);
+        if (!result) return Failure{"GlobalAllocPtr failed."};
+        DctResults coded = std::move(result.value());
+        if (quality) *quality = quality_line(compare_images(input.pixels, coded.decoded), coded.bits_per_pixel);
+        return coded_images(std::move(coded.decoded), std::move(coded.coefficients), std::move(coded.error));
+    };
+    const auto results = TRY(code_demo_image(config, std::string(input_path), coder));
+    return DctRunResults{results.paths[0], results.paths[1], results.paths[2]};
+}
