@@ -72,6 +72,24 @@ TEST(Launcher, TechniqueButtonsFollowTheExecutableDirectory) {
     }
 }
 
+TEST(Launcher, DctCodingIsEnabledOnceRavnesIsThereAndRunStartsIt) {
+    LauncherSession s;
+    s.write_config();
+    {
+        LauncherDialog launcher(s.config_path);
+        auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+        EXPECT_FALSE(dialog->enabled(dct_coding));
+    }
+    s.add_program("ravnes", true);
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    EXPECT_TRUE(dialog->enabled(dct_coding));
+    dialog->click(dct_coding);
+    dialog->click(id_ok);
+    ASSERT_EQ(s.starts.lines.size(), 1u);
+    EXPECT_EQ(s.starts.lines[0], s.exec + "ravnes " + s.config_path);
+}
+
 TEST(Launcher, ADirectoryWithoutItsSlashEnablesNothing) {
     LauncherSession s;
     write_text(s.config_path, "EXECDIR " + s.dir.file("bin") + "\nDATADIR /d/\nTEMPDIR /t/\n");
