@@ -2,12 +2,15 @@
 
 #include "demo_files.h"
 #include "image_metrics.h"
+#include "memory_seam.h"
 
 Result<DctRunResults> dct_run(const DirConfig& config, std::string_view input_path, const DctParameters& parameters,
                               std::string* quality) {
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
-        // The dialog offers only parameters the coder takes, so a failure is
-        // the coder's memory running out: the demos' memory box.
+        // The coder's working memory: its three pictures. The dialog offers
+        // only parameters the coder takes, so its failure is memory running
+        // out too: the demos' memory box either way.
+        if (!memory_available(3 * input.pixels.size())) return Failure{"GlobalAllocPtr failed."};
         auto result = dct_code(input.pixels, input.size.columns, input.size.rows, parameters);
         if (!result) return Failure{"GlobalAllocPtr failed."};
         DctResults coded = std::move(result.value());

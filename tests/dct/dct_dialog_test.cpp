@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "block_dct.h"
 #include "gui_support.h"
 #include "image_metrics.h"
+#include "memory_seam.h"
 #include "test_support.h"
 #include "tov_file.h"
 
@@ -138,6 +141,22 @@ TEST(DctDialog, AMissingImageStartsNoViewerAndLeavesNoFigures) {
     EXPECT_EQ(modals.shown[0].message, "Can't open input file.");
     EXPECT_TRUE(s.starts.lines.empty());
     EXPECT_TRUE(dialog->text(quality_readout).empty());
+}
+
+// Room for the input but not for the coder's three pictures: the memory box,
+// no viewer, no result left, and the next run with room succeeds.
+TEST(DctDialog, NoRoomForTheCoderShowsTheMemoryBoxAndRunsAgainLater) {
+    DctSession s;
+    ModalRecorder modals;
+    set_memory_limit(100000);  // the 200 x 200 input fits, three times it does not
+    s.dialog->click(id_run);
+    set_memory_limit(std::nullopt);
+    ASSERT_EQ(modals.shown.size(), 1u);
+    EXPECT_EQ(modals.shown[0].message, "GlobalAllocPtr failed.");
+    EXPECT_TRUE(s.starts.lines.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(s.temp.path())) << "no result left behind";
+    s.dialog->click(id_run);
+    EXPECT_EQ(s.starts.lines.size(), 3u);
 }
 
 }  // namespace
