@@ -43,9 +43,9 @@ TEST(DctTool, RefusesParametersTheCoderDoesNotTake) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--block", "5"}, "--block must be 4, 8 or 16, not '5'"},
         {{"--block", "32"}, "--block must be 4, 8 or 16, not '32'"},
-        {{"--keep", "0"}, "--keep must be a whole number from 1 to 64, not '0' (N² for --block 8)"},
+        {{"--keep", "0"}, "--keep must be a whole number from 1 to 64, not '0' (N^2 for --block 8)"},
         {{"--keep", "65"}, "--keep must be a whole number from 1 to 64, not '65'"},
-        {{"--block", "4", "--keep", "17"}, "--keep must be a whole number from 1 to 16, not '17' (N² for --block 4)"},
+        {{"--block", "4", "--keep", "17"}, "--keep must be a whole number from 1 to 16, not '17' (N^2 for --block 4)"},
         {{"--block", "16", "--keep", "257"}, "from 1 to 256, not '257'"},
         {{"--keep", "many"}, "--keep must be a whole number"},
         {{"--step", "3"}, "--step must be 1, 2, 4, 8, 16, 32, 64 or 128, not '3'"},
@@ -100,7 +100,7 @@ TEST(DctTool, WritesTheCodersThreePicturesUnderTheInputsHeader) {
                               " bits/pixel (entropy of the kept coefficients' quantiser indices)\n");
 }
 
-// 8 x 8, all kept, step 16 without options; --keep follows --block to N².
+// 8 x 8, all kept, step 16 without options; --keep follows --block to N^2.
 TEST(DctTool, DefaultsAndOnlyThePicturesAskedFor) {
     TempDir dir;
     const std::string input = std::string(DATA_DIR) + "/camm200.TOV";

@@ -15,7 +15,7 @@ namespace {
 
 struct DctLine {
     std::vector<std::string> files;  // IN.TOV, DECODED.TOV [COEFFS.TOV [ERROR.TOV]]
-    int block = 8, keep = 64, step = 16;  // unless told; keep is N² when absent
+    int block = 8, keep = 64, step = 16;  // unless told; keep is N^2 when absent
 };
 
 constexpr Choice<int> block_choices[] = {{"4", 4}, {"8", 8}, {"16", 16}};
@@ -23,13 +23,13 @@ constexpr Choice<int> step_choices[] = {{"1", 1},   {"2", 2},   {"4", 4},   {"8"
                                         {"16", 16}, {"32", 32}, {"64", 64}, {"128", 128}};
 
 // --keep's range follows --block, so it is read once the block size is known:
-// N² when absent.
+// N^2 when absent.
 Result<void> read_keep(DctLine& line, const Arguments& words) {
     const int block = line.block, most = block * block;
     line.keep = most;
     if (!words.has("keep")) return {};
     auto keep = parse_integer("keep", *words.value("keep"), 1, most);
-    if (!keep) return Failure{keep.error() + " (N² for --block " + std::to_string(block) + ")"};
+    if (!keep) return Failure{keep.error() + " (N^2 for --block " + std::to_string(block) + ")"};
     line.keep = int(*keep);
     return {};
 }
@@ -71,8 +71,9 @@ const Subcommand dct_subcommand{
     "code an image by block DCT as the DCT demo does; print the MSE, PSNR and rate",
     "--block N   the transform's block size, N x N: 4, 8 or 16 (default 8)\n"
     "--keep K    coefficients kept in each block, the first K in zigzag order:\n"
-    "            1..N² (default N², all of them)\n"
-    "--step D    the quantiser step: 1, 2, 4, 8, 16, 32, 64 or 128 (default 16)\n"
+    "            1..N^2 (default N^2, all of them)\n"
+    "--step D    the quantiser step: 1, 2, 4, 8, 16, 32, 64 or 128 (default 16);\n"
+    "            a kept coefficient F becomes round(F / D), restored as that times D\n"
     "Blocks crossing the right or bottom edge are filled by repeating the edge\n"
     "pixels. Writes the decoded image, then if named the coefficient picture\n"
     "(each block's restored coefficients F' in its place, as 32 log2(1 + |F'|),\n"
