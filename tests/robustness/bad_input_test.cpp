@@ -211,6 +211,7 @@ TEST(BadInput, EveryTovtoolSubcommand) {
         {"pcm", "--bits", "3", "IN", "OUT"},
         {"dpcm", "--bits", "3", "--model", "3", "--table", "camm200", "IN", "OUT", "OUT2"},
         {"subsample", "--factor", "4", "IN", "OUT"},
+        {"dct", "--block", "4", "--keep", "10", "--step", "8", "IN", "OUT", "OUT2", "OUT3"},
         {"spectrum", "IN", "OUT"},
         {"stats", "IN"},
         {"compare", "IN", std::string(DATA_DIR) + "/camm200.TOV"},

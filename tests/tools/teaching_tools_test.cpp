@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "block_dct.h"
 #include "dpcm_code.h"
 #include "image_metrics.h"
 #include "subsample.h"
@@ -372,11 +373,48 @@ TEST(Rd, SubsamplingOnALog2AxisOfBitsPerPixel) {
     EXPECT_FALSE(file_exists(dir.file("only.svg")));
 }
 
+TEST(Rd, DctCurvesPerBlockSizeWithEveryCoefficientKept) {
+    TempDir dir;
+    auto result = tovtool({"rd", "--technique", "dct", camm200(), "-o", dir.file("dct.svg")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = parse_csv(read_text(dir.file("dct.csv")), "setting,step,bits_per_pixel,mse,psnr_db");
+    ASSERT_EQ(rows.size(), 24u);
+    auto original = load_tov_image(camm200());
+    ASSERT_TRUE(original);
+    const std::vector<std::string> labels = {"4 x 4 blocks", "8 x 8 blocks", "16 x 16 blocks"};
+    for (const std::string& label : labels) {
+        const auto curve = rows_of(rows, label);
+        ASSERT_EQ(curve.size(), 8u) << label;
+        for (std::size_t k = 0; k < curve.size(); ++k) {
+            EXPECT_EQ(curve[k].parameter, 1 << k) << label;
+            if (k > 0) {
+                EXPECT_LT(curve[k].bits_per_pixel, curve[k - 1].bits_per_pixel) << "a coarser step, fewer bits";
+            }
+        }
+    }
+    // Two points coded here directly: 4 x 4 at step 1 and 16 x 16 at step 64.
+    const std::pair<DctParameters, CsvRow> points[] = {{{4, 16, 1}, rows_of(rows, labels[0]).at(0)},
+                                                       {{16, 256, 64}, rows_of(rows, labels[2]).at(6)}};
+    for (const auto& [parameters, row] : points) {
+        auto coded = dct_code(original->pixels, 200, 200, parameters);
+        ASSERT_TRUE(coded);
+        EXPECT_EQ(row.parameter, parameters.step);
+        EXPECT_NEAR(row.bits_per_pixel, coded->bits_per_pixel, 1e-6 * coded->bits_per_pixel) << parameters.block;
+        const double mse = mean_squared_error(original->pixels, coded->decoded);
+        EXPECT_NEAR(row.mse, mse, 6e-5) << parameters.block;
+        EXPECT_NEAR(row.psnr, psnr_of(mse), 6e-5) << parameters.block;
+    }
+    const SvgFigure figure = parse_svg(dir.file("dct.svg"));
+    expect_curves(figure, labels, 8);
+    EXPECT_TRUE(std::any_of(figure.texts.begin(), figure.texts.end(),
+                            [](const std::string& t) { return contains(t, "Block DCT of camm200"); }));
+}
+
 TEST(Rd, RefusesWrongCommandLines) {
     TempDir dir;
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"rd", camm200()}, "--technique is needed"},
-        {{"rd", "--technique", "jpeg", camm200()}, "--technique must be pcm, dpcm or subsample"},
+        {{"rd", "--technique", "jpeg", camm200()}, "--technique must be pcm, dpcm, subsample or dct"},
         {{"rd", "--technique", "pcm", camm200(), "-o", dir.file("x.png")}, "-o must name a .svg file"},
         {{"rd", "--technique", "pcm", camm200(), "-o"}, "-o needs a value"},
         {{"rd", "--technique", "pcm", "--table", "lena200", camm200()}, "--table belongs to --technique dpcm"},

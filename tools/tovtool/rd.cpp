@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "block_dct.h"
 #include "dpcm_code.h"
 #include "image_metrics.h"
 #include "pcm_code.h"
@@ -20,10 +21,10 @@
 
 namespace {
 
-enum class Technique { pcm, dpcm, subsample };
+enum class Technique { pcm, dpcm, subsample, dct };
 
 struct RdPoint {
-    int parameter = 0;  // bits, or the subsampling factor
+    int parameter = 0;  // bits, the subsampling factor or the quantiser step
     double bits_per_pixel = 0.0;
     ImageComparison quality;
 };
@@ -89,9 +90,33 @@ std::vector<RdCurve> subsample_curves(const TovImage& image) {
     return curves;
 }
 
+// All coefficients kept, so that only the step sets the rate.
+Result<std::vector<RdCurve>> dct_curves(const TovImage& image) {
+    std::vector<RdCurve> curves;
+    for (int block : {4, 8, 16}) {
+        RdCurve curve{std::to_string(block) + " x " + std::to_string(block) + " blocks", {}};
+        for (int step = 1; step <= 128; step *= 2) {
+            DctResults coded =
+                TRY(dct_code(image.pixels, image.size.columns, image.size.rows, {block, block * block, step}));
+            curve.points.push_back({step, coded.bits_per_pixel, compare_images(image.pixels, coded.decoded)});
+        }
+        curves.push_back(std::move(curve));
+    }
+    return curves;
+}
+
+const char* parameter_column(Technique technique) {
+    switch (technique) {
+        case Technique::subsample: return "factor";
+        case Technique::dct: return "step";
+        case Technique::pcm:
+        case Technique::dpcm: break;
+    }
+    return "bits";
+}
+
 std::string csv_text(Technique technique, const std::vector<RdCurve>& curves) {
-    std::string text = std::string("setting,") + (technique == Technique::subsample ? "factor" : "bits") +
-                       ",bits_per_pixel,mse,psnr_db\n";
+    std::string text = std::string("setting,") + parameter_column(technique) + ",bits_per_pixel,mse,psnr_db\n";
     for (const RdCurve& curve : curves)
         for (const RdPoint& point : curve.points) {
             char psnr[32] = "inf";
@@ -119,6 +144,10 @@ Plot plot_of(Technique technique, const std::string& image_name, const std::vect
         case Technique::subsample:
             plot.title = "Subsampling of " + image_name + " by c = 2, 4, 8, 16, 32";
             plot.x = {"bits per pixel, 8 / c^2 for one 8-bit sample per c x c block (log2 scale)", AxisScale::log2};
+            break;
+        case Technique::dct:
+            plot.title = "Block DCT of " + image_name + ", all kept, steps 1, 2, 4 .. 128";
+            plot.x = {"bits per pixel (entropy of each coefficient's quantiser indices)", AxisScale::linear};
             break;
     }
     for (const RdCurve& curve : curves) {
@@ -187,7 +216,7 @@ Result<void> find_table_row(RdLine& line, const Arguments&) {
 }
 
 constexpr Choice<Technique> techniques[] = {
-    {"pcm", Technique::pcm}, {"dpcm", Technique::dpcm}, {"subsample", Technique::subsample}};
+    {"pcm", Technique::pcm}, {"dpcm", Technique::dpcm}, {"subsample", Technique::subsample}, {"dct", Technique::dct}};
 
 const CommandLine<RdLine> rd_line{"rd", &RdLine::files, {
     option<RdLine>("output", OptionKind::value, nullptr),  // read by take_outputs
@@ -202,17 +231,15 @@ int run_rd(const RdLine& line) {
     const std::string& image_path = line.files[0];
     auto image = load_tov_image(image_path);
     if (!image) return report_failure("rd", image.error());
-    std::vector<RdCurve> curves;
+    Result<std::vector<RdCurve>> coded = std::vector<RdCurve>{};
     switch (line.technique) {
-        case Technique::pcm: curves = pcm_curves(*image); break;
-        case Technique::subsample: curves = subsample_curves(*image); break;
-        case Technique::dpcm: {
-            auto coded = dpcm_curves(*image, line.table_row);
-            if (!coded) return report_failure("rd", coded.error());
-            curves = std::move(*coded);
-            break;
-        }
+        case Technique::pcm: coded = pcm_curves(*image); break;
+        case Technique::subsample: coded = subsample_curves(*image); break;
+        case Technique::dpcm: coded = dpcm_curves(*image, line.table_row); break;
+        case Technique::dct: coded = dct_curves(*image); break;
     }
+    if (!coded) return report_failure("rd", coded.error());
+    const std::vector<RdCurve>& curves = *coded;
 
     const std::string csv = csv_text(line.technique, curves);
     if (line.outputs.csv.empty()) {
@@ -235,12 +262,14 @@ int run_rd(const RdLine& line) {
 
 const Subcommand rd_subcommand{
     "rd",
-    "rd --technique pcm|dpcm|subsample [--table NAME] [-o OUT.svg|OUT.csv] IMAGE.TOV",
+    "rd --technique pcm|dpcm|subsample|dct [--table NAME] [-o OUT.svg|OUT.csv] IMAGE.TOV",
     "code an image over a coder's parameter range; plot PSNR against bits per pixel",
     "--technique T  pcm: 1..7 bits, without dither and with a dither of 1 step;\n"
     "               dpcm: models 0..3, each at 1..6 bits (2^b levels);\n"
     "               subsample: factors 2, 4, 8, 16, 32, without a prefilter and\n"
-    "               with the 21-tap Hamming one\n"
+    "               with the 21-tap Hamming one;\n"
+    "               dct: blocks of 4 x 4, 8 x 8 and 16 x 16, all coefficients\n"
+    "               kept, each at the steps 1, 2, 4 .. 128\n"
     "--table N      dpcm only: whose coefficients to use, as in 'tovtool dpcm'\n"
     "               (default: the image's base name)\n"
     "-o F, --output F  X.svg: the plot, and the table in X.csv beside it;\n"
@@ -248,8 +277,9 @@ const Subcommand rd_subcommand{
     "No channel errors; every coding starts as a fresh 'tovtool pcm' or 'dpcm' does,\n"
     "so the results are the same on every run. Bits per pixel: b for PCM; the\n"
     "empirical entropy of the quantiser indices for DPCM; 8 / c^2 for subsampling\n"
-    "by c (one 8-bit sample per c x c block), drawn on a log2 axis.\n"
-    "CSV columns: setting, bits (or factor), bits_per_pixel, mse, psnr_db ('inf'\n"
+    "by c (one 8-bit sample per c x c block), drawn on a log2 axis; for the DCT\n"
+    "the entropies of the kept coefficients' indices, as 'tovtool dct' prints.\n"
+    "CSV columns: setting, bits (or factor, or step), bits_per_pixel, mse, psnr_db ('inf'\n"
     "for a result equal to the image).",
     rd_line.options(),
     read_then_run<rd_line, run_rd>,

@@ -11,6 +11,7 @@ std::span<const Subcommand> subcommands() {
         import_sequence_subcommand,
         pcm_subcommand,
         dpcm_subcommand,
+        dct_subcommand,
         subsample_subcommand,
         taps_subcommand,
         spectrum_subcommand,
