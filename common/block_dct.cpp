@@ -134,6 +134,40 @@ void dct_inverse_block(int n, std::span<const double> coefficients, std::span<st
 
 namespace {
 
+struct TransformTables {
+    std::vector<double> basis, transposed;
+    block_dct_detail::BlockTables tables;
+    explicit TransformTables(int n) : basis(dct_basis(n)), transposed(basis.size()) {
+        for (int u = 0; u < n; ++u)
+            for (int x = 0; x < n; ++x) transposed[std::size_t(x * n + u)] = basis[std::size_t(u * n + x)];
+        tables = {n, 1.0, basis.data(), transposed.data(), nullptr};
+    }
+};
+
+}  // namespace
+
+void dct_forward_blocks(int n, std::span<const std::uint8_t> pixels, std::span<double> coefficients) {
+    const std::size_t area = std::size_t(n) * std::size_t(n), blocks = pixels.size() / area;
+    const TransformTables t(n);
+    std::vector<double> work(2 * area);
+    if (use_avx2()) return block_dct_detail::forward_blocks_avx2(t.tables, pixels.data(), coefficients.data(), blocks, work.data());
+    for (std::size_t b = 0; b < blocks; ++b)
+        forward_into(n, t.basis.data(), pixels.subspan(b * area, area), coefficients.subspan(b * area, area),
+                     std::span<double>(work).first(area));
+}
+
+void dct_inverse_blocks(int n, std::span<const double> coefficients, std::span<std::uint8_t> pixels) {
+    const std::size_t area = std::size_t(n) * std::size_t(n), blocks = pixels.size() / area;
+    const TransformTables t(n);
+    std::vector<double> work(2 * area);
+    if (use_avx2()) return block_dct_detail::inverse_blocks_avx2(t.tables, coefficients.data(), pixels.data(), blocks, work.data());
+    for (std::size_t b = 0; b < blocks; ++b)
+        inverse_into(n, t.basis.data(), coefficients.subspan(b * area, area), pixels.subspan(b * area, area),
+                     std::span<double>(work).first(area));
+}
+
+namespace {
+
 // Forward, quantise and inverse of one block, the plain twin of
 // code_block_avx2: the q of every position (0 where not kept) and the pixels.
 void code_block(const block_dct_detail::BlockTables& t, const std::vector<double>& c, std::span<const std::uint8_t> pixels,

@@ -70,7 +70,53 @@ __attribute__((target("avx2"))) void code_block_n_avx2(const BlockTables& t, con
     }
 }
 
+template <int N>
+__attribute__((target("avx2"))) void forward_n_avx2(const BlockTables& t, const std::uint8_t* pixels, double* out, double* work) {
+    for (int i = 0; i < N * N; i += 4) {
+        std::int32_t word;
+        __builtin_memcpy(&word, pixels + i, 4);
+        const __m128i bytes = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(word));
+        _mm256_storeu_pd(work + i, _mm256_sub_pd(_mm256_cvtepi32_pd(bytes), _mm256_set1_pd(128.0)));
+    }
+    multiply_avx2<N>(work, t.transposed, work + N * N);
+    multiply_avx2<N>(t.basis, work + N * N, out);
+}
+
+template <int N>
+__attribute__((target("avx2"))) void inverse_n_avx2(const BlockTables& t, const double* in, std::uint8_t* pixels, double* work) {
+    multiply_avx2<N>(in, t.basis, work + N * N);
+    multiply_avx2<N>(t.transposed, work + N * N, work);
+    for (int i = 0; i < N * N; i += 4) {
+        __m256d r = round_away_avx2(_mm256_add_pd(_mm256_loadu_pd(work + i), _mm256_set1_pd(128.0)));
+        r = _mm256_min_pd(_mm256_max_pd(r, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+        const __m128i words = _mm256_cvtpd_epi32(r);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), _mm_setzero_si128());
+        const std::int32_t packed = _mm_cvtsi128_si32(bytes);
+        __builtin_memcpy(pixels + i, &packed, 4);
+    }
+}
+
 }  // namespace
+
+__attribute__((target("avx2"))) void forward_blocks_avx2(const BlockTables& t, const std::uint8_t* pixels, double* out,
+                                                          std::size_t blocks, double* work) {
+    const std::size_t area = std::size_t(t.n) * std::size_t(t.n);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        if (t.n == 4) forward_n_avx2<4>(t, pixels + b * area, out + b * area, work);
+        else if (t.n == 8) forward_n_avx2<8>(t, pixels + b * area, out + b * area, work);
+        else forward_n_avx2<16>(t, pixels + b * area, out + b * area, work);
+    }
+}
+
+__attribute__((target("avx2"))) void inverse_blocks_avx2(const BlockTables& t, const double* in, std::uint8_t* pixels,
+                                                          std::size_t blocks, double* work) {
+    const std::size_t area = std::size_t(t.n) * std::size_t(t.n);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        if (t.n == 4) inverse_n_avx2<4>(t, in + b * area, pixels + b * area, work);
+        else if (t.n == 8) inverse_n_avx2<8>(t, in + b * area, pixels + b * area, work);
+        else inverse_n_avx2<16>(t, in + b * area, pixels + b * area, work);
+    }
+}
 
 __attribute__((target("avx2"))) void code_block_avx2(const BlockTables& tables, const std::uint8_t* pixels, double* quantised,
                                                       std::uint8_t* decoded, double* work) {

@@ -5,6 +5,7 @@
 // multiply-add), so the bits are the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace block_dct_detail {
@@ -24,5 +25,12 @@ struct BlockTables {
 // position (0 where not kept) and the decoded pixels. `work` holds 2 N² doubles.
 void code_block_avx2(const BlockTables& tables, const std::uint8_t* pixels, double* quantised, std::uint8_t* decoded,
                      double* work);
+
+// The transforms alone over `blocks` blocks of N² values lying one after the
+// other; `work` holds 2 N² doubles.
+void forward_blocks_avx2(const BlockTables& tables, const std::uint8_t* pixels, double* coefficients, std::size_t blocks,
+                         double* work);
+void inverse_blocks_avx2(const BlockTables& tables, const double* coefficients, std::uint8_t* pixels, std::size_t blocks,
+                         double* work);
 
 }  // namespace block_dct_detail

@@ -319,3 +319,30 @@ TEST(BlockDct, EqualsTheDefinitionOnRandomImages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BlockDct, ManyBlocksAtOnceAsOneByOne) {
+    std::mt19937 random(8);
+    for (int n : {4, 8, 16}) {
+        const std::size_t area = std::size_t(n * n);
+        const Bytes pixels = random_image(n, 5 * n, random);  // five blocks one after the other
+        std::vector<double> one(pixels.size()), restored(pixels.size());
+        Bytes back_one(pixels.size());
+        for (std::size_t b = 0; b < 5; ++b) {
+            dct_forward_block(n, std::span(pixels).subspan(b * area, area), std::span(one).subspan(b * area, area));
+            for (std::size_t i = b * area; i < (b + 1) * area; ++i) restored[i] = std::round(one[i] / 8.0) * 8.0;
+            dct_inverse_block(n, std::span(restored).subspan(b * area, area), std::span(back_one).subspan(b * area, area));
+        }
+        on_both_paths([&] {
+            std::vector<double> many(pixels.size());
+            dct_forward_blocks(n, pixels, many);
+            EXPECT_EQ(many, one) << n;
+            Bytes back(pixels.size());
+            dct_inverse_blocks(n, restored, back);
+            EXPECT_EQ(back, back_one) << n;
+        });
+    }
+}
+
+}  // namespace
