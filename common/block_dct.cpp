@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -220,8 +221,13 @@ Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, in
         std::vector<double> quantised(area), work(2 * area);
         for (int by = 0; by < block_rows; ++by)
             for (int bx = 0; bx < block_columns; ++bx) {
+                const bool inside = (bx + 1) * n <= columns && (by + 1) * n <= rows;
                 for (int y = 0; y < n; ++y) {
                     const std::size_t row = std::size_t(std::min(by * n + y, rows - 1)) * std::size_t(columns);
+                    if (inside) {
+                        std::memcpy(block.data() + y * n, image.data() + row + std::size_t(bx * n), std::size_t(n));
+                        continue;
+                    }
                     for (int x = 0; x < n; ++x)
                         block[std::size_t(y * n + x)] = image[row + std::size_t(std::min(bx * n + x, columns - 1))];
                 }
@@ -230,13 +236,14 @@ Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, in
                 else
                     code_block(tables, c, block, quantised, restored, work);
                 for (int k = 0; k < p.keep; ++k) counts.add(k, int(quantised[std::size_t(zigzag[std::size_t(k)])]));
-                for (int y = 0; y < n && by * n + y < rows; ++y)
-                    for (int x = 0; x < n && bx * n + x < columns; ++x) {
-                        const std::size_t at = std::size_t(by * n + y) * std::size_t(columns) + std::size_t(bx * n + x);
-                        const std::size_t i = std::size_t(y * n + x);
-                        results.decoded[at] = restored[i];
-                        results.coefficients[at] = shade[std::size_t(std::abs(int(quantised[i])))];
-                    }
+                const int width = std::min(n, columns - bx * n), height = std::min(n, rows - by * n);
+                for (int y = 0; y < height; ++y) {
+                    const std::size_t at = std::size_t(by * n + y) * std::size_t(columns) + std::size_t(bx * n);
+                    std::memcpy(results.decoded.data() + at, restored.data() + y * n, std::size_t(width));
+                    const double* q = quantised.data() + y * n;
+                    std::uint8_t* out = results.coefficients.data() + at;
+                    for (int x = 0; x < width; ++x) out[x] = shade[std::size_t(std::abs(int(q[x])))];
+                }
             }
         double entropies = 0.0;
         for (int k = 0; k < p.keep; ++k) entropies += counts.entropy(k, blocks);

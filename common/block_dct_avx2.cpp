@@ -49,10 +49,12 @@ __attribute__((target("avx2"))) void code_block_n_avx2(const BlockTables& t, con
     // Columns: F[v][u] = sum over y of c(v, y) t[y][u].
     multiply_avx2<N>(t.basis, second, first);
     // Quantise the kept positions, restore them, zero the rest.
-    const __m256d step = _mm256_set1_pd(t.step);
+    // The step is a power of two: F / step and F times 1 / step are the same
+    // double (both exact scalings at these magnitudes), and a product is cheaper.
+    const __m256d step = _mm256_set1_pd(t.step), reciprocal = _mm256_set1_pd(1.0 / t.step);
     for (int i = 0; i < N * N; i += 4) {
         const __m256d kept = _mm256_castsi256_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.kept + i)));
-        const __m256d q = _mm256_and_pd(kept, round_away_avx2(_mm256_div_pd(_mm256_loadu_pd(first + i), step)));
+        const __m256d q = _mm256_and_pd(kept, round_away_avx2(_mm256_mul_pd(_mm256_loadu_pd(first + i), reciprocal)));
         _mm256_storeu_pd(quantised + i, q);
         _mm256_storeu_pd(first + i, _mm256_and_pd(kept, _mm256_mul_pd(q, step)));
     }
