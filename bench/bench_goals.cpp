@@ -61,6 +61,22 @@ std::string subsample_check(const BenchReports& reports) {
            per_pixel(2048) + " at 2048² (scaling_bench), about the same: it is bound by its arithmetic.";
 }
 
+const char* const dct_coder_reason =
+    "Each coefficient is a sum of 8 products formed in a fixed order (rows, then columns), so the 8 x 8 transform "
+    "takes 2 x 512 multiplications and as many additions each way and no fast factorisation may be used; no fused "
+    "multiply-add either. FFTW's own factorised 8 x 8 DCT-II and DCT-III alone take more than 20 memcpy times of "
+    "the image (see the check), so the whole coder, which also quantises, counts the values and writes three "
+    "pictures, cannot reach that goal with any transform of this precision.";
+
+std::string dct_coder_check(const BenchReports& reports) {
+    const auto memcpy_ms = reports.counter("dct_bench", "coder", "memcpy_ms");
+    const auto fftw_forward = reports.counter("dct_bench", "forward", "fftw_ms");
+    const auto fftw_inverse = reports.counter("dct_bench", "inverse", "fftw_ms");
+    if (!memcpy_ms || !fftw_forward || !fftw_inverse || *memcpy_ms <= 0) return "";
+    return "On this run FFTW's DCT-II and DCT-III of the same blocks took " +
+           format_number((*fftw_forward + *fftw_inverse) / *memcpy_ms, 1) + " memcpy times together.";
+}
+
 const Definition definitions[] = {
     {.measure = "PCM quantise b=3 / memcpy", .size = "2048²", .program = "pcm_bench", .benchmark = "pcm/quantise_b3",
      .goal = "≤ 2×", .limit = 2},
@@ -97,6 +113,12 @@ const Definition definitions[] = {
     {.measure = "Spectrum / FFTW MEASURE", .size = "1024²", .program = "spectrum_bench",
      .benchmark = "spectrum/side_1024", .ratio = "ratio_measure", .work = "ours_ms", .yardstick = "fftw_measure_ms",
      .goal = "≤ 3×", .limit = 3},
+    {.measure = "Block DCT N=8 K=64 step 16 / memcpy", .size = "2048²", .program = "dct_bench", .benchmark = "coder",
+     .goal = "≤ 20×", .limit = 20, .reason = dct_coder_reason, .check = dct_coder_check},
+    {.measure = "Block DCT forward 8 × 8 / FFTW REDFT10 MEASURE", .size = "2048²", .program = "dct_bench",
+     .benchmark = "forward", .yardstick = "fftw_ms", .goal = "≤ 2×", .limit = 2},
+    {.measure = "Block DCT inverse 8 × 8 / FFTW REDFT01 MEASURE", .size = "2048²", .program = "dct_bench",
+     .benchmark = "inverse", .yardstick = "fftw_ms", .goal = "≤ 2×", .limit = 2},
     {.measure = "DPCM model 3 b=4 / PCM quantise b=3", .size = "2048²", .program = "dpcm_over_pcm_bench",
      .benchmark = "dpcm_over_pcm", .yardstick = "pcm_ms"},
     {.measure = "Viewer start / minimal Qt window", .size = "512²", .program = "viewer_start_bench",

@@ -21,6 +21,7 @@ const Coder coders[] = {
     {"Subsampling c=2, 21 taps Hamming", "subsample", 1.25},  // in place, and the kept lattice
     {"Spectrum N × N", "spectrum", 9, true},             // the image and two float planes
     {"Motion step, blocks 8", "motion_step", 6},         // two frames in, four images out
+    {"Block DCT N=8 K=64 step 16", "block_dct", 4},      // the image in, three pictures out
     {"memcpy of the image (yardstick)", "copy_image", 2, false, "", true},
 };
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "bench_support.h"
+#include "block_dct.h"
 #include "dpcm_code.h"
 #include "motion_step.h"
 #include "pcm_code.h"
@@ -94,6 +95,17 @@ void spectrum(benchmark::State& state) {
     time_coder(state, [&](std::vector<std::uint8_t>& image) { compute_spectrum(image, side, side, side, true); }, true);
 }
 
+void block_dct(benchmark::State& state) {
+    const int side = int(state.range(0));
+    time_coder(
+        state,
+        [&](std::vector<std::uint8_t>& image) {
+            auto results = dct_code(image, side, side, {8, 64, 16});
+            benchmark::DoNotOptimize(results);
+        },
+        false);
+}
+
 // Two frames of a picture sliding by (1, 1), and a vector file of one step
 // with 8 x 8 blocks and vectors within -8..8 that vary from block to block.
 struct MotionInput {
@@ -162,5 +174,6 @@ BENCHMARK(dpcm)->Apply(sides);
 BENCHMARK(subsample)->Apply(sides);
 BENCHMARK(spectrum)->Apply(sides);
 BENCHMARK(motion_step)->Apply(sides);
+BENCHMARK(block_dct)->Apply(sides);
 BENCHMARK(copy_image)->Apply(sides);
 BENCHMARK_MAIN();

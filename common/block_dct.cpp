@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstring>
 #include <new>
 #include <string>
 
+#include "block_dct_avx2.h"
+#include "cpu_features.h"
 #include "error_image.h"
 
 namespace {
@@ -15,20 +17,39 @@ std::uint8_t clamp8_rounded(double v) {
     return std::uint8_t(std::clamp(r, 0.0, 255.0));
 }
 
-// The entropy of a list of integers, as the image metrics define it: the
-// terms over the distinct values in ascending order, each subtracted from 0.
-double entropy_of(const std::vector<int>& values) {
-    if (values.empty()) return 0.0;
-    std::map<int, std::size_t> counts;
-    for (int v : values) ++counts[v];
-    double h = 0.0;
-    const double n = double(values.size());
-    for (const auto& [value, count] : counts) {
-        const double p = double(count) / n;
-        h -= p * std::log2(p);
+// Counts of the quantised values of each kept zigzag position over all
+// blocks, in a flat table per position: |F| <= 128 N (each basis row has unit
+// length), so |q| <= 128 N / step + 1 and the table spans that range.
+class QuantisedCounts {
+public:
+    QuantisedCounts(int keep, int n, int step)
+        : reach_(128 * n / step + 2), width_(std::size_t(2 * reach_ + 1)), counts_(std::size_t(keep) * width_, 0) {}
+
+    int reach() const { return reach_; }
+
+    void add(int position, int q) { ++counts_[std::size_t(position) * width_ + std::size_t(q + reach_)]; }
+
+    // The entropy of one position's values, as the image metrics define it:
+    // the terms over the distinct values in ascending order, each subtracted
+    // from 0 (a single value gives 0, never -0).
+    double entropy(int position, std::size_t total) const {
+        if (total == 0) return 0.0;
+        double h = 0.0;
+        const double n = double(total);
+        const std::uint64_t* row = counts_.data() + std::size_t(position) * width_;
+        for (std::size_t i = 0; i < width_; ++i)
+            if (row[i] != 0) {
+                const double p = double(row[i]) / n;
+                h -= p * std::log2(p);
+            }
+        return h;
     }
-    return h;
-}
+
+private:
+    int reach_;
+    std::size_t width_;
+    std::vector<std::uint64_t> counts_;
+};
 
 }  // namespace
 
@@ -68,8 +89,8 @@ std::vector<int> dct_zigzag(int n) {
 
 namespace {
 
-void forward(int n, const std::vector<double>& c, std::span<const std::uint8_t> pixels, std::span<double> out,
-             std::vector<double>& t) {
+void forward_into(int n, const double* c, std::span<const std::uint8_t> pixels, std::span<double> out,
+                  std::span<double> t) {
     for (int y = 0; y < n; ++y)
         for (int u = 0; u < n; ++u) {
             double sum = 0.0;
@@ -84,8 +105,8 @@ void forward(int n, const std::vector<double>& c, std::span<const std::uint8_t> 
         }
 }
 
-void inverse(int n, const std::vector<double>& c, std::span<const double> in, std::span<std::uint8_t> pixels,
-             std::vector<double>& s) {
+void inverse_into(int n, const double* c, std::span<const double> in, std::span<std::uint8_t> pixels,
+                  std::span<double> s) {
     for (int v = 0; v < n; ++v)
         for (int x = 0; x < n; ++x) {
             double sum = 0.0;
@@ -104,13 +125,73 @@ void inverse(int n, const std::vector<double>& c, std::span<const double> in, st
 
 void dct_forward_block(int n, std::span<const std::uint8_t> pixels, std::span<double> coefficients) {
     std::vector<double> t(std::size_t(n) * std::size_t(n));
-    forward(n, dct_basis(n), pixels, coefficients, t);
+    forward_into(n, dct_basis(n).data(), pixels, coefficients, t);
 }
 
 void dct_inverse_block(int n, std::span<const double> coefficients, std::span<std::uint8_t> pixels) {
     std::vector<double> s(std::size_t(n) * std::size_t(n));
-    inverse(n, dct_basis(n), coefficients, pixels, s);
+    inverse_into(n, dct_basis(n).data(), coefficients, pixels, s);
 }
+
+namespace {
+
+struct TransformTables {
+    std::vector<double> basis, transposed;
+    block_dct_detail::BlockTables tables;
+    explicit TransformTables(int n) : basis(dct_basis(n)), transposed(basis.size()) {
+        for (int u = 0; u < n; ++u)
+            for (int x = 0; x < n; ++x) transposed[std::size_t(x * n + u)] = basis[std::size_t(u * n + x)];
+        tables = {n, 1.0, basis.data(), transposed.data(), nullptr};
+    }
+};
+
+}  // namespace
+
+void dct_forward_blocks(int n, std::span<const std::uint8_t> pixels, std::span<double> coefficients) {
+    const std::size_t area = std::size_t(n) * std::size_t(n), blocks = pixels.size() / area;
+    const TransformTables t(n);
+    std::vector<double> work(2 * area);
+    if (use_avx2()) return block_dct_detail::forward_blocks_avx2(t.tables, pixels.data(), coefficients.data(), blocks, work.data());
+    for (std::size_t b = 0; b < blocks; ++b)
+        forward_into(n, t.basis.data(), pixels.subspan(b * area, area), coefficients.subspan(b * area, area),
+                     std::span<double>(work).first(area));
+}
+
+void dct_inverse_blocks(int n, std::span<const double> coefficients, std::span<std::uint8_t> pixels) {
+    const std::size_t area = std::size_t(n) * std::size_t(n), blocks = pixels.size() / area;
+    const TransformTables t(n);
+    std::vector<double> work(2 * area);
+    if (use_avx2()) return block_dct_detail::inverse_blocks_avx2(t.tables, coefficients.data(), pixels.data(), blocks, work.data());
+    for (std::size_t b = 0; b < blocks; ++b)
+        inverse_into(n, t.basis.data(), coefficients.subspan(b * area, area), pixels.subspan(b * area, area),
+                     std::span<double>(work).first(area));
+}
+
+namespace {
+
+// Forward, quantise and inverse of one block, the plain twin of
+// code_block_avx2: the q of every position (0 where not kept) and the pixels.
+void code_block(const block_dct_detail::BlockTables& t, const std::vector<double>& c, std::span<const std::uint8_t> pixels,
+                std::span<double> quantised, std::span<std::uint8_t> decoded, std::span<double> work) {
+    const std::size_t area = std::size_t(t.n) * std::size_t(t.n);
+    double* coefficients = work.data();
+    double* partial = work.data() + area;
+    std::span<double> f(coefficients, area), scratch(partial, area);
+    forward_into(t.n, c.data(), pixels, f, scratch);
+    for (std::size_t i = 0; i < area; ++i) {
+        if (t.kept[i] == 0) {
+            quantised[i] = 0.0;
+            f[i] = 0.0;
+            continue;
+        }
+        const double q = std::round(f[i] / t.step);
+        quantised[i] = q;
+        f[i] = q * t.step;
+    }
+    inverse_into(t.n, c.data(), f, decoded, scratch);
+}
+
+}  // namespace
 
 Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, int rows, const DctParameters& p) {
     if (auto checked = check_dct_parameters(p); !checked) return checked.failure();
@@ -124,37 +205,48 @@ Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, in
         results.decoded.resize(image.size());
         results.coefficients.resize(image.size());
         const std::vector<double> c = dct_basis(n);
+        std::vector<double> transposed(area);
+        for (int u = 0; u < n; ++u)
+            for (int x = 0; x < n; ++x) transposed[std::size_t(x * n + u)] = c[std::size_t(u * n + x)];
         const std::vector<int> zigzag = dct_zigzag(n);
-        std::vector<std::vector<int>> kept(std::size_t(p.keep), std::vector<int>());
-        for (auto& list : kept) list.reserve(blocks);
+        std::vector<std::uint64_t> kept(area, 0);
+        for (int k = 0; k < p.keep; ++k) kept[std::size_t(zigzag[std::size_t(k)])] = ~std::uint64_t(0);
+        const block_dct_detail::BlockTables tables{n, double(p.step), c.data(), transposed.data(), kept.data()};
+        QuantisedCounts counts(p.keep, n, p.step);
+        // The coefficient picture's pixel for each |q|: |F'| = |q| step exactly.
+        std::vector<std::uint8_t> shade(std::size_t(counts.reach()) + 1);
+        for (std::size_t q = 0; q < shade.size(); ++q) shade[q] = clamp8_rounded(32.0 * std::log2(1.0 + double(q) * double(p.step)));
+        const bool avx2 = use_avx2();
         std::vector<std::uint8_t> block(area), restored(area);
-        std::vector<double> coefficients(area), quantised(area), work(area);
+        std::vector<double> quantised(area), work(2 * area);
         for (int by = 0; by < block_rows; ++by)
             for (int bx = 0; bx < block_columns; ++bx) {
-                for (int y = 0; y < n; ++y)
-                    for (int x = 0; x < n; ++x) {
-                        const int iy = std::min(by * n + y, rows - 1), ix = std::min(bx * n + x, columns - 1);
-                        block[std::size_t(y * n + x)] = image[std::size_t(iy) * std::size_t(columns) + std::size_t(ix)];
+                const bool inside = (bx + 1) * n <= columns && (by + 1) * n <= rows;
+                for (int y = 0; y < n; ++y) {
+                    const std::size_t row = std::size_t(std::min(by * n + y, rows - 1)) * std::size_t(columns);
+                    if (inside) {
+                        std::memcpy(block.data() + y * n, image.data() + row + std::size_t(bx * n), std::size_t(n));
+                        continue;
                     }
-                forward(n, c, block, coefficients, work);
-                std::fill(quantised.begin(), quantised.end(), 0.0);
-                for (int k = 0; k < p.keep; ++k) {
-                    const std::size_t at = std::size_t(zigzag[std::size_t(k)]);
-                    const double q = std::round(coefficients[at] / double(p.step));
-                    kept[std::size_t(k)].push_back(int(q));
-                    quantised[at] = q * double(p.step);
+                    for (int x = 0; x < n; ++x)
+                        block[std::size_t(y * n + x)] = image[row + std::size_t(std::min(bx * n + x, columns - 1))];
                 }
-                inverse(n, c, quantised, restored, work);
-                for (int y = 0; y < n && by * n + y < rows; ++y)
-                    for (int x = 0; x < n && bx * n + x < columns; ++x) {
-                        const std::size_t at = std::size_t(by * n + y) * std::size_t(columns) + std::size_t(bx * n + x);
-                        results.decoded[at] = restored[std::size_t(y * n + x)];
-                        results.coefficients[at] =
-                            clamp8_rounded(32.0 * std::log2(1.0 + std::fabs(quantised[std::size_t(y * n + x)])));
-                    }
+                if (avx2)
+                    block_dct_detail::code_block_avx2(tables, block.data(), quantised.data(), restored.data(), work.data());
+                else
+                    code_block(tables, c, block, quantised, restored, work);
+                for (int k = 0; k < p.keep; ++k) counts.add(k, int(quantised[std::size_t(zigzag[std::size_t(k)])]));
+                const int width = std::min(n, columns - bx * n), height = std::min(n, rows - by * n);
+                for (int y = 0; y < height; ++y) {
+                    const std::size_t at = std::size_t(by * n + y) * std::size_t(columns) + std::size_t(bx * n);
+                    std::memcpy(results.decoded.data() + at, restored.data() + y * n, std::size_t(width));
+                    const double* q = quantised.data() + y * n;
+                    std::uint8_t* out = results.coefficients.data() + at;
+                    for (int x = 0; x < width; ++x) out[x] = shade[std::size_t(std::abs(int(q[x])))];
+                }
             }
         double entropies = 0.0;
-        for (const auto& list : kept) entropies += entropy_of(list);
+        for (int k = 0; k < p.keep; ++k) entropies += counts.entropy(k, blocks);
         results.bits_per_pixel = double(blocks) * entropies / (double(columns) * double(rows));
         results.error.resize(image.size());
         write_error_image(image, results.decoded, results.error);

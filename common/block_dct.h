@@ -53,6 +53,12 @@ void dct_forward_block(int n, std::span<const std::uint8_t> pixels, std::span<do
 // Inverse: from restored coefficients F' to pixels.
 void dct_inverse_block(int n, std::span<const double> coefficients, std::span<std::uint8_t> pixels);
 
+// The transforms alone over many blocks lying one after the other, N² values
+// each (blocks.size() a multiple of N²), on the processor's fastest path:
+// block by block the same bits as dct_forward_block and dct_inverse_block.
+void dct_forward_blocks(int n, std::span<const std::uint8_t> pixels, std::span<double> coefficients);
+void dct_inverse_blocks(int n, std::span<const double> coefficients, std::span<std::uint8_t> pixels);
+
 struct DctResults {
     std::vector<std::uint8_t> decoded;       // C x R
     std::vector<std::uint8_t> coefficients;  // the coefficient picture, C x R
