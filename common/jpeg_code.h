@@ -1,0 +1,20 @@
+// The JPEG demo's coder: an image encoded to a JFIF file, that file's bytes
+// decoded again by our decoder, and the error image of the decoded picture.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "jpeg_codec.h"
+#include "result.h"
+
+struct JpegResults {
+    std::vector<std::uint8_t> file;     // the JFIF file's bytes
+    std::vector<std::uint8_t> decoded;  // C x R, decoded from `file`
+    std::vector<std::uint8_t> error;    // the error image, C x R
+    double bits_per_pixel = 0.0;        // the file's size in bits / (C R)
+};
+
+// Fails for options or sizes the encoder does not take, or when memory runs out.
+Result<JpegResults> jpeg_code(std::span<const std::uint8_t> image, int columns, int rows, const JpegOptions& options);
