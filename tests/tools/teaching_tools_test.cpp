@@ -410,6 +410,18 @@ TEST(Rd, DctCurvesPerBlockSizeWithEveryCoefficientKept) {
                             [](const std::string& t) { return contains(t, "Block DCT of camm200"); }));
 }
 
+// A table that does not fit (each file may hold 200 bytes here) is removed
+// again, and the plot is not written.
+TEST(Rd, AFailedWriteLeavesNoHalfWrittenTable) {
+    TempDir dir;
+    auto result = run_process({TOVTOOL_PATH, "rd", "--technique", "pcm", camm200(), "-o", dir.file("p.svg")}, {},
+                              ProcessLimits{200, 60000});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.err, dir.file("p.csv") + ": cannot write it: File too large")) << result.err;
+    EXPECT_FALSE(file_exists(dir.file("p.csv")));
+    EXPECT_FALSE(file_exists(dir.file("p.svg")));
+}
+
 TEST(Rd, RefusesWrongCommandLines) {
     TempDir dir;
     const std::pair<std::vector<std::string>, const char*> cases[] = {

@@ -1,9 +1,7 @@
 // tovtool rd: a coder run over its whole parameter range on one image, the
 // PSNR of every result against its rate, as an SVG plot and a CSV table.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -159,11 +157,7 @@ Plot plot_of(Technique technique, const std::string& image_name, const std::vect
 }
 
 Result<void> write_text_file(const std::string& path, const std::string& text) {
-    FileStream file(std::fopen(path.c_str(), "wbe"));
-    if (!file) return Failure{path + ": cannot create it: " + std::strerror(errno)};
-    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() || std::fflush(file.get()) != 0)
-        return Failure{path + ": cannot write it: " + std::strerror(errno)};
-    return {};
+    return write_whole_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 struct Outputs {
