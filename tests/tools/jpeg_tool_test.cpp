@@ -179,7 +179,8 @@ TEST(JpegTool, WritesOnlyThePicturesAskedFor) {
 // either under a header that is zero apart from the counts.
 TEST(JpegTool, DecodeWritesOurDecodersPicture) {
     TempDir dir;
-    for (const Input& input : small_inputs()) {
+    const std::vector<Input> inputs = small_inputs();
+    for (const Input& input : inputs) {
         SCOPED_TRACE(input.name);
         write_bytes(dir.file("in.TOV"), tov_bytes(input.columns, input.rows, input.pixels, 7));
         ASSERT_EQ(tovtool({"jpeg", "--quality", "50", dir.file("in.TOV"), dir.file("x.jpg"), dir.file("d.TOV")}).status,
@@ -192,7 +193,7 @@ TEST(JpegTool, DecodeWritesOurDecodersPicture) {
         EXPECT_EQ(read_bytes(dir.file("r.TOV")), with_header(tov_header_for({input.columns, input.rows}), pixels));
     }
     if (std::string(CJPEG_PATH).empty()) GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) is not installed";
-    const Input& camm = small_inputs().back();
+    const Input& camm = inputs.back();
     write_bytes(dir.file("camm.pgm"), pgm_bytes(camm.columns, camm.rows, camm.pixels));
     auto made = run_process({CJPEG_PATH, "-grayscale", "-optimize", "-restart", "1", "-quality", "60", "-outfile",
                              dir.file("c.jpg"), dir.file("camm.pgm")});
