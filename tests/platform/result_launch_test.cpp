@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "demo_files.h"
 #include "gui_support.h"
 #include "result_viewer.h"
 #include "test_support.h"
@@ -110,6 +111,21 @@ TEST(ResultLaunch, KeptFilesAreResultNamesWithTheirSuffix) {
     for (const char* name : {"Pavex_AA.AAA", "Pavex_AA.AA.jpg", "Pavex_AA.AAA.jpeg", "photo.jpg", ".jpg", "",
                              "Pavex_aa.AAA.jpg", "Pavex_AA.AAA.jpg.jpg"})
         EXPECT_FALSE(is_kept_file_name(name)) << name;
+}
+
+TEST(ResultLaunch, AKeptFileHoldsItsBytesUnderTheNextKeptName) {
+    TempDir dir;
+    const DirConfig config{"/opt/demo/", "/data/", dir.path() + "/", "", ""};
+    const std::vector<std::uint8_t> bytes = noise_bytes(5000, 7);
+    const auto first = write_kept_file(config, bytes);
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(first.value(), dir.file("Pavex_AA.AAA.jpg"));
+    EXPECT_EQ(read_bytes(first.value()), bytes);
+    EXPECT_EQ(write_kept_file(config, {}).value(), dir.file("Pavex_AA.AAB.jpg"));
+    const auto missing = write_kept_file({"/opt/demo/", "/data/", dir.file("no/such/"), "", ""}, bytes);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.failure().title(), dir.file("no/such/Pavex_AA.AAA.jpg"));
+    EXPECT_EQ(missing.error(), "Can't open output file.");
 }
 
 TEST(ResultLaunch, CaptionsStayWithin99Characters) {
