@@ -13,6 +13,7 @@
 
 #include "dir_config.h"
 #include "gui_support.h"
+#include "help.h"
 #include "image_metrics.h"
 #include "jpeg_code.h"
 #include "memory_seam.h"
@@ -216,6 +217,18 @@ TEST(JpegDialog, AFailedRunLeavesNoFileNoViewerAndNoFigures) {
     EXPECT_TRUE(s.kept_files().empty());
     EXPECT_EQ(s.dialog->tooltip(quality_readout), "");
     EXPECT_TRUE(s.demo.kept_file().empty());
+}
+
+TEST(JpegDialog, HelpShowsTheJpegTopicAndCloseReleasesIt) {
+    clear_help_requests();
+    {
+        JpegSession s;
+        s.dialog->click(id_help);
+        s.dialog->click(id_close);
+    }
+    EXPECT_EQ(help_requests(), (std::vector<std::string>{"topic 533", "quit"}));
+    shut_down_help();
+    clear_help_requests();
 }
 
 // The run shows the wait cursor until its last viewer has started.
