@@ -198,12 +198,17 @@ Result<void> write_tov_image(const std::string& path, const TovHeader& header, I
     auto file = tov_create(path, header, mode);
     if (!file) return words.cannot_create(path, file.error());
     tov_write_image(*file, size, pixels);
-    if (tov_flush(*file)) return {};
+    const bool written = tov_flush(*file);
     const std::string why = reason();
-    tov_close(*file);
-    // A reserved file is ours alone: no half-written result is left for anyone to show.
-    if (mode == TovCreateMode::reserved) ::unlink(path.c_str());
-    return words.cannot_write(path, why);
+    struct stat info {};
+    const bool regular = ::fstat(::fileno(file->stream.get()), &info) == 0 && S_ISREG(info.st_mode);
+    const bool closed = std::fclose(file->stream.release()) == 0;
+    if (written && closed) return {};
+    // No half-written picture is left for anyone to show or read: a regular
+    // file goes (its old content went with the truncation); a device or a
+    // pipe is not ours to remove.
+    if (regular || mode == TovCreateMode::reserved) ::unlink(path.c_str());
+    return words.cannot_write(path, written ? reason() : why);
 }
 
 Result<TovImage> load_tov_image(const std::string& path) { return read_tov_image(path, tov_plain_words); }

@@ -118,8 +118,8 @@ extern const TovWords tov_plain_words;
 // of one of them.
 Result<TovImage> read_tov_image(const std::string& path, const TovWords& words, int frames = 1);
 // Creates `path` with `header` and writes `pixels` (`size`); fails on any
-// short write. A file it could not write whole it removes when `mode` is
-// reserved (a result nobody else names), and leaves otherwise.
+// short write or a failed close. A regular file it could not write whole
+// it removes again, so that no half-written picture is left behind.
 Result<void> write_tov_image(const std::string& path, const TovHeader& header, ImageSize size,
                              std::span<const std::uint8_t> pixels, const TovWords& words,
                              TovCreateMode mode = TovCreateMode::replace);

@@ -342,3 +342,26 @@ TEST(TestData, GeneratorIsReproducibleAndMatchesTheCommittedFiles) {
 }
 
 }  // namespace
+
+// A file-size limit below one picture: every coder's output is refused with
+// the system's reason and none is left half-written for a later run to read.
+TEST(Tovtool, AFailedWriteLeavesNoHalfWrittenPicture) {
+    const std::string input = std::string(DATA_DIR) + "/camm200.TOV";
+    const std::vector<std::vector<std::string>> commands = {
+        {"pcm", "--bits", "3"},
+        {"dpcm", "--bits", "3", "--model", "2"},
+        {"dct", "--block", "8", "--keep", "10", "--step", "4"},
+    };
+    for (const auto& command : commands) {
+        TempDir dir;
+        std::vector<std::string> arguments = {TOVTOOL_PATH};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        arguments.insert(arguments.end(), {input, dir.file("a.TOV"), dir.file("b.TOV")});
+        if (command[0] == "pcm") arguments.pop_back();
+        const auto result = run_process(arguments, {}, ProcessLimits{3000, 60000});
+        EXPECT_NE(result.status, 0) << command[0];
+        EXPECT_NE(result.err.find("File too large"), std::string::npos) << command[0] << ": " << result.err;
+        EXPECT_FALSE(file_exists(dir.file("a.TOV"))) << command[0];
+        EXPECT_FALSE(file_exists(dir.file("b.TOV"))) << command[0];
+    }
+}

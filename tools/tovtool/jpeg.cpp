@@ -55,7 +55,7 @@ int run_encode(const JpegLine& line) {
         return report_failure("jpeg", written.error());
     const std::vector<std::uint8_t>* pictures[] = {&coded->decoded, &coded->error};
     for (std::size_t k = 2; k < line.files.size(); ++k)
-        if (auto written = write_whole_tov_image(line.files[k], image->header, size, *pictures[k - 2]); !written)
+        if (auto written = write_tov_image(line.files[k], image->header, size, *pictures[k - 2], tov_plain_words); !written)
             return report_failure("jpeg", written.error());
     std::printf("Size: %zu bytes\n", coded->file.size());
     std::printf("Rate: %.4f bits/pixel (the file's bits / pixels)\n", coded->bits_per_pixel);
@@ -73,7 +73,7 @@ int run_decode(const JpegLine& line) {
     auto picture = jpeg_decode(*file);
     if (!picture) return report_failure("jpeg", jpeg_path + ": " + picture.error());
     const ImageSize size{picture->columns, picture->rows};
-    if (auto written = write_whole_tov_image(line.files[1], tov_header_for(size), size, picture->pixels); !written)
+    if (auto written = write_tov_image(line.files[1], tov_header_for(size), size, picture->pixels, tov_plain_words); !written)
         return report_failure("jpeg", written.error());
     return 0;
 }

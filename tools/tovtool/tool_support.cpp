@@ -96,17 +96,3 @@ Result<void> write_whole_file(const std::string& path, std::span<const std::uint
     if (regular) ::unlink(path.c_str());
     return Failure{path + ": cannot write it: " + (written ? system_reason() : why)};
 }
-
-Result<void> write_whole_tov_image(const std::string& path, const TovHeader& header, ImageSize size,
-                                   std::span<const std::uint8_t> pixels) {
-    auto file = tov_create(path, header);
-    if (!file) return tov_plain_words.cannot_create(path, file.error());
-    tov_write_image(*file, size, pixels);
-    const bool written = tov_flush(*file);
-    const std::string why = system_reason();
-    const bool regular = is_regular_file(file->stream.get());
-    const bool closed = std::fclose(file->stream.release()) == 0;
-    if (written && closed) return {};
-    if (regular) ::unlink(path.c_str());
-    return tov_plain_words.cannot_write(path, written ? system_reason() : why);
-}

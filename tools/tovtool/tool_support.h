@@ -67,7 +67,3 @@ Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
 // written whole is removed again, so that no half-written output is left.
 Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// Creates or replaces `path` with the image under `header`, likewise removed
-// again when it could not be written whole.
-Result<void> write_whole_tov_image(const std::string& path, const TovHeader& header, ImageSize size,
-                                   std::span<const std::uint8_t> pixels);
