@@ -8,6 +8,7 @@
 #include "jpeg_codec.h"
 #include "jpeg_huffman.h"
 #include "jpeg_markers.h"
+#include "jpeg_quantise.h"
 #include "jpeg_symbols.h"
 #include "jpeg_tables.h"
 
@@ -19,14 +20,6 @@ constexpr std::size_t block_area = 64;
 // second-level cache, many enough that the transform's set-up is paid rarely.
 constexpr std::size_t batch_blocks = 1024;
 
-// round(v), halves away from zero, exactly: v - trunc(v) is exact for any
-// |v| < 2^31, so the comparison with one half decides as C's round would.
-inline int round_half_away(double v) {
-    const int whole = int(v);
-    const double fraction = v - double(whole);
-    return whole + int(fraction >= 0.5) - int(fraction <= -0.5);
-}
-
 // The image's blocks in raster order, transformed and quantised a batch at a
 // time: each block's 64 values of q in zigzag order.
 class QuantisedBlocks {
@@ -34,20 +27,21 @@ public:
     QuantisedBlocks(std::span<const std::uint8_t> image, int columns, int rows, const std::array<std::uint8_t, 64>& table)
         : image_(image), columns_(columns), rows_(rows), block_columns_((columns + block_side - 1) / block_side),
           blocks_(std::size_t(block_columns_) * std::size_t((rows + block_side - 1) / block_side)),
-          zigzag_(dct_zigzag(block_side)), pixels_(batch_blocks * block_area), coefficients_(batch_blocks * block_area),
-          quantised_(batch_blocks * block_area) {
+          pixels_(batch_blocks * block_area), coefficients_(batch_blocks * block_area),
+          quantised_(batch_blocks * block_area), nonzero_(batch_blocks) {
         for (std::size_t i = 0; i < block_area; ++i) divisor_[i] = double(table[i]);
     }
 
     std::size_t blocks() const { return blocks_; }
 
-    // Hands every block's zigzag values, in raster order, to visit(const std::int16_t*).
+    // Hands every block's zigzag values and their non-zero mask, in raster
+    // order, to visit(const std::int16_t*, std::uint64_t).
     template <class Visit>
     void each(Visit&& visit) {
         for (std::size_t first = 0; first < blocks_; first += batch_blocks) {
             const std::size_t count = std::min(batch_blocks, blocks_ - first);
             transform(first, count);
-            for (std::size_t b = 0; b < count; ++b) visit(quantised_.data() + b * block_area);
+            for (std::size_t b = 0; b < count; ++b) visit(quantised_.data() + b * block_area, nonzero_[b]);
         }
     }
 
@@ -70,31 +64,26 @@ private:
         for (std::size_t b = 0; b < count; ++b) gather(first + b, pixels_.data() + b * block_area);
         const std::size_t values = count * block_area;
         dct_forward_blocks(block_side, std::span(pixels_).first(values), std::span(coefficients_).first(values));
-        for (std::size_t b = 0; b < count; ++b) {
-            const double* f = coefficients_.data() + b * block_area;
-            std::int16_t natural[block_area];
-            for (std::size_t i = 0; i < block_area; ++i) natural[i] = std::int16_t(round_half_away(f[i] / divisor_[i]));
-            std::int16_t* out = quantised_.data() + b * block_area;
-            for (std::size_t k = 0; k < block_area; ++k) out[k] = natural[zigzag_[k]];
-        }
+        jpeg_quantise_blocks(std::span(coefficients_).first(values), divisor_, std::span(quantised_).first(values),
+                             std::span(nonzero_).first(count));
     }
 
     std::span<const std::uint8_t> image_;
     int columns_, rows_, block_columns_;
     std::size_t blocks_;
-    std::vector<int> zigzag_;
     double divisor_[block_area];
     std::vector<std::uint8_t> pixels_;
     std::vector<double> coefficients_;
     std::vector<std::int16_t> quantised_;
+    std::vector<std::uint64_t> nonzero_;
 };
 
 // Walks the blocks' symbols with one sink, keeping the DC prediction.
 template <class Sink>
 void code_blocks(QuantisedBlocks& blocks, Sink& sink) {
     int previous_dc = 0;
-    blocks.each([&](const std::int16_t* zigzag) {
-        jpeg_block_symbols(zigzag, previous_dc, sink);
+    blocks.each([&](const std::int16_t* zigzag, std::uint64_t nonzero) {
+        jpeg_block_symbols(zigzag, nonzero, previous_dc, sink);
         previous_dc = zigzag[0];
     });
 }
