@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-void JpegBitWriter::reserve(std::size_t bytes) {
-    if (out_.size() >= size_ + bytes) return;
-    out_.resize(std::max(size_ + bytes, 2 * out_.size() + 4096));
+void JpegBitWriter::grow(std::vector<std::uint8_t>& out, std::size_t bytes) {
+    out.resize(std::max(bytes, 2 * out.size() + 4096));
 }
 
 void JpegBitWriter::finish() {
     const int pending = 64 - free_;
     const int padding = (8 - pending % 8) % 8;
-    reserve(18);
+    if (out_.size() < size_ + 18) grow(out_, size_ + 18);
     std::uint64_t bits = register_;
     int count = pending;
     if (padding > 0) {

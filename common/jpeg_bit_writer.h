@@ -38,7 +38,7 @@ public:
 
 private:
     void write_word(std::uint64_t word) {
-        reserve(16);
+        if (out_.size() < size_ + 16) grow(out_, size_ + 16);
         // A byte of ~word is zero exactly where word has 0xFF.
         const std::uint64_t inverted = ~word;
         if (((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0) {
@@ -53,7 +53,9 @@ private:
         out_[size_++] = byte;
         if (byte == 0xFF) out_[size_++] = 0x00;
     }
-    void reserve(std::size_t bytes);
+    // Out of line and without `this`, so that the writer's own state can
+    // stay in registers around it.
+    static void grow(std::vector<std::uint8_t>& out, std::size_t bytes);
 
     std::vector<std::uint8_t>& out_;
     std::size_t size_;        // the bytes written; out_ runs ahead of it

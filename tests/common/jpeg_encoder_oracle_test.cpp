@@ -50,6 +50,17 @@ std::vector<Picture> test_images() {
     return pictures;
 }
 
+// The largest magnitudes: a black block, a white one (a DC difference of
+// 2040 at Q 100, category 11) and one whose rows follow the sign of the
+// basis row u = 4 (F at (0, 4) of 1020, the largest AC value: category 10).
+Picture extremes() {
+    Picture p{"extremes", Bytes(24 * 8), 24, 8};
+    const std::uint8_t pattern[8] = {255, 0, 0, 255, 255, 0, 0, 255};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 24; ++x) p.pixels[std::size_t(y * 24 + x)] = x < 8 ? 0 : x < 16 ? 255 : pattern[x - 16];
+    return p;
+}
+
 // Pictures of odd sizes with detail in every block.
 Picture odd_picture(int columns, int rows) {
     Picture p{std::to_string(columns) + " x " + std::to_string(rows), Bytes(std::size_t(columns) * std::size_t(rows)),
@@ -159,7 +170,8 @@ TEST(JpegEncoderOracle, DjpegReadsEveryFileAndDecodesItWithinOne) {
     SKIP_WITHOUT_JUDGE();
 #ifdef HAVE_LIBJPEG_JUDGE
     std::vector<Picture> pictures = test_images();
-    for (auto [c, r] : {std::pair{1, 1}, {9, 17}, {13, 7}}) pictures.push_back(odd_picture(c, r));
+    for (auto [c, r] : {std::pair{1, 1}, {9, 17}, {13, 7}, {32767, 3}, {5, 32767}}) pictures.push_back(odd_picture(c, r));
+    pictures.push_back(extremes());
     const TempDir dir;
     const std::string jpg = dir.file("ours.jpg"), pgm = dir.file("djpeg.pgm");
     for (const Picture& p : pictures)
@@ -176,6 +188,11 @@ TEST(JpegEncoderOracle, DjpegReadsEveryFileAndDecodesItWithinOne) {
                 Coefficients ours;
                 ASSERT_TRUE(read_coefficients(*file, ours));
                 EXPECT_EQ(ours.warnings, 0);
+                if (p.name == "extremes" && quality == 100) {
+                    EXPECT_EQ(ours.q[0], -1024);
+                    EXPECT_EQ(ours.q[64], 1016);
+                    EXPECT_EQ(ours.q[2 * 64 + 4], 1020);
+                }
                 const Bytes decoded = pixels_of_pgm(read_bytes(pgm), p.columns, p.rows);
                 const Bytes exact = exact_inverse(ours, p.columns, p.rows);
                 ASSERT_EQ(decoded.size(), exact.size());
