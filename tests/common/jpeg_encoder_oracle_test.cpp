@@ -224,8 +224,9 @@ TEST(JpegEncoderOracle, SizesBesideCjpegAndDifferencesOnlyAtHalves) {
     constexpr double epsilon = 1.0 / 128;
     const TempDir dir;
     const std::string input = dir.file("input.pgm"), theirs_path = dir.file("cjpeg.jpg");
-    double worst_size = 0.0, sum_size = 0.0, worst_half = 0.0;
-    int files = 0;
+    // Standard tables [0] and optimised ones [1].
+    double worst_size[2] = {0.0, 0.0}, sum_size[2] = {0.0, 0.0}, worst_half = 0.0;
+    int files[2] = {0, 0};
     long differing = 0, coefficients = 0;
     for (const Picture& p : test_images()) {
         write_bytes(input, pgm_of(p.pixels, p.columns, p.rows));
@@ -244,9 +245,9 @@ TEST(JpegEncoderOracle, SizesBesideCjpegAndDifferencesOnlyAtHalves) {
                 ASSERT_TRUE(ours) << ours.error();
                 const double size_gap = std::abs(double(ours->size()) - double(theirs.size())) / double(theirs.size());
                 EXPECT_LE(size_gap, 0.005) << ours->size() << " bytes against " << theirs.size();
-                worst_size = std::max(worst_size, size_gap);
-                sum_size += size_gap;
-                ++files;
+                worst_size[optimised] = std::max(worst_size[optimised], size_gap);
+                sum_size[optimised] += size_gap;
+                ++files[optimised];
 
                 Coefficients a, b;
                 ASSERT_TRUE(read_coefficients(*ours, a));
@@ -275,8 +276,11 @@ TEST(JpegEncoderOracle, SizesBesideCjpegAndDifferencesOnlyAtHalves) {
                     }
             }
     }
-    std::cout << "Sizes beside cjpeg over " << files << " files: worst " << 100 * worst_size << " %, mean "
-              << 100 * sum_size / files << " %; " << differing << " of " << coefficients
+    for (int optimised : {0, 1})
+        std::cout << "Sizes beside cjpeg" << (optimised ? " -optimize" : "") << " over " << files[optimised]
+                  << " files: worst " << 100 * worst_size[optimised] << " %, mean "
+                  << 100 * sum_size[optimised] / std::max(1, files[optimised]) << " %\n";
+    std::cout << differing << " of " << coefficients
               << " quantised values differ, the farthest " << worst_half << " from a half\n";
 #endif
 }
