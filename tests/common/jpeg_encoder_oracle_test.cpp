@@ -228,6 +228,7 @@ TEST(JpegEncoderOracle, SizesBesideCjpegAndDifferencesOnlyAtHalves) {
     double worst_size[2] = {0.0, 0.0}, sum_size[2] = {0.0, 0.0}, worst_half = 0.0;
     int files[2] = {0, 0};
     long differing = 0, coefficients = 0;
+    int identical[2] = {0, 0};
     for (const Picture& p : test_images()) {
         write_bytes(input, pgm_of(p.pixels, p.columns, p.rows));
         for (int quality : {5, 10, 25, 50, 75, 90, 95, 100})
@@ -255,6 +256,7 @@ TEST(JpegEncoderOracle, SizesBesideCjpegAndDifferencesOnlyAtHalves) {
                 ASSERT_EQ(a.table, b.table);
                 ASSERT_EQ(a.q.size(), b.q.size());
                 std::vector<double> f(64);
+                const long differing_before = differing;
                 for (int by = 0; by < a.block_rows; ++by)
                     for (int bx = 0; bx < a.block_columns; ++bx) {
                         const std::size_t at = (std::size_t(by) * std::size_t(a.block_columns) + std::size_t(bx)) * 64;
@@ -274,12 +276,20 @@ TEST(JpegEncoderOracle, SizesBesideCjpegAndDifferencesOnlyAtHalves) {
                                                          << ", ours " << a.q[at + i] << ", cjpeg's " << b.q[at + i];
                         }
                     }
+                // With the same quantised values cjpeg's file is ours byte
+                // for byte: the same markers, tables (Annex K.2 included) and data.
+                if (differing == differing_before) {
+                    EXPECT_EQ(*ours, theirs) << "the quantised values agree, the files do not";
+                    ++identical[optimised];
+                }
             }
     }
     for (int optimised : {0, 1})
         std::cout << "Sizes beside cjpeg" << (optimised ? " -optimize" : "") << " over " << files[optimised]
                   << " files: worst " << 100 * worst_size[optimised] << " %, mean "
                   << 100 * sum_size[optimised] / std::max(1, files[optimised]) << " %\n";
+    std::cout << identical[0] << " files with standard tables and " << identical[1]
+              << " with optimised ones had the same quantised values as cjpeg's, and the same bytes; ";
     std::cout << differing << " of " << coefficients
               << " quantised values differ, the farthest " << worst_half << " from a half\n";
 #endif
