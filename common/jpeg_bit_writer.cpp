@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-void JpegBitWriter::grow(std::vector<std::uint8_t>& out, std::size_t bytes) {
+JpegBitWriter::Room JpegBitWriter::grow(std::vector<std::uint8_t>& out, std::size_t bytes) {
     out.resize(std::max(bytes, 2 * out.size() + 4096));
+    return {out.data(), out.size()};
 }
 
 void JpegBitWriter::finish() {
     const int pending = 64 - free_;
     const int padding = (8 - pending % 8) % 8;
-    if (out_.size() < size_ + 18) grow(out_, size_ + 18);
+    if (capacity_ < size_ + 18) grow(18);
     std::uint64_t bits = register_;
     int count = pending;
     if (padding > 0) {
@@ -19,5 +20,5 @@ void JpegBitWriter::finish() {
     for (int shift = count - 8; shift >= 0; shift -= 8) write_byte(std::uint8_t(bits >> shift));
     register_ = 0;
     free_ = 64;
-    out_.resize(size_);
+    out_->resize(size_);
 }

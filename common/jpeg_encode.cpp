@@ -34,14 +34,16 @@ public:
 
     std::size_t blocks() const { return blocks_; }
 
-    // Hands every block's zigzag values and their non-zero mask, in raster
-    // order, to visit(const std::int16_t*, std::uint64_t).
+    // Hands the blocks a batch at a time, in raster order, to
+    // visit(zigzag, nonzero, count): `count` blocks' 64 values each in zigzag
+    // order and their non-zero masks.
     template <class Visit>
     void each(Visit&& visit) {
         for (std::size_t first = 0; first < blocks_; first += batch_blocks) {
             const std::size_t count = std::min(batch_blocks, blocks_ - first);
             transform(first, count);
-            for (std::size_t b = 0; b < count; ++b) visit(quantised_.data() + b * block_area, nonzero_[b]);
+            visit(static_cast<const std::int16_t*>(quantised_.data()), static_cast<const std::uint64_t*>(nonzero_.data()),
+                  count);
         }
     }
 
@@ -78,32 +80,59 @@ private:
     std::vector<std::uint64_t> nonzero_;
 };
 
-// Walks the blocks' symbols with one sink, keeping the DC prediction.
+// The symbols of a batch of blocks to one sink, the DC prediction carried on.
 template <class Sink>
-void code_blocks(QuantisedBlocks& blocks, Sink& sink) {
-    int previous_dc = 0;
-    blocks.each([&](const std::int16_t* zigzag, std::uint64_t nonzero) {
-        jpeg_block_symbols(zigzag, nonzero, previous_dc, sink);
-        previous_dc = zigzag[0];
-    });
+void code_batch(Sink& sink, const std::int16_t* zigzag, const std::uint64_t* nonzero, std::size_t count,
+                int& previous_dc) {
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::int16_t* block = zigzag + b * block_area;
+        jpeg_block_symbols(block, nonzero[b], previous_dc, sink);
+        previous_dc = block[0];
+    }
 }
 
 struct SymbolCounts {
     std::array<std::uint64_t, 256> dc_counts{}, ac_counts{};
     void dc(JpegSymbol s) { ++dc_counts[s.symbol]; }
     void ac(JpegSymbol s) { ++ac_counts[s.symbol]; }
+    void batch(const std::int16_t* zigzag, const std::uint64_t* nonzero, std::size_t count, int& previous_dc) {
+        code_batch(*this, zigzag, nonzero, count, previous_dc);
+    }
 };
 
 struct SymbolWriter {
     std::array<JpegHuffmanCode, 256> dc_codes, ac_codes;
-    JpegBitWriter& bits;
-    // Code and extra bits in one put: at most 16 + 11 bits.
-    void put(const JpegHuffmanCode& code, JpegSymbol s) {
-        bits.put((std::uint32_t(code.code) << s.extra_length) | s.extra_bits, code.length + s.extra_length);
+    JpegBitWriter bits;
+
+    // A batch works on a copy of the bit writer, a local whose address no
+    // one takes: its state then stays in registers, which the writer's bytes
+    // could otherwise alias.
+    __attribute__((noinline)) void batch(const std::int16_t* zigzag, const std::uint64_t* nonzero, std::size_t count,
+                                         int& previous_dc) {
+        struct Local {
+            const JpegHuffmanCode* dc_codes;
+            const JpegHuffmanCode* ac_codes;
+            JpegBitWriter bits;
+            // Code and extra bits in one put: at most 16 + 11 bits.
+            void put(const JpegHuffmanCode& code, JpegSymbol s) {
+                bits.put((std::uint32_t(code.code) << s.extra_length) | s.extra_bits, code.length + s.extra_length);
+            }
+            void dc(JpegSymbol s) { put(dc_codes[s.symbol], s); }
+            void ac(JpegSymbol s) { put(ac_codes[s.symbol], s); }
+        } local{dc_codes.data(), ac_codes.data(), bits};
+        code_batch(local, zigzag, nonzero, count, previous_dc);
+        bits = local.bits;
     }
-    void dc(JpegSymbol s) { put(dc_codes[s.symbol], s); }
-    void ac(JpegSymbol s) { put(ac_codes[s.symbol], s); }
 };
+
+// Walks all blocks' symbols with one sink.
+template <class Sink>
+void code_blocks(QuantisedBlocks& blocks, Sink& sink) {
+    int previous_dc = 0;
+    blocks.each([&](const std::int16_t* zigzag, const std::uint64_t* nonzero, std::size_t count) {
+        sink.batch(zigzag, nonzero, count, previous_dc);
+    });
+}
 
 }  // namespace
 
@@ -132,10 +161,9 @@ Result<std::vector<std::uint8_t>> jpeg_encode(std::span<const std::uint8_t> imag
         }
         std::vector<std::uint8_t> file;
         jpeg_write_header(file, columns, rows, table, dc, ac);
-        JpegBitWriter bits(file);
-        SymbolWriter writer{jpeg_symbol_codes(dc), jpeg_symbol_codes(ac), bits};
+        SymbolWriter writer{jpeg_symbol_codes(dc), jpeg_symbol_codes(ac), JpegBitWriter(file)};
         code_blocks(blocks, writer);
-        bits.finish();
+        writer.bits.finish();
         jpeg_write_end(file);
         return file;
     } catch (const std::bad_alloc&) {
