@@ -5,6 +5,10 @@
 // Bits gather in a 64-bit register; each full register goes out as eight
 // bytes at once unless one of them is 0xFF, which only then takes the byte
 // by byte path.
+//
+// The writer is a small value: a copy may take the writing over and hand it
+// back by assignment (the encoder writes each batch of blocks through a
+// local copy, which the compiler keeps in registers), one copy at a time.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +17,8 @@
 class JpegBitWriter {
 public:
     // Appends to `out`, which holds the bytes before the coded data.
-    explicit JpegBitWriter(std::vector<std::uint8_t>& out) : out_(out), size_(out.size()) {}
+    explicit JpegBitWriter(std::vector<std::uint8_t>& out)
+        : out_(&out), data_(out.data()), size_(out.size()), capacity_(out.size()) {}
 
     // The low `length` bits of `bits` (length 1..32), most significant first.
     void put(std::uint32_t bits, int length) {
@@ -38,25 +43,38 @@ public:
 
 private:
     void write_word(std::uint64_t word) {
-        reserve(16);
+        if (capacity_ < size_ + 16) grow(16);
         // A byte of ~word is zero exactly where word has 0xFF.
         const std::uint64_t inverted = ~word;
         if (((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0) {
             const std::uint64_t big_endian = __builtin_bswap64(word);
-            __builtin_memcpy(out_.data() + size_, &big_endian, 8);
+            __builtin_memcpy(data_ + size_, &big_endian, 8);
             size_ += 8;
             return;
         }
         for (int shift = 56; shift >= 0; shift -= 8) write_byte(std::uint8_t(word >> shift));
     }
     void write_byte(std::uint8_t byte) {
-        out_[size_++] = byte;
-        if (byte == 0xFF) out_[size_++] = 0x00;
+        data_[size_++] = byte;
+        if (byte == 0xFF) data_[size_++] = 0x00;
     }
-    void reserve(std::size_t bytes);
+    // Makes room for `bytes` more. The state is copied in and out around the
+    // call, so that the compiler can keep it in registers everywhere else.
+    void grow(std::size_t bytes) {
+        const Room room = grow(*out_, size_ + bytes);
+        data_ = room.data;
+        capacity_ = room.capacity;
+    }
+    struct Room {
+        std::uint8_t* data;
+        std::size_t capacity;
+    };
+    static Room grow(std::vector<std::uint8_t>& out, std::size_t bytes);
 
-    std::vector<std::uint8_t>& out_;
-    std::size_t size_;        // the bytes written; out_ runs ahead of it
+    std::vector<std::uint8_t>* out_;
+    std::uint8_t* data_;      // out_'s bytes: the writer runs ahead of its size
+    std::size_t size_;        // the bytes written
+    std::size_t capacity_;    // out_'s size
     std::uint64_t register_ = 0;
     int free_ = 64;           // the register's bits not yet holding data
 };

@@ -9,7 +9,8 @@
 //   (t S + 50) / 100, limited to 1..255 (integer divisions).
 // - block_dct: the 8 x 8 transform of the DCT coder on f = p - 128, blocks
 //   cut from the top-left in raster order, edge-replicated where they cross
-//   the right or bottom edge; q = round(F / t') for all 64 coefficients.
+//   the right or bottom edge; jpeg_quantise: q = round(F / t') for all 64
+//   coefficients, in zigzag order (jpeg_zigzag).
 // - jpeg_symbols: the DC difference to the previous block's q (0 before the
 //   first) as size category plus extra bits (a negative difference sent as
 //   difference - 1); the AC coefficients in zigzag order as run/size symbols,

@@ -8,6 +8,7 @@
 #include "jpeg_codec.h"
 #include "jpeg_huffman.h"
 #include "jpeg_markers.h"
+#include "jpeg_quantise.h"
 #include "jpeg_symbols.h"
 #include "jpeg_tables.h"
 
@@ -19,14 +20,6 @@ constexpr std::size_t block_area = 64;
 // second-level cache, many enough that the transform's set-up is paid rarely.
 constexpr std::size_t batch_blocks = 1024;
 
-// round(v), halves away from zero, exactly: v - trunc(v) is exact for any
-// |v| < 2^31, so the comparison with one half decides as C's round would.
-inline int round_half_away(double v) {
-    const int whole = int(v);
-    const double fraction = v - double(whole);
-    return whole + int(fraction >= 0.5) - int(fraction <= -0.5);
-}
-
 // The image's blocks in raster order, transformed and quantised a batch at a
 // time: each block's 64 values of q in zigzag order.
 class QuantisedBlocks {
@@ -34,20 +27,23 @@ public:
     QuantisedBlocks(std::span<const std::uint8_t> image, int columns, int rows, const std::array<std::uint8_t, 64>& table)
         : image_(image), columns_(columns), rows_(rows), block_columns_((columns + block_side - 1) / block_side),
           blocks_(std::size_t(block_columns_) * std::size_t((rows + block_side - 1) / block_side)),
-          zigzag_(dct_zigzag(block_side)), pixels_(batch_blocks * block_area), coefficients_(batch_blocks * block_area),
-          quantised_(batch_blocks * block_area) {
+          pixels_(batch_blocks * block_area), coefficients_(batch_blocks * block_area),
+          quantised_(batch_blocks * block_area), nonzero_(batch_blocks) {
         for (std::size_t i = 0; i < block_area; ++i) divisor_[i] = double(table[i]);
     }
 
     std::size_t blocks() const { return blocks_; }
 
-    // Hands every block's zigzag values, in raster order, to visit(const std::int16_t*).
+    // Hands the blocks a batch at a time, in raster order, to
+    // visit(zigzag, nonzero, count): `count` blocks' 64 values each in zigzag
+    // order and their non-zero masks.
     template <class Visit>
     void each(Visit&& visit) {
         for (std::size_t first = 0; first < blocks_; first += batch_blocks) {
             const std::size_t count = std::min(batch_blocks, blocks_ - first);
             transform(first, count);
-            for (std::size_t b = 0; b < count; ++b) visit(quantised_.data() + b * block_area);
+            visit(static_cast<const std::int16_t*>(quantised_.data()), static_cast<const std::uint64_t*>(nonzero_.data()),
+                  count);
         }
     }
 
@@ -70,51 +66,73 @@ private:
         for (std::size_t b = 0; b < count; ++b) gather(first + b, pixels_.data() + b * block_area);
         const std::size_t values = count * block_area;
         dct_forward_blocks(block_side, std::span(pixels_).first(values), std::span(coefficients_).first(values));
-        for (std::size_t b = 0; b < count; ++b) {
-            const double* f = coefficients_.data() + b * block_area;
-            std::int16_t natural[block_area];
-            for (std::size_t i = 0; i < block_area; ++i) natural[i] = std::int16_t(round_half_away(f[i] / divisor_[i]));
-            std::int16_t* out = quantised_.data() + b * block_area;
-            for (std::size_t k = 0; k < block_area; ++k) out[k] = natural[zigzag_[k]];
-        }
+        jpeg_quantise_blocks(std::span(coefficients_).first(values), divisor_, std::span(quantised_).first(values),
+                             std::span(nonzero_).first(count));
     }
 
     std::span<const std::uint8_t> image_;
     int columns_, rows_, block_columns_;
     std::size_t blocks_;
-    std::vector<int> zigzag_;
     double divisor_[block_area];
     std::vector<std::uint8_t> pixels_;
     std::vector<double> coefficients_;
     std::vector<std::int16_t> quantised_;
+    std::vector<std::uint64_t> nonzero_;
 };
 
-// Walks the blocks' symbols with one sink, keeping the DC prediction.
+// The symbols of a batch of blocks to one sink, the DC prediction carried on.
 template <class Sink>
-void code_blocks(QuantisedBlocks& blocks, Sink& sink) {
-    int previous_dc = 0;
-    blocks.each([&](const std::int16_t* zigzag) {
-        jpeg_block_symbols(zigzag, previous_dc, sink);
-        previous_dc = zigzag[0];
-    });
+void code_batch(Sink& sink, const std::int16_t* zigzag, const std::uint64_t* nonzero, std::size_t count,
+                int& previous_dc) {
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::int16_t* block = zigzag + b * block_area;
+        jpeg_block_symbols(block, nonzero[b], previous_dc, sink);
+        previous_dc = block[0];
+    }
 }
 
 struct SymbolCounts {
     std::array<std::uint64_t, 256> dc_counts{}, ac_counts{};
     void dc(JpegSymbol s) { ++dc_counts[s.symbol]; }
     void ac(JpegSymbol s) { ++ac_counts[s.symbol]; }
+    void batch(const std::int16_t* zigzag, const std::uint64_t* nonzero, std::size_t count, int& previous_dc) {
+        code_batch(*this, zigzag, nonzero, count, previous_dc);
+    }
 };
 
 struct SymbolWriter {
     std::array<JpegHuffmanCode, 256> dc_codes, ac_codes;
-    JpegBitWriter& bits;
-    // Code and extra bits in one put: at most 16 + 11 bits.
-    void put(const JpegHuffmanCode& code, JpegSymbol s) {
-        bits.put((std::uint32_t(code.code) << s.extra_length) | s.extra_bits, code.length + s.extra_length);
+    JpegBitWriter bits;
+
+    // A batch works on a copy of the bit writer, a local whose address no
+    // one takes: its state then stays in registers, which the writer's bytes
+    // could otherwise alias.
+    __attribute__((noinline)) void batch(const std::int16_t* zigzag, const std::uint64_t* nonzero, std::size_t count,
+                                         int& previous_dc) {
+        struct Local {
+            const JpegHuffmanCode* dc_codes;
+            const JpegHuffmanCode* ac_codes;
+            JpegBitWriter bits;
+            // Code and extra bits in one put: at most 16 + 11 bits.
+            void put(const JpegHuffmanCode& code, JpegSymbol s) {
+                bits.put((std::uint32_t(code.code) << s.extra_length) | s.extra_bits, code.length + s.extra_length);
+            }
+            void dc(JpegSymbol s) { put(dc_codes[s.symbol], s); }
+            void ac(JpegSymbol s) { put(ac_codes[s.symbol], s); }
+        } local{dc_codes.data(), ac_codes.data(), bits};
+        code_batch(local, zigzag, nonzero, count, previous_dc);
+        bits = local.bits;
     }
-    void dc(JpegSymbol s) { put(dc_codes[s.symbol], s); }
-    void ac(JpegSymbol s) { put(ac_codes[s.symbol], s); }
 };
+
+// Walks all blocks' symbols with one sink.
+template <class Sink>
+void code_blocks(QuantisedBlocks& blocks, Sink& sink) {
+    int previous_dc = 0;
+    blocks.each([&](const std::int16_t* zigzag, const std::uint64_t* nonzero, std::size_t count) {
+        sink.batch(zigzag, nonzero, count, previous_dc);
+    });
+}
 
 }  // namespace
 
@@ -143,10 +161,9 @@ Result<std::vector<std::uint8_t>> jpeg_encode(std::span<const std::uint8_t> imag
         }
         std::vector<std::uint8_t> file;
         jpeg_write_header(file, columns, rows, table, dc, ac);
-        JpegBitWriter bits(file);
-        SymbolWriter writer{jpeg_symbol_codes(dc), jpeg_symbol_codes(ac), bits};
+        SymbolWriter writer{jpeg_symbol_codes(dc), jpeg_symbol_codes(ac), JpegBitWriter(file)};
         code_blocks(blocks, writer);
-        bits.finish();
+        writer.bits.finish();
         jpeg_write_end(file);
         return file;
     } catch (const std::bad_alloc&) {

@@ -6,6 +6,6 @@ std::vector<JpegSymbol> jpeg_block_symbol_list(std::span<const std::int16_t, 64>
         void dc(JpegSymbol s) { list.push_back(s); }
         void ac(JpegSymbol s) { list.push_back(s); }
     } collect;
-    jpeg_block_symbols(zigzag.data(), previous_dc, collect);
+    jpeg_block_symbols(zigzag.data(), jpeg_nonzero_mask(zigzag.data()), previous_dc, collect);
     return collect.list;
 }

@@ -43,16 +43,22 @@ inline JpegSymbol jpeg_value_symbol(int run, int value) {
             std::uint16_t(jpeg_extra_bits(value, category))};
 }
 
+// Bit k set where the value at zigzag position k is not 0.
+inline std::uint64_t jpeg_nonzero_mask(const std::int16_t* zigzag) {
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= std::uint64_t(zigzag[k] != 0) << k;
+    return mask;
+}
+
 // Hands one block's symbols in order to sink.dc(JpegSymbol) (once) and
 // sink.ac(JpegSymbol). `zigzag` holds the block's 64 quantised values in
-// zigzag order; `previous_dc` is the DC value of the block before (0 for the
-// first). The non-zero AC values are found by a bit mask of them, so a run
-// of zeros costs one count-trailing-zeros.
+// zigzag order and `nonzero` their jpeg_nonzero_mask (the quantiser makes
+// both at once); `previous_dc` is the DC value of the block before (0 for the
+// first). A run of zeros costs one count of trailing zeros in the mask.
 template <class Sink>
-inline void jpeg_block_symbols(const std::int16_t* zigzag, int previous_dc, Sink& sink) {
+inline void jpeg_block_symbols(const std::int16_t* zigzag, std::uint64_t nonzero, int previous_dc, Sink& sink) {
     sink.dc(jpeg_value_symbol(0, int(zigzag[0]) - previous_dc));
-    std::uint64_t nonzero = 0;
-    for (int k = 1; k < 64; ++k) nonzero |= std::uint64_t(zigzag[k] != 0) << k;
+    nonzero &= ~std::uint64_t(1);
     int last = 0;  // the position of the last value sent
     while (nonzero != 0) {
         const int k = std::countr_zero(nonzero);

@@ -238,6 +238,19 @@ TEST(JpegEncode, CodedDataFollowsTheDefinition) {
         ASSERT_TRUE(loaded) << name;
         pictures.push_back({name, loaded->pixels, loaded->size.columns, loaded->size.rows});
     }
+    // More blocks than the encoder transforms at once (38 x 30 of them): the
+    // DC prediction and the bits run on from one batch to the next.
+    {
+        const Picture& camm = pictures[1];
+        Picture wide{"camm200 mirrored to 301 x 233", Bytes(301 * 233), 301, 233};
+        for (int y = 0; y < 233; ++y)
+            for (int x = 0; x < 301; ++x) {
+                const int sx = x < camm.columns ? x : 2 * camm.columns - 1 - x;
+                const int sy = y < camm.rows ? y : 2 * camm.rows - 1 - y;
+                wide.pixels[std::size_t(y * 301 + x)] = camm.pixels[std::size_t(sy * camm.columns + sx)];
+            }
+        pictures.push_back(wide);
+    }
     for (const Picture& p : pictures)
         for (int quality : {5, 75, 100})
             for (bool optimised : {false, true})

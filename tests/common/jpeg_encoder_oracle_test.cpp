@@ -50,6 +50,17 @@ std::vector<Picture> test_images() {
     return pictures;
 }
 
+// The largest magnitudes: a black block, a white one (a DC difference of
+// 2040 at Q 100, category 11) and one whose rows follow the sign of the
+// basis row u = 4 (F at (0, 4) of 1020, the largest AC value: category 10).
+Picture extremes() {
+    Picture p{"extremes", Bytes(24 * 8), 24, 8};
+    const std::uint8_t pattern[8] = {255, 0, 0, 255, 255, 0, 0, 255};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 24; ++x) p.pixels[std::size_t(y * 24 + x)] = x < 8 ? 0 : x < 16 ? 255 : pattern[x - 16];
+    return p;
+}
+
 // Pictures of odd sizes with detail in every block.
 Picture odd_picture(int columns, int rows) {
     Picture p{std::to_string(columns) + " x " + std::to_string(rows), Bytes(std::size_t(columns) * std::size_t(rows)),
@@ -159,7 +170,8 @@ TEST(JpegEncoderOracle, DjpegReadsEveryFileAndDecodesItWithinOne) {
     SKIP_WITHOUT_JUDGE();
 #ifdef HAVE_LIBJPEG_JUDGE
     std::vector<Picture> pictures = test_images();
-    for (auto [c, r] : {std::pair{1, 1}, {9, 17}, {13, 7}}) pictures.push_back(odd_picture(c, r));
+    for (auto [c, r] : {std::pair{1, 1}, {9, 17}, {13, 7}, {32767, 3}, {5, 32767}}) pictures.push_back(odd_picture(c, r));
+    pictures.push_back(extremes());
     const TempDir dir;
     const std::string jpg = dir.file("ours.jpg"), pgm = dir.file("djpeg.pgm");
     for (const Picture& p : pictures)
@@ -176,6 +188,11 @@ TEST(JpegEncoderOracle, DjpegReadsEveryFileAndDecodesItWithinOne) {
                 Coefficients ours;
                 ASSERT_TRUE(read_coefficients(*file, ours));
                 EXPECT_EQ(ours.warnings, 0);
+                if (p.name == "extremes" && quality == 100) {
+                    EXPECT_EQ(ours.q[0], -1024);
+                    EXPECT_EQ(ours.q[64], 1016);
+                    EXPECT_EQ(ours.q[2 * 64 + 4], 1020);
+                }
                 const Bytes decoded = pixels_of_pgm(read_bytes(pgm), p.columns, p.rows);
                 const Bytes exact = exact_inverse(ours, p.columns, p.rows);
                 ASSERT_EQ(decoded.size(), exact.size());
@@ -207,9 +224,11 @@ TEST(JpegEncoderOracle, SizesBesideCjpegAndDifferencesOnlyAtHalves) {
     constexpr double epsilon = 1.0 / 128;
     const TempDir dir;
     const std::string input = dir.file("input.pgm"), theirs_path = dir.file("cjpeg.jpg");
-    double worst_size = 0.0, sum_size = 0.0, worst_half = 0.0;
-    int files = 0;
+    // Standard tables [0] and optimised ones [1].
+    double worst_size[2] = {0.0, 0.0}, sum_size[2] = {0.0, 0.0}, worst_half = 0.0;
+    int files[2] = {0, 0};
     long differing = 0, coefficients = 0;
+    int identical[2] = {0, 0};
     for (const Picture& p : test_images()) {
         write_bytes(input, pgm_of(p.pixels, p.columns, p.rows));
         for (int quality : {5, 10, 25, 50, 75, 90, 95, 100})
@@ -227,9 +246,9 @@ TEST(JpegEncoderOracle, SizesBesideCjpegAndDifferencesOnlyAtHalves) {
                 ASSERT_TRUE(ours) << ours.error();
                 const double size_gap = std::abs(double(ours->size()) - double(theirs.size())) / double(theirs.size());
                 EXPECT_LE(size_gap, 0.005) << ours->size() << " bytes against " << theirs.size();
-                worst_size = std::max(worst_size, size_gap);
-                sum_size += size_gap;
-                ++files;
+                worst_size[optimised] = std::max(worst_size[optimised], size_gap);
+                sum_size[optimised] += size_gap;
+                ++files[optimised];
 
                 Coefficients a, b;
                 ASSERT_TRUE(read_coefficients(*ours, a));
@@ -237,6 +256,7 @@ TEST(JpegEncoderOracle, SizesBesideCjpegAndDifferencesOnlyAtHalves) {
                 ASSERT_EQ(a.table, b.table);
                 ASSERT_EQ(a.q.size(), b.q.size());
                 std::vector<double> f(64);
+                const long differing_before = differing;
                 for (int by = 0; by < a.block_rows; ++by)
                     for (int bx = 0; bx < a.block_columns; ++bx) {
                         const std::size_t at = (std::size_t(by) * std::size_t(a.block_columns) + std::size_t(bx)) * 64;
@@ -256,10 +276,21 @@ TEST(JpegEncoderOracle, SizesBesideCjpegAndDifferencesOnlyAtHalves) {
                                                          << ", ours " << a.q[at + i] << ", cjpeg's " << b.q[at + i];
                         }
                     }
+                // With the same quantised values cjpeg's file is ours byte
+                // for byte: the same markers, tables (Annex K.2 included) and data.
+                if (differing == differing_before) {
+                    EXPECT_EQ(*ours, theirs) << "the quantised values agree, the files do not";
+                    ++identical[optimised];
+                }
             }
     }
-    std::cout << "Sizes beside cjpeg over " << files << " files: worst " << 100 * worst_size << " %, mean "
-              << 100 * sum_size / files << " %; " << differing << " of " << coefficients
+    for (int optimised : {0, 1})
+        std::cout << "Sizes beside cjpeg" << (optimised ? " -optimize" : "") << " over " << files[optimised]
+                  << " files: worst " << 100 * worst_size[optimised] << " %, mean "
+                  << 100 * sum_size[optimised] / std::max(1, files[optimised]) << " %\n";
+    std::cout << identical[0] << " files with standard tables and " << identical[1]
+              << " with optimised ones had the same quantised values as cjpeg's, and the same bytes; ";
+    std::cout << differing << " of " << coefficients
               << " quantised values differ, the farthest " << worst_half << " from a half\n";
 #endif
 }

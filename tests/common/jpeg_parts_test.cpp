@@ -6,12 +6,17 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <cmath>
 #include <vector>
 
+#include "block_dct.h"
+#include "coder_paths.h"
 #include "jpeg_bit_writer.h"
 #include "jpeg_huffman.h"
+#include "jpeg_quantise.h"
 #include "jpeg_symbols.h"
 #include "jpeg_tables.h"
+#include "jpeg_zigzag.h"
 
 namespace {
 
@@ -40,6 +45,46 @@ TEST(JpegTables, QualityScalesTheLuminanceTable) {
             ASSERT_EQ(table[std::size_t(i)], expected) << c.quality << " at " << i;
         }
     }
+}
+
+TEST(JpegQuantise, RoundsTheQuotientHalvesAwayFromZeroIntoZigzagOrder) {
+    const std::vector<int> zigzag = dct_zigzag(8);
+    for (std::size_t k = 0; k < 64; ++k) ASSERT_EQ(jpeg_zigzag_order[k], zigzag[k]) << k;
+    // Quotients on and a hair beside the halves of both signs, zeros of both
+    // signs, the largest magnitudes, and values of every kind between.
+    const auto table = jpeg_scaled_table(60);
+    double divisors[64];
+    for (std::size_t i = 0; i < 64; ++i) divisors[i] = double(table[i]);
+    std::vector<double> f;
+    std::mt19937 random(64);
+    for (int b = 0; b < 40; ++b)
+        for (std::size_t i = 0; i < 64; ++i) {
+            const double t = divisors[i], half = (double(int(random() % 40)) - 20.0 + 0.5) * t;
+            switch ((b + int(i)) % 8) {
+                case 0: f.push_back(half); break;
+                case 1: f.push_back(std::nextafter(half, 0.0)); break;
+                case 2: f.push_back(std::nextafter(half, 2 * half)); break;
+                case 3: f.push_back(b % 2 ? 0.0 : -0.0); break;
+                case 4: f.push_back(b % 2 ? 1024.0 : -1024.0); break;
+                default: f.push_back((double(random()) / 4294967296.0 - 0.5) * 2048.0 / double(1 + b % 5)); break;
+            }
+        }
+    const std::size_t blocks = f.size() / 64;
+    on_both_paths([&] {
+        std::vector<std::int16_t> q(f.size());
+        std::vector<std::uint64_t> masks(blocks);
+        jpeg_quantise_blocks(f, divisors, q, masks);
+        for (std::size_t b = 0; b < blocks; ++b) {
+            std::uint64_t mask = 0;
+            for (std::size_t k = 0; k < 64; ++k) {
+                const std::size_t i = jpeg_zigzag_order[k];
+                const double exact = std::round(f[b * 64 + i] / divisors[i]);
+                ASSERT_EQ(q[b * 64 + k], exact) << "block " << b << " at " << i << ": " << f[b * 64 + i];
+                if (exact != 0) mask |= std::uint64_t(1) << k;
+            }
+            ASSERT_EQ(masks[b], mask) << b;
+        }
+    });
 }
 
 TEST(JpegSymbols, CategoryAndExtraBits) {
