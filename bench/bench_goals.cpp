@@ -119,6 +119,8 @@ const Definition definitions[] = {
      .benchmark = "forward", .yardstick = "fftw_ms", .goal = "≤ 2×", .limit = 2},
     {.measure = "Block DCT inverse 8 × 8 / FFTW REDFT01 MEASURE", .size = "2048²", .program = "dct_bench",
      .benchmark = "inverse", .yardstick = "fftw_ms", .goal = "≤ 2×", .limit = 2},
+    {.measure = "JPEG decode Q75 / libjpeg-turbo tjDecompress2", .size = "2048²", .program = "jpeg_decode_bench",
+     .benchmark = "decode", .yardstick = "turbojpeg_ms", .goal = "≤ 2×", .limit = 2},
     {.measure = "DPCM model 3 b=4 / PCM quantise b=3", .size = "2048²", .program = "dpcm_over_pcm_bench",
      .benchmark = "dpcm_over_pcm", .yardstick = "pcm_ms"},
     {.measure = "Viewer start / minimal Qt window", .size = "512²", .program = "viewer_start_bench",
