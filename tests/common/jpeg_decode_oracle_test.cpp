@@ -259,6 +259,10 @@ TEST(JpegDecodeOracle, ReadsChangedCjpegFiles) {
     Bytes sof1 = file;
     for (const Segment& s : segments(sof1))
         if (s.marker == 0xC0) sof1[s.at + 1] = 0xC1;
+    // A lone component's sampling factors change nothing: its blocks are the MCUs.
+    Bytes sampled = file;
+    for (const Segment& s : segments(sampled))
+        if (s.marker == 0xC0) sampled[s.at + 4 + 7] = 0x22;
     // Fill bytes 0xFF before a marker are allowed anywhere one is.
     const Bytes filled = insert_before(file, 0xDA, {0xFF, 0xFF});
     struct Case {
@@ -270,6 +274,7 @@ TEST(JpegDecodeOracle, ReadsChangedCjpegFiles) {
         {"table ids other than 0", other_table_ids(file)},
         {"several tables per DQT and DHT", several_tables_per_segment(file)},
         {"SOF1", sof1},
+        {"sampling factors 2 x 2", sampled},
         {"fill bytes before SOS", filled},
     };
     const Picture reference = djpeg(dir, file);
