@@ -11,6 +11,7 @@
 #include "block_dct.h"
 #include "coder_paths.h"
 #include "jpeg_huffman_decoder.h"
+#include "memory_seam.h"
 
 namespace {
 
@@ -46,6 +47,14 @@ TEST(JpegDecode, RefusesEveryBadFileWithItsMessage) {
         EXPECT_NE(decoded.error().find(bad.message), std::string::npos)
             << bad.name << ": \"" << decoded.error() << "\" does not say \"" << bad.message << "\"";
     }
+}
+
+TEST(JpegDecode, SaysSoWhenMemoryRunsOut) {
+    set_memory_limit(1000);
+    const auto decoded = jpeg_decode(good_jpeg_file());
+    set_memory_limit(std::nullopt);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error(), "not enough memory for a picture of 16 x 8");
 }
 
 // Blocks with a DC coefficient alone skip the transform: each of their pixels
