@@ -24,11 +24,12 @@ std::string result_name_letters(int index) {
     return letters;
 }
 
-Result<std::string> make_result_path(std::string_view temp_dir, int names) {
+Result<std::string> make_result_path(std::string_view temp_dir, int names, std::string_view suffix) {
     const std::string prefix = std::string(temp_dir) + "Pavex_";
     std::string path;
     for (int index = 0; index < names; ++index) {
         path = prefix + result_name_letters(index);
+        path += suffix;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -44,6 +45,11 @@ bool is_result_name(std::string_view base_name) {
     const std::string_view letters = base_name.substr(6);
     return is_upper(letters[0]) && is_upper(letters[1]) && letters[2] == '.' && is_upper(letters[3]) &&
            is_upper(letters[4]) && is_upper(letters[5]);
+}
+
+bool is_kept_file_name(std::string_view base_name) {
+    return base_name.size() > kept_file_suffix.size() && base_name.ends_with(kept_file_suffix) &&
+           is_result_name(base_name.substr(0, base_name.size() - kept_file_suffix.size()));
 }
 
 std::string viewer_command_line(std::string_view exec_dir, std::string_view caption, std::string_view position,

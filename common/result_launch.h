@@ -32,14 +32,22 @@ inline constexpr std::string_view viewer_program = "Tov_View";
 // taken or the directory cannot take a new file: a failure titled with the
 // last path tried that says why. `names` bounds the search to the first
 // names, for tests of a full directory.
+// A `suffix` goes after the letters: the JPEG demo keeps its file as
+// Pavex_AA.AAA.jpg, so that other programs know it by its name.
 inline constexpr int result_name_count = 26 * 26 * 26 * 26 * 26;
-Result<std::string> make_result_path(std::string_view temp_dir, int names = result_name_count);
+Result<std::string> make_result_path(std::string_view temp_dir, int names = result_name_count,
+                                     std::string_view suffix = {});
 
 // The letters of result name number `index` (0 = "AA.AAA").
 std::string result_name_letters(int index);
 
 // True for a base name of the form Pavex_XX.XXX with upper-case letters.
 bool is_result_name(std::string_view base_name);
+
+// The file a demo keeps for the user beside its results (never handed to a
+// viewer): a result name followed by this suffix.
+inline constexpr std::string_view kept_file_suffix = ".jpg";
+bool is_kept_file_name(std::string_view base_name);
 
 // "%sTov_View -caption %s -xy %s %s".
 std::string viewer_command_line(std::string_view exec_dir, std::string_view caption, std::string_view position,

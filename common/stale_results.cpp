@@ -53,7 +53,7 @@ int remove_stale_results(std::string_view temp_dir, std::chrono::seconds age) {
     const std::time_t cutoff = std::time(nullptr) - std::time_t(age.count());
     std::vector<std::pair<std::string, FileId>> candidates;
     while (const dirent* entry = ::readdir(directory.get())) {
-        if (!is_result_name(entry->d_name)) continue;
+        if (!is_result_name(entry->d_name) && !is_kept_file_name(entry->d_name)) continue;
         const std::string path = prefix + entry->d_name;
         struct stat info {};
         // Never through a link, never another user's file, never a fresh one.

@@ -2,7 +2,8 @@
 // its result when it ends, but a viewer killed outright (SIGKILL, a crash, a
 // power cut) leaves its Pavex_ file behind. At a demo's start the result
 // files in the temporary directory that are older than a day, belong to
-// this user and are held open by no process are removed.
+// this user and are held open by no process are removed; so are the files
+// the JPEG demo keeps beside them (Pavex_XX.XXX.jpg) when it was killed.
 #pragma once
 
 #include <chrono>

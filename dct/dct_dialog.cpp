@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "dct_run.h"
-#include "message_box.h"
 #include "result_launch.h"
 #include "wait_cursor.h"
 
@@ -106,9 +105,7 @@ void DctDialog::run_coding(Dialog& dialog) {
     const DctParameters chosen = parameters();
     std::string quality;
     const auto results = dct_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), chosen, &quality);
-    if (!results) show_failure_boxes(&dialog, results.failure());
-    dialog.set_text(quality_readout, results ? quality : std::string());  // a failed run leaves no figures
-    if (!results) return;
+    if (!frame_.show_outcome(dialog, results, quality)) return;
     std::string caption = frame_.chosen_label(dialog);
     char fragment[96];
     std::snprintf(fragment, sizeof fragment, ";~~DCT:~[%dx%d];~~KEEP:~[%d];~~STEP:~[%d]", chosen.block, chosen.block,

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "dpcm_run.h"
-#include "message_box.h"
 #include "model_pictures.h"
 #include "result_launch.h"
 #include "wait_cursor.h"
@@ -163,9 +162,7 @@ void DpcmDialog::run_coding(Dialog& dialog) {
     const bool fitted = fits_predictor(dialog);
     const auto results = dpcm_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), p, random_, &quality,
                                   fitted ? DpcmPrediction::fitted : DpcmPrediction::as_given);
-    if (!results) show_failure_boxes(&dialog, results.failure());
-    dialog.set_text(quality_readout, results ? quality : std::string());  // a failed run leaves no figures
-    if (!results) return;
+    if (!frame_.show_outcome(dialog, results, quality)) return;
     const std::string label = frame_.chosen_label(dialog);
     std::string decoded_caption = label;
     append_caption(decoded_caption, formatted(";~~%d~lev.", (1 << p.bits) - p.fewer_levels));

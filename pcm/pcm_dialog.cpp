@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "message_box.h"
 #include "pcm_run.h"
 #include "result_launch.h"
 #include "wait_cursor.h"
@@ -122,9 +121,7 @@ void PcmDialog::run_coding(Dialog& dialog) {
     std::string quality;
     const auto results = pcm_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), parameters, random_,
                                  &quality, dialog.checked(error_image_box) ? ErrorImage::wanted : ErrorImage::none);
-    if (!results) show_failure_boxes(&dialog, results.failure());
-    dialog.set_text(quality_readout, results ? quality : std::string());  // a failed run leaves no figures
-    if (!results) return;
+    if (!frame_.show_outcome(dialog, results, quality)) return;
     const std::string label = frame_.chosen_label(dialog);
     std::string caption = label;
     for (int g = 0; g < 3; ++g)

@@ -33,6 +33,7 @@ struct Automation {
     bool starts_logged = false;
     bool places_logged = false;
     std::map<std::string, std::vector<int>> commands;
+    std::map<std::string, std::vector<std::pair<int, int>>> thumbs;  // scroll bar, position
     std::map<std::string, std::string> screenshots;
     std::map<std::string, bool> closes;
     std::map<std::string, bool> popups;
@@ -78,6 +79,9 @@ void on_shown(Dialog& dialog) {
     Automation& a = automation();
     const std::string& name = dialog.layout().name;
     if (a.places_logged) note_place(name, dialog.widget());
+    if (auto found = a.thumbs.find(name); found != a.thumbs.end())
+        for (auto [id, position] : found->second)
+            if (!dialog.ended() && dialog.has_control(id)) dialog.send_scroll(id, ScrollCode::thumb_position, position);
     if (auto found = a.commands.find(name); found != a.commands.end())
         for (int id : found->second)
             if (!dialog.ended() && dialog.has_control(id)) dialog.click(id);
@@ -195,6 +199,12 @@ void install_automation() {
             for (const std::string& id : split(argument, ',')) a.loop_commands.push_back(std::atoi(id.c_str()));
         if (key == "commands")
             for (const std::string& id : split(rest, ',')) a.commands[target].push_back(std::atoi(id.c_str()));
+        if (key == "thumbs")
+            for (const std::string& thumb : split(rest, ',')) {
+                const auto at = thumb.find('@');
+                if (at != std::string::npos)
+                    a.thumbs[target].push_back({std::atoi(thumb.substr(0, at).c_str()), std::atoi(thumb.c_str() + at + 1)});
+            }
     }
     a.subscriptions.push_back(subscribe_trace(append_to_log));
     if (a.boxes_ok) a.subscriptions.push_back(answer_modal_dialogs(answer_box));

@@ -11,7 +11,9 @@
 //                             "place NAME X Y WIDTH HEIGHT", its frame included
 //   picture=FILE              the file dialog for a picture of one's own answers FILE
 //   save_as=FILE              the Save As file dialog answers FILE
-//   commands=NAME:ID,ID,...   when dialog NAME is shown, click these controls
+//   thumbs=NAME:ID@P,...      when dialog NAME is shown, move these scroll bars'
+//                             thumbs to P, as a user's drag ends there
+//   commands=NAME:ID,ID,...   then click these controls
 //   screenshot=NAME:FILE      then save a picture of it as a PNG file; in the
 //                             path of a window's picture "{caption}" stands for
 //                             its caption's letters and digits

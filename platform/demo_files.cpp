@@ -1,5 +1,9 @@
 #include "demo_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <new>
 
 #include "memory_seam.h"
@@ -38,6 +42,31 @@ Result<CodedResults> code_demo_image(const DirConfig& config, const std::string&
         return path;
     };
     return code_tov_image({demo_words, {next_result, TovCreateMode::reserved}}, input_path, coder);
+}
+
+Result<std::string> write_kept_file(const DirConfig& config, std::span<const std::uint8_t> bytes) {
+    auto made = make_result_path(config.temp_dir, result_name_count, kept_file_suffix);
+    if (!made) return Failure{made.failure().title(), "Can't open output file."};
+    const std::string path = std::move(made.value());
+    // Into the file just reserved, never through a link planted in its place.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlink(path.c_str());
+        return Failure{path, "Can't open output file."};
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += std::size_t(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    if (written < bytes.size() || !closed) {
+        ::unlink(path.c_str());
+        return Failure{path, "Can't write output file: the disk may be full."};
+    }
+    return path;
 }
 
 Result<TovImage> read_demo_input(const std::string& path, int frames) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ Result<std::vector<std::uint8_t>> allocate_demo_buffer(std::size_t bytes);
 // makes to the next free result name in temp_dir. A run that fails leaves no
 // result behind.
 Result<CodedResults> code_demo_image(const DirConfig& config, const std::string& input_path, const ImageCoder& coder);
+
+// `bytes` in a new file of the next free kept name in temp_dir
+// (Pavex_XX.XXX.jpg, result_launch.h), reserved as results are, for the user
+// to open in other programs; its path. A file it could not write whole it
+// removes.
+Result<std::string> write_kept_file(const DirConfig& config, std::span<const std::uint8_t> bytes);
 
 // `frames` images of the header's size from `path`, one after another.
 Result<TovImage> read_demo_input(const std::string& path, int frames = 1);

@@ -165,6 +165,12 @@ int DemoFrame::step(Dialog& dialog, const DialogEvent& event, int max, int& stor
     return stored;
 }
 
+bool DemoFrame::show_outcome(Dialog& dialog, const Failure* failure, const std::string& quality) {
+    if (failure) show_failure_boxes(&dialog, *failure);
+    dialog.set_text(quality_readout, failure ? std::string() : quality);
+    return !failure;
+}
+
 void DemoFrame::follow_check_box(Dialog& dialog, int box, std::initializer_list<int> members) {
     const bool on = dialog.checked(box);
     for (int member : members) dialog.enable(member, on);

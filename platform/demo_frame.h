@@ -19,6 +19,7 @@
 
 #include "dialog.h"
 #include "own_picture.h"
+#include "result.h"
 #include "screen_geometry.h"
 
 struct ImageChoice {
@@ -94,6 +95,15 @@ public:
     // A scroll event on a parameter bar: the stepping rule from `stored`,
     // the thumb set, the position stored and returned.
     int step(Dialog& dialog, const DialogEvent& event, int max, int& stored);
+
+    // The end of a still demo's Run: a failed run's boxes and the read-out
+    // cleared (no figures of the run before stay), or the read-out of the
+    // run. Returns whether the run succeeded, so that its viewers may start.
+    template <class T>
+    static bool show_outcome(Dialog& dialog, const Result<T>& run, const std::string& quality) {
+        return show_outcome(dialog, run ? nullptr : &run.failure(), quality);
+    }
+    static bool show_outcome(Dialog& dialog, const Failure* failure, const std::string& quality);
 
     // A check box's group is enabled exactly while the box is checked.
     static void follow_check_box(Dialog& dialog, int box, std::initializer_list<int> members);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -41,6 +42,7 @@ struct Control {
     QWidget* widget = nullptr;
     int group = 0;            // radio buttons: the group they select within
     std::string hidden_text;  // bitmap buttons: the text the face stands for
+    std::string tooltip;      // as the procedure set it, before any quoting for Qt
     int low = 0, high = 0, position = 0;  // scroll bars, as the procedure set them
 };
 
@@ -178,6 +180,7 @@ void Dialog::Impl::build(Window* owner) {
         entry.widget = made.widget;
         entry.group = made.group;
         if (entry.spec.kind == ControlKind::bitmap_button) entry.hidden_text = entry.spec.text;
+        entry.tooltip = entry.widget->toolTip().toStdString();
     }
 }
 
@@ -245,6 +248,17 @@ void Dialog::check_radio(int first, int last, int id) {
 
 void Dialog::enable(int id, bool enabled) { impl_->control(id).widget->setEnabled(enabled); }
 bool Dialog::enabled(int id) const { return impl_->control(id).widget->isEnabled(); }
+
+void Dialog::set_tooltip(int id, std::string_view text) {
+    Control& c = impl_->control(id);
+    c.tooltip = std::string(text);
+    // A text that looks like markup (a path through a folder named <b>, say)
+    // is shown as it is, not rendered.
+    const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    c.widget->setToolTip(Qt::mightBeRichText(value) ? "<p style='white-space:pre'>" + value.toHtmlEscaped() + "</p>"
+                                                    : value);
+}
+std::string Dialog::tooltip(int id) const { return impl_->control(id).tooltip; }
 
 void Dialog::set_scroll_range(int id, int low, int high) {
     Control& c = impl_->control(id);

@@ -32,6 +32,9 @@ public:
     void check_radio(int first, int last, int id);
     void enable(int id, bool enabled);
     bool enabled(int id) const;
+    // The text shown when the pointer rests on a control; empty: none.
+    void set_tooltip(int id, std::string_view text);
+    std::string tooltip(int id) const;
     void set_scroll_range(int id, int low, int high);
     std::pair<int, int> scroll_range(int id) const;
     void set_scroll_position(int id, int position);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "message_box.h"
 #include "result_launch.h"
 #include "subsample_run.h"
 #include "wait_cursor.h"
@@ -111,9 +110,7 @@ void SubsampleDialog::run_coding(Dialog& dialog) {
     const ErrorImage error_image = dialog.checked(error_image_box) ? ErrorImage::wanted : ErrorImage::none;
     const auto results = subsample_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), c, n, window(),
                                        &quality, error_image);
-    if (!results) show_failure_boxes(&dialog, results.failure());
-    dialog.set_text(quality_readout, results ? quality : std::string());  // a failed run leaves no figures
-    if (!results) return;
+    if (!frame_.show_outcome(dialog, results, quality)) return;
     const std::string label = frame_.chosen_label(dialog);
     std::string caption = label;
     char fragment[64];

@@ -23,16 +23,18 @@ const OptionSpec dct[] = {{"block", true}, {"keep", true}, {"step", true}};
 const OptionSpec subsample[] = {{"factor", true}, {"taps", true}, {"window", true}};
 const OptionSpec spectrum[] = {{"uncentred", false}};
 const OptionSpec import_sequence[] = {{"first", true}, {"count", true}, {"frames", true}, {"crop", true}};
+const OptionSpec jpeg[] = {{"decode", false}, {"quality", true}, {"optimise", false}};
 // New tables go last, so that the first byte of every input in the corpus
 // still picks the table it was written for.
-const std::span<const OptionSpec> tables[] = {pcm, dpcm, motion, vectors, subsample, spectrum, import_sequence, {}, dct};
+const std::span<const OptionSpec> tables[] = {pcm,      dpcm,            motion, vectors, subsample,
+                                              spectrum, import_sequence, {},     dct,     jpeg};
 
 struct IntegerRange {
     long low, high;
 };
-const IntegerRange integer_ranges[] = {{0, 7},       {1, 6},          {0, 3},        {4, 16},       {1, 256},
-                                       {1, 99},      {1, 1000000},    {0, 999999999}, {0, 2147483647},
-                                       {LONG_MIN, LONG_MAX}};
+const IntegerRange integer_ranges[] = {{0, 7},     {1, 6},          {0, 3},         {4, 16},
+                                       {1, 256},   {1, 99},         {1, 100},       {1, 1000000},
+                                       {0, 999999999}, {0, 2147483647}, {LONG_MIN, LONG_MAX}};
 struct RealRange {
     double low, high;
 };

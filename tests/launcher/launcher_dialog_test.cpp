@@ -72,22 +72,26 @@ TEST(Launcher, TechniqueButtonsFollowTheExecutableDirectory) {
     }
 }
 
-TEST(Launcher, DctCodingIsEnabledOnceRavnesIsThereAndRunStartsIt) {
-    LauncherSession s;
-    s.write_config();
-    {
+TEST(Launcher, DctCodingAndJpegAreEnabledOnceTheirProgramsAreThereAndRunStartsThem) {
+    const std::pair<int, const char*> techniques[] = {{dct_coding, "ravnes"}, {jpeg, "jpeg"}};
+    for (auto [technique, program] : techniques) {
+        SCOPED_TRACE(program);
+        LauncherSession s;
+        s.write_config();
+        {
+            LauncherDialog launcher(s.config_path);
+            auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+            EXPECT_FALSE(dialog->enabled(technique));
+        }
+        s.add_program(program, true);
         LauncherDialog launcher(s.config_path);
         auto dialog = open_dialog(launcher.layout(), launcher.procedure());
-        EXPECT_FALSE(dialog->enabled(dct_coding));
+        EXPECT_TRUE(dialog->enabled(technique));
+        dialog->click(technique);
+        dialog->click(id_ok);
+        ASSERT_EQ(s.starts.lines.size(), 1u);
+        EXPECT_EQ(s.starts.lines[0], s.exec + program + " " + s.config_path);
     }
-    s.add_program("ravnes", true);
-    LauncherDialog launcher(s.config_path);
-    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
-    EXPECT_TRUE(dialog->enabled(dct_coding));
-    dialog->click(dct_coding);
-    dialog->click(id_ok);
-    ASSERT_EQ(s.starts.lines.size(), 1u);
-    EXPECT_EQ(s.starts.lines[0], s.exec + "ravnes " + s.config_path);
 }
 
 TEST(Launcher, ADirectoryWithoutItsSlashEnablesNothing) {

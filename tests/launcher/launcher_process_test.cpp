@@ -42,7 +42,7 @@ TEST(Installed, TheLauncherAndADemoFindTheirData) {
     const std::string prefix = dir.file("prefix");
     auto installed = run_process({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix});
     ASSERT_EQ(installed.status, 0) << installed.err;
-    for (const char* file : {"bin/Vork_Start", "bin/sterkavi", "bin/ravnes", "bin/tovtool", "bin/Vork_Start.INI", "bin/sterkavi.INI",
+    for (const char* file : {"bin/Vork_Start", "bin/sterkavi", "bin/ravnes", "bin/jpeg", "bin/tovtool", "bin/Vork_Start.INI", "bin/sterkavi.INI",
                              "share/vork-demo/data/camm200.TOV", "share/vork-demo/data/sequences/trevor.TOV",
                              "share/vork-demo/data/vectors/TB_8_8.TOV", "share/applications/vork-demo.desktop",
                              "share/icons/hicolor/scalable/apps/vork-demo.svg"})
@@ -58,13 +58,17 @@ TEST(Installed, TheLauncherAndADemoFindTheirData) {
     EXPECT_NE(read_text(log).find("start " + prefix + "/bin/birk " + prefix + "/bin/Vork_Start.INI ok"),
               std::string::npos) << read_text(log);
 
-    // DCT Coding (launcher_ids::dct_coding, 505): enabled by the installed ravnes.
-    std::remove(log.c_str());
-    launcher = run_process({prefix + "/bin/Vork_Start"},
-                           {"QT_QPA_PLATFORM=offscreen", "VORK_AUTOMATION=log=" + log + ";start=log;commands=MainBox:505,1;close=MainBox"});
-    EXPECT_EQ(launcher.status, 0) << launcher.err;
-    EXPECT_NE(read_text(log).find("start " + prefix + "/bin/ravnes " + prefix + "/bin/Vork_Start.INI ok"),
-              std::string::npos) << read_text(log);
+    // DCT Coding (launcher_ids::dct_coding, 505) and JPEG (launcher_ids::jpeg,
+    // 506): enabled by the installed ravnes and jpeg.
+    for (auto [technique, program] : {std::pair{"505", "ravnes"}, std::pair{"506", "jpeg"}}) {
+        std::remove(log.c_str());
+        launcher = run_process({prefix + "/bin/Vork_Start"},
+                               {"QT_QPA_PLATFORM=offscreen", "VORK_AUTOMATION=log=" + log + ";start=log;commands=MainBox:" +
+                                                                 technique + ",1;close=MainBox"});
+        EXPECT_EQ(launcher.status, 0) << launcher.err;
+        EXPECT_NE(read_text(log).find("start " + prefix + "/bin/" + program + " " + prefix + "/bin/Vork_Start.INI ok"),
+                  std::string::npos) << read_text(log);
+    }
 
     std::remove(log.c_str());
     auto demo = run_process({prefix + "/bin/birk", prefix + "/bin/Vork_Start.INI"},

@@ -7,18 +7,19 @@
 
 #include "dct_dialog.h"
 #include "dpcm_dialog.h"
+#include "jpeg_dialog.h"
 #include "gui_support.h"
 #include "pcm_dialog.h"
 #include "subsample_dialog.h"
 #include "test_support.h"
 
-enum class Demo { pcm, dpcm, subsample, dct };
+enum class Demo { pcm, dpcm, subsample, dct, jpeg };
 
 // One demo's dialog on the test images, its runs recorded.
 struct DemoSession {
     TempDir temp;
     DirConfig config;
-    std::variant<std::monostate, PcmDialog, DpcmDialog, SubsampleDialog, DctDialog> demo;
+    std::variant<std::monostate, PcmDialog, DpcmDialog, SubsampleDialog, DctDialog, JpegDialog> demo;
     std::unique_ptr<Dialog> dialog;
     StartRecorder starts;
 
@@ -36,6 +37,7 @@ struct DemoSession {
             case Demo::dpcm: take(demo.emplace<DpcmDialog>(config)); break;
             case Demo::subsample: take(demo.emplace<SubsampleDialog>(config)); break;
             case Demo::dct: take(demo.emplace<DctDialog>(config)); break;
+            case Demo::jpeg: take(demo.emplace<JpegDialog>(config)); break;
         }
         dialog = open_dialog(layout, procedure);
     }

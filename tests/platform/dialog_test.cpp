@@ -125,6 +125,25 @@ TEST(Dialog, TextsAreReadWithALimit) {
     EXPECT_TRUE(dialog->checked(21));
 }
 
+TEST(Dialog, ATooltipIsShownAsItWasGiven) {
+    auto dialog = open_dialog(test_layout(), [](Dialog&, const DialogEvent&) { return true; });
+    EXPECT_EQ(dialog->tooltip(12), "");
+    QLabel* label = nullptr;
+    dialog->set_text(12, "figures");
+    for (QLabel* each : dialog->widget()->findChildren<QLabel*>())
+        if (each->text() == "figures") label = each;
+    ASSERT_NE(label, nullptr);
+    dialog->set_tooltip(12, "/tmp/Pavex_AA.AAA.jpg");
+    EXPECT_EQ(dialog->tooltip(12), "/tmp/Pavex_AA.AAA.jpg");
+    EXPECT_EQ(label->toolTip(), "/tmp/Pavex_AA.AAA.jpg");
+    // A path that looks like markup is not rendered as markup.
+    dialog->set_tooltip(12, "/tmp/<b>x</b>/a.jpg");
+    EXPECT_EQ(dialog->tooltip(12), "/tmp/<b>x</b>/a.jpg");
+    EXPECT_NE(label->toolTip().indexOf("&lt;b&gt;x&lt;/b&gt;"), -1) << label->toolTip().toStdString();
+    dialog->set_tooltip(12, "");
+    EXPECT_EQ(label->toolTip(), "");
+}
+
 TEST(Dialog, ScrollBarsStandWhereTheProcedurePutsThem) {
     int stored = 0;
     auto dialog = open_dialog(test_layout(), [&](Dialog& d, const DialogEvent& e) {

@@ -31,6 +31,7 @@ const BarCase bar_cases[] = {
     {Demo::subsample, subsample_ids::subsample_box, Qt::Key_F, subsample_ids::factor_bar, subsample_ids::factor_text},
     {Demo::dct, 0, Qt::Key_K, dct_ids::keep_bar, dct_ids::keep_text},
     {Demo::dct, 0, Qt::Key_S, dct_ids::step_bar, dct_ids::step_text},
+    {Demo::jpeg, 0, Qt::Key_Q, jpeg_ids::quality_bar, jpeg_ids::quality_text},
 };
 
 // The check boxes and radio buttons of a demo, which no caption's mnemonic
@@ -45,6 +46,7 @@ std::vector<int> choices(Demo demo) {
             return {subsample_ids::prefilter_box, subsample_ids::rectangular, subsample_ids::triangular,
                     subsample_ids::hamming, subsample_ids::subsample_box, subsample_ids::error_image_box};
         case Demo::dct: return {dct_ids::block_4, dct_ids::block_8, dct_ids::block_16};
+        case Demo::jpeg: return {jpeg_ids::optimise_box};
     }
     return {};
 }
@@ -160,17 +162,19 @@ TEST(Keyboard, TheBlockSizesDigitsChooseThem) {
 // "Show &Error Image" has its letter to itself in both dialogs: Alt+E
 // clicks the box (as a button's mnemonic does, after its brief press), and
 // runs nothing.
-TEST(Keyboard, AltEShowsTheErrorImage) {
-    const std::pair<Demo, int> boxes[] = {{Demo::pcm, pcm_ids::error_image_box},
-                                          {Demo::subsample, subsample_ids::error_image_box}};
-    for (auto [demo, box] : boxes) {
+// And so have JPEG's "&Optimised Huffman tables" with Alt+O.
+TEST(Keyboard, AltEShowsTheErrorImageAndAltOOptimisesTheTables) {
+    const std::tuple<Demo, int, Qt::Key> boxes[] = {{Demo::pcm, pcm_ids::error_image_box, Qt::Key_E},
+                                                    {Demo::subsample, subsample_ids::error_image_box, Qt::Key_E},
+                                                    {Demo::jpeg, jpeg_ids::optimise_box, Qt::Key_O}};
+    for (auto [demo, box, letter] : boxes) {
         SCOPED_TRACE(int(demo));
         DemoSession s(demo);
         ASSERT_TRUE(activate(s.widget()));
-        real_key(s.widget(), Qt::Key_E, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return s.dialog->checked(box); }, 2000));
-        real_key(s.widget(), Qt::Key_E, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !s.dialog->checked(box); }, 2000));
+        real_key(s.widget(), letter, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&, box = box] { return s.dialog->checked(box); }, 2000));
+        real_key(s.widget(), letter, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&, box = box] { return !s.dialog->checked(box); }, 2000));
         EXPECT_TRUE(s.starts.lines.empty());
     }
 }

@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(StillDemos, DemoStartupProcess,
                          testing::Values(StartupCase{"birk", "Pulse Code Modulation (PCM) - Demo"},
                                          StartupCase{"tjeld", "Differential Pulse Code Modulation (DPCM) - Demo"},
                                          StartupCase{"halvmora", "Subsampling - Demo"},
-                                         StartupCase{"ravnes", "DCT Coding - Demo"}),
+                                         StartupCase{"ravnes", "DCT Coding - Demo"},
+                                         StartupCase{"jpeg", "JPEG - Demo"}),
                          [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace

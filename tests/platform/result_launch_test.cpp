@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "demo_files.h"
 #include "gui_support.h"
 #include "result_viewer.h"
 #include "test_support.h"
@@ -92,8 +93,39 @@ TEST(ResultLaunch, AFullOrMissingDirectoryGivesNone) {
 
 TEST(ResultLaunch, HandedOverNames) {
     for (const char* name : {"Pavex_AA.AAA", "Pavex_ZQ.XYZ"}) EXPECT_TRUE(is_result_name(name)) << name;
-    for (const char* name : {"Pavex_aa.AAA", "Pavex_AA.AA", "Pavex_AAAAAA", "camm200.TOV", "XPavex_AA.AAA", ""})
+    for (const char* name : {"Pavex_aa.AAA", "Pavex_AA.AA", "Pavex_AAAAAA", "camm200.TOV", "XPavex_AA.AAA", "",
+                             "Pavex_AA.AAA.jpg"})
         EXPECT_FALSE(is_result_name(name)) << name;
+}
+
+// The JPEG demo's kept file: a result name and ".jpg", reserved the same way,
+// its names counted apart from the results'.
+TEST(ResultLaunch, KeptFilesAreResultNamesWithTheirSuffix) {
+    TempDir dir;
+    const std::string prefix = dir.path() + "/";
+    EXPECT_EQ(make_result_path(prefix).value(), prefix + "Pavex_AA.AAA");
+    EXPECT_EQ(make_result_path(prefix, result_name_count, kept_file_suffix).value(), prefix + "Pavex_AA.AAA.jpg");
+    EXPECT_EQ(make_result_path(prefix, result_name_count, kept_file_suffix).value(), prefix + "Pavex_AA.AAB.jpg");
+    EXPECT_EQ(make_result_path(prefix).value(), prefix + "Pavex_AA.AAB");
+    for (const char* name : {"Pavex_AA.AAA.jpg", "Pavex_ZQ.XYZ.jpg"}) EXPECT_TRUE(is_kept_file_name(name)) << name;
+    for (const char* name : {"Pavex_AA.AAA", "Pavex_AA.AA.jpg", "Pavex_AA.AAA.jpeg", "photo.jpg", ".jpg", "",
+                             "Pavex_aa.AAA.jpg", "Pavex_AA.AAA.jpg.jpg"})
+        EXPECT_FALSE(is_kept_file_name(name)) << name;
+}
+
+TEST(ResultLaunch, AKeptFileHoldsItsBytesUnderTheNextKeptName) {
+    TempDir dir;
+    const DirConfig config{"/opt/demo/", "/data/", dir.path() + "/", "", ""};
+    const std::vector<std::uint8_t> bytes = noise_bytes(5000, 7);
+    const auto first = write_kept_file(config, bytes);
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(first.value(), dir.file("Pavex_AA.AAA.jpg"));
+    EXPECT_EQ(read_bytes(first.value()), bytes);
+    EXPECT_EQ(write_kept_file(config, {}).value(), dir.file("Pavex_AA.AAB.jpg"));
+    const auto missing = write_kept_file({"/opt/demo/", "/data/", dir.file("no/such/"), "", ""}, bytes);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.failure().title(), dir.file("no/such/Pavex_AA.AAA.jpg"));
+    EXPECT_EQ(missing.error(), "Can't open output file.");
 }
 
 TEST(ResultLaunch, CaptionsStayWithin99Characters) {

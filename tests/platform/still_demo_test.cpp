@@ -14,15 +14,24 @@
 
 namespace {
 
+std::size_t viewers_per_run(Demo demo) {
+    switch (demo) {
+        case Demo::dpcm:
+        case Demo::jpeg: return 2;
+        case Demo::dct: return 3;
+        default: return 1;
+    }
+}
+
 TEST(StillDemoDialogs, AFailedRunClearsTheReadOutOfTheRunBefore) {
-    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct}) {
+    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct, Demo::jpeg}) {
         SCOPED_TRACE(int(which));
         TempDir images;  // the first test image only
         std::filesystem::copy_file(std::string(DATA_DIR) + "/camm200.TOV", images.file("camm200.TOV"));
         DemoSession s(which, images.path() + "/");
         ModalRecorder modals;
         s.dialog->click(id_run);
-        ASSERT_EQ(s.starts.lines.size(), which == Demo::dpcm ? 2u : (which == Demo::dct ? 3u : 1u));
+        ASSERT_EQ(s.starts.lines.size(), viewers_per_run(which));
         EXPECT_NE(s.dialog->text(quality_readout), "");
         s.dialog->click(zone_button);  // an image that is not there
         s.dialog->click(id_run);
@@ -64,7 +73,7 @@ std::vector<std::string> files_in(const std::string& dir) {
 
 TEST(StillDemoDialogs, OtherTakesAPictureOfTheUsersOwnUntilAnotherImageIsClicked) {
     OwnPng own;
-    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct}) {
+    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct, Demo::jpeg}) {
         SCOPED_TRACE(int(which));
         DemoSession s(which);
         ChooserAnswer chooser;

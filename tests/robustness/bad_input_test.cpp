@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "bad_jpeg_files.h"
 #include "dir_config.h"
 #include "test_support.h"
+#include "tov_file.h"
 
 namespace {
 
@@ -121,7 +123,7 @@ TEST(BadInput, TheViewer) {
 // The still demos read their image from DATADIR; a bad file in its place.
 TEST(BadInput, TheStillDemos) {
     for (const BadFile& bad : bad_files()) {
-        for (const char* demo : {"birk", "tjeld", "halvmora", "ravnes"}) {
+        for (const char* demo : {"birk", "tjeld", "halvmora", "ravnes", "jpeg"}) {
             SCOPED_TRACE(std::string(bad.name) + ", " + demo);
             Planted planted(bad, "camm200.TOV");
             const std::string config = planted.dir.file("demo.INI"), log = planted.dir.file("log");
@@ -179,7 +181,7 @@ TEST(BadInput, ConfigurationFiles) {
         const std::string log = dir.file("log");
         const std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen",
                                                       "VORK_AUTOMATION=log=" + log + ";boxes=ok;commands=SetupBox:2"};
-        for (const char* demo : {"birk", "tjeld", "halvmora", "ravnes"}) {
+        for (const char* demo : {"birk", "tjeld", "halvmora", "ravnes", "jpeg"}) {
             auto result = run_process({program(demo), dir.file("demo.INI")}, environment, bounded);
             expect_ended_normally(result, 1);
             EXPECT_NE(read_text(log).find("Initialization file is not correct!"), std::string::npos) << demo;
@@ -212,6 +214,8 @@ TEST(BadInput, EveryTovtoolSubcommand) {
         {"dpcm", "--bits", "3", "--model", "3", "--table", "camm200", "IN", "OUT", "OUT2"},
         {"subsample", "--factor", "4", "IN", "OUT"},
         {"dct", "--block", "4", "--keep", "10", "--step", "8", "IN", "OUT", "OUT2", "OUT3"},
+        {"jpeg", "--quality", "30", "--optimise", "IN", "OUT.jpg", "OUT2", "OUT3"},
+        {"jpeg", "IN", "OUT.jpg"},
         {"spectrum", "IN", "OUT"},
         {"stats", "IN"},
         {"compare", "IN", std::string(DATA_DIR) + "/camm200.TOV"},
@@ -237,6 +241,30 @@ TEST(BadInput, EveryTovtoolSubcommand) {
             planted.expect_unchanged();
         }
     }
+}
+
+// Every damaged or unsupported JPEG file of the decoder's table, given to
+// tovtool jpeg --decode: the decoder's message after the path, status 1, no
+// output left behind and the input as it was. The good file they are made
+// from decodes.
+TEST(BadInput, TovtoolJpegDecodeOfEveryBadJpeg) {
+    TempDir dir;
+    ::mkdir(dir.file("out").c_str(), 0755);
+    const std::string path = dir.file("in.jpg"), output = dir.file("out/r.TOV");
+    for (const BadJpeg& bad : bad_jpeg_files()) {
+        SCOPED_TRACE(bad.name);
+        write_bytes(path, bad.bytes);
+        auto result = run_process({program("tovtool"), "jpeg", "--decode", path, output}, {}, bounded);
+        expect_ended_normally(result, 1);
+        EXPECT_EQ(result.err.rfind("tovtool jpeg: " + path + ": ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("out"))) << "an output was left behind";
+        EXPECT_EQ(read_bytes(path), bad.bytes) << "the input changed";
+    }
+    write_bytes(path, good_jpeg_file());
+    auto good = run_process({program("tovtool"), "jpeg", "--decode", path, output}, {}, bounded);
+    expect_ended_normally(good, 0);
+    EXPECT_EQ(read_bytes(output).size(), tov_header_size + 16u * 8u);
 }
 
 // Names that are not UTF-8 are only bytes to the programs.

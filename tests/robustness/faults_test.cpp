@@ -48,7 +48,7 @@ void age(const std::string& path, int days) {
 // image asked for (335, Show Error Image): neither of the pair is left.
 TEST(Faults, AFullTemporaryDirectoryLeavesNoTruncatedResult) {
     const std::pair<const char*, const char*> runs[] = {
-        {"birk", "1,1"}, {"tjeld", "1,1"}, {"halvmora", "1,1"}, {"ravnes", "1,1"}, {"birk", "335,1,1"}, {"halvmora", "335,1,1"}};
+        {"birk", "1,1"}, {"tjeld", "1,1"}, {"halvmora", "1,1"}, {"ravnes", "1,1"}, {"jpeg", "1,1"}, {"birk", "335,1,1"}, {"halvmora", "335,1,1"}};
     for (auto [demo, commands] : runs) {
         SCOPED_TRACE(std::string(demo) + " " + commands);
         DemoSetup setup;
@@ -85,9 +85,12 @@ TEST(Faults, AtStartADemoRemovesStaleResultsOnly) {
     ASSERT_TRUE(file_exists(killed)) << "SIGKILL gives the viewer no chance to delete it";
     age(killed, 2);
 
-    for (const char* name : {"Pavex_AA.AAB", "Pavex_AA.AAC", "old.TOV"}) write_text(setup.temp + name, "x");
-    age(setup.temp + "Pavex_AA.AAB", 2);  // held open below
-    age(setup.temp + "old.TOV", 2);       // not a result's name
+    for (const char* name : {"Pavex_AA.AAB", "Pavex_AA.AAC", "old.TOV", "Pavex_AA.AAA.jpg", "Pavex_AA.AAB.jpg", "old.jpg"})
+        write_text(setup.temp + name, "x");
+    age(setup.temp + "Pavex_AA.AAB", 2);      // held open below
+    age(setup.temp + "old.TOV", 2);           // not a result's name
+    age(setup.temp + "Pavex_AA.AAA.jpg", 2);  // the JPEG demo's kept file, left by a demo killed
+    age(setup.temp + "old.jpg", 2);           // the user's own
     write_text(setup.dir.file("target"), "keep");
     ASSERT_EQ(::symlink(setup.dir.file("target").c_str(), (setup.temp + "Pavex_AA.AAD").c_str()), 0);
     age(setup.temp + "Pavex_AA.AAD", 2);  // a link: never followed, never removed
@@ -96,7 +99,8 @@ TEST(Faults, AtStartADemoRemovesStaleResultsOnly) {
 
     auto result = run_process({program("birk"), setup.config}, setup.environment("close=MainBox"));
     EXPECT_EQ(result.status, 0) << result.err;
-    const std::vector<std::string> left = {"Pavex_AA.AAB", "Pavex_AA.AAC", "Pavex_AA.AAD", "old.TOV"};
+    const std::vector<std::string> left = {"Pavex_AA.AAB", "Pavex_AA.AAB.jpg", "Pavex_AA.AAC", "Pavex_AA.AAD",
+                                           "old.TOV", "old.jpg"};
     EXPECT_EQ(setup.results(), left);
     EXPECT_EQ(read_text(setup.dir.file("target")), "keep");
 }

@@ -15,6 +15,7 @@
 #include "block_dct.h"
 #include "dpcm_code.h"
 #include "image_metrics.h"
+#include "jpeg_code.h"
 #include "subsample.h"
 #include "test_support.h"
 #include "tov_file.h"
@@ -410,11 +411,63 @@ TEST(Rd, DctCurvesPerBlockSizeWithEveryCoefficientKept) {
                             [](const std::string& t) { return contains(t, "Block DCT of camm200"); }));
 }
 
+// The qualities of the demo's bar with either kind of Huffman table; the rate
+// is the file's, and the optimised tables never make it larger.
+TEST(Rd, JpegCurvesOverTheQualitiesWithBothKindsOfTables) {
+    TempDir dir;
+    auto result = tovtool({"rd", "--technique", "jpeg", camm200(), "-o", dir.file("jpeg.svg")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = parse_csv(read_text(dir.file("jpeg.csv")), "setting,quality,bits_per_pixel,mse,psnr_db");
+    ASSERT_EQ(rows.size(), 40u);
+    auto original = load_tov_image(camm200());
+    ASSERT_TRUE(original);
+    const std::vector<std::string> labels = {"standard Huffman tables (K.3 and K.5)", "optimised Huffman tables (K.2)"};
+    const auto standard = rows_of(rows, labels[0]), optimised = rows_of(rows, labels[1]);
+    ASSERT_EQ(standard.size(), 20u);
+    ASSERT_EQ(optimised.size(), 20u);
+    for (std::size_t k = 0; k < standard.size(); ++k) {
+        EXPECT_EQ(standard[k].parameter, 5 * int(k + 1));
+        EXPECT_EQ(optimised[k].parameter, 5 * int(k + 1));
+        EXPECT_EQ(optimised[k].mse, standard[k].mse) << "the tables change the bits, not the picture";
+        EXPECT_LE(optimised[k].bits_per_pixel, standard[k].bits_per_pixel) << standard[k].parameter;
+        if (k > 0) {
+            EXPECT_GT(standard[k].bits_per_pixel, standard[k - 1].bits_per_pixel) << "a higher quality, more bits";
+        }
+    }
+    // Two points coded here directly.
+    const std::pair<JpegOptions, CsvRow> points[] = {{{75, false}, standard.at(14)}, {{10, true}, optimised.at(1)}};
+    for (const auto& [options, row] : points) {
+        auto coded = jpeg_code(original->pixels, 200, 200, options);
+        ASSERT_TRUE(coded) << coded.error();
+        EXPECT_EQ(row.parameter, options.quality);
+        EXPECT_NEAR(row.bits_per_pixel, 8.0 * double(coded->file.size()) / 40000.0, 1e-6) << options.quality;
+        const double mse = mean_squared_error(original->pixels, coded->decoded);
+        EXPECT_NEAR(row.mse, mse, 6e-5) << options.quality;
+        EXPECT_NEAR(row.psnr, psnr_of(mse), 6e-5) << options.quality;
+    }
+    const SvgFigure figure = parse_svg(dir.file("jpeg.svg"));
+    expect_curves(figure, labels, 20);
+    EXPECT_TRUE(std::any_of(figure.texts.begin(), figure.texts.end(),
+                            [](const std::string& t) { return contains(t, "Baseline JPEG of camm200"); }));
+}
+
+// A table that does not fit (each file may hold 200 bytes here) is removed
+// again, and the plot is not written.
+TEST(Rd, AFailedWriteLeavesNoHalfWrittenTable) {
+    TempDir dir;
+    auto result = run_process({TOVTOOL_PATH, "rd", "--technique", "pcm", camm200(), "-o", dir.file("p.svg")}, {},
+                              ProcessLimits{200, 60000});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.err, dir.file("p.csv") + ": cannot write it: File too large")) << result.err;
+    EXPECT_FALSE(file_exists(dir.file("p.csv")));
+    EXPECT_FALSE(file_exists(dir.file("p.svg")));
+}
+
 TEST(Rd, RefusesWrongCommandLines) {
     TempDir dir;
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"rd", camm200()}, "--technique is needed"},
-        {{"rd", "--technique", "jpeg", camm200()}, "--technique must be pcm, dpcm, subsample or dct"},
+        {{"rd", "--technique", "wavelet", camm200()}, "--technique must be pcm, dpcm, subsample, dct or jpeg"},
         {{"rd", "--technique", "pcm", camm200(), "-o", dir.file("x.png")}, "-o must name a .svg file"},
         {{"rd", "--technique", "pcm", camm200(), "-o"}, "-o needs a value"},
         {{"rd", "--technique", "pcm", "--table", "lena200", camm200()}, "--table belongs to --technique dpcm"},

@@ -319,7 +319,7 @@ TEST(Tovtool, SpectrumCentredAndUncentred) {
 TEST(Tovtool, EverySubcommandHasHelp) {
     auto overview = tovtool({"--help"});
     ASSERT_EQ(overview.status, 0);
-    for (const char* name : {"info", "import", "export", "pcm", "dpcm", "dct", "subsample", "taps", "spectrum"}) {
+    for (const char* name : {"info", "import", "export", "pcm", "dpcm", "dct", "jpeg", "subsample", "taps", "spectrum"}) {
         EXPECT_NE(overview.out.find(std::string("  ") + name + " "), std::string::npos) << name;
         auto help = tovtool({name, "--help"});
         EXPECT_EQ(help.status, 0) << name;

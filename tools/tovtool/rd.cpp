@@ -1,9 +1,7 @@
 // tovtool rd: a coder run over its whole parameter range on one image, the
 // PSNR of every result against its rate, as an SVG plot and a CSV table.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +10,7 @@
 #include "block_dct.h"
 #include "dpcm_code.h"
 #include "image_metrics.h"
+#include "jpeg_code.h"
 #include "pcm_code.h"
 #include "subcommands.h"
 #include "subsample.h"
@@ -21,10 +20,10 @@
 
 namespace {
 
-enum class Technique { pcm, dpcm, subsample, dct };
+enum class Technique { pcm, dpcm, subsample, dct, jpeg };
 
 struct RdPoint {
-    int parameter = 0;  // bits, the subsampling factor or the quantiser step
+    int parameter = 0;  // bits, the subsampling factor, the quantiser step or the quality
     double bits_per_pixel = 0.0;
     ImageComparison quality;
 };
@@ -105,10 +104,28 @@ Result<std::vector<RdCurve>> dct_curves(const TovImage& image) {
     return curves;
 }
 
+// The qualities of the JPEG demo's bar, 5, 10 .. 100; the rate is the JFIF
+// file's size, as 'tovtool jpeg' prints it.
+constexpr int jpeg_quality_step = 5;
+
+Result<std::vector<RdCurve>> jpeg_curves(const TovImage& image) {
+    std::vector<RdCurve> curves;
+    for (bool optimised : {false, true}) {
+        RdCurve curve{optimised ? "optimised Huffman tables (K.2)" : "standard Huffman tables (K.3 and K.5)", {}};
+        for (int quality = jpeg_quality_step; quality <= 100; quality += jpeg_quality_step) {
+            JpegResults coded = TRY(jpeg_code(image.pixels, image.size.columns, image.size.rows, {quality, optimised}));
+            curve.points.push_back({quality, coded.bits_per_pixel, compare_images(image.pixels, coded.decoded)});
+        }
+        curves.push_back(std::move(curve));
+    }
+    return curves;
+}
+
 const char* parameter_column(Technique technique) {
     switch (technique) {
         case Technique::subsample: return "factor";
         case Technique::dct: return "step";
+        case Technique::jpeg: return "quality";
         case Technique::pcm:
         case Technique::dpcm: break;
     }
@@ -149,6 +166,10 @@ Plot plot_of(Technique technique, const std::string& image_name, const std::vect
             plot.title = "Block DCT of " + image_name + ", all kept, steps 1, 2, 4 .. 128";
             plot.x = {"bits per pixel (entropy of each coefficient's quantiser indices)", AxisScale::linear};
             break;
+        case Technique::jpeg:
+            plot.title = "Baseline JPEG of " + image_name + ", qualities 5, 10 .. 100";
+            plot.x = {"bits per pixel (the JFIF file's size in bits / pixels)", AxisScale::linear};
+            break;
     }
     for (const RdCurve& curve : curves) {
         PlotCurve drawn{curve.label, {}};
@@ -159,11 +180,7 @@ Plot plot_of(Technique technique, const std::string& image_name, const std::vect
 }
 
 Result<void> write_text_file(const std::string& path, const std::string& text) {
-    FileStream file(std::fopen(path.c_str(), "wbe"));
-    if (!file) return Failure{path + ": cannot create it: " + std::strerror(errno)};
-    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() || std::fflush(file.get()) != 0)
-        return Failure{path + ": cannot write it: " + std::strerror(errno)};
-    return {};
+    return write_whole_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 struct Outputs {
@@ -216,7 +233,8 @@ Result<void> find_table_row(RdLine& line, const Arguments&) {
 }
 
 constexpr Choice<Technique> techniques[] = {
-    {"pcm", Technique::pcm}, {"dpcm", Technique::dpcm}, {"subsample", Technique::subsample}, {"dct", Technique::dct}};
+    {"pcm", Technique::pcm}, {"dpcm", Technique::dpcm}, {"subsample", Technique::subsample}, {"dct", Technique::dct},
+    {"jpeg", Technique::jpeg}};
 
 const CommandLine<RdLine> rd_line{"rd", &RdLine::files, {
     option<RdLine>("output", OptionKind::value, nullptr),  // read by take_outputs
@@ -237,6 +255,7 @@ int run_rd(const RdLine& line) {
         case Technique::subsample: coded = subsample_curves(*image); break;
         case Technique::dpcm: coded = dpcm_curves(*image, line.table_row); break;
         case Technique::dct: coded = dct_curves(*image); break;
+        case Technique::jpeg: coded = jpeg_curves(*image); break;
     }
     if (!coded) return report_failure("rd", coded.error());
     const std::vector<RdCurve>& curves = *coded;
@@ -262,14 +281,16 @@ int run_rd(const RdLine& line) {
 
 const Subcommand rd_subcommand{
     "rd",
-    "rd --technique pcm|dpcm|subsample|dct [--table NAME] [-o OUT.svg|OUT.csv] IMAGE.TOV",
+    "rd --technique pcm|dpcm|subsample|dct|jpeg [--table NAME] [-o OUT.svg|OUT.csv] IMAGE.TOV",
     "code an image over a coder's parameter range; plot PSNR against bits per pixel",
     "--technique T  pcm: 1..7 bits, without dither and with a dither of 1 step;\n"
     "               dpcm: models 0..3, each at 1..6 bits (2^b levels);\n"
     "               subsample: factors 2, 4, 8, 16, 32, without a prefilter and\n"
     "               with the 21-tap Hamming one;\n"
     "               dct: blocks of 4 x 4, 8 x 8 and 16 x 16, all coefficients\n"
-    "               kept, each at the steps 1, 2, 4 .. 128\n"
+    "               kept, each at the steps 1, 2, 4 .. 128;\n"
+    "               jpeg: qualities 5, 10 .. 100, with the standard Huffman\n"
+    "               tables and with optimised ones\n"
     "--table N      dpcm only: whose coefficients to use, as in 'tovtool dpcm'\n"
     "               (default: the image's base name)\n"
     "-o F, --output F  X.svg: the plot, and the table in X.csv beside it;\n"
@@ -278,8 +299,9 @@ const Subcommand rd_subcommand{
     "so the results are the same on every run. Bits per pixel: b for PCM; the\n"
     "empirical entropy of the quantiser indices for DPCM; 8 / c^2 for subsampling\n"
     "by c (one 8-bit sample per c x c block), drawn on a log2 axis; for the DCT\n"
-    "the entropies of the kept coefficients' indices, as 'tovtool dct' prints.\n"
-    "CSV columns: setting, bits (or factor, or step), bits_per_pixel, mse, psnr_db ('inf'\n"
+    "the entropies of the kept coefficients' indices, as 'tovtool dct' prints; for\n"
+    "JPEG the file's size in bits / pixels, as 'tovtool jpeg' prints.\n"
+    "CSV columns: setting, bits (or factor, step, quality), bits_per_pixel, mse, psnr_db ('inf'\n"
     "for a result equal to the image).",
     rd_line.options(),
     read_then_run<rd_line, run_rd>,

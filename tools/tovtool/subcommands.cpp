@@ -12,6 +12,7 @@ std::span<const Subcommand> subcommands() {
         pcm_subcommand,
         dpcm_subcommand,
         dct_subcommand,
+        jpeg_subcommand,
         subsample_subcommand,
         taps_subcommand,
         spectrum_subcommand,

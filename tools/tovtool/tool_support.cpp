@@ -1,14 +1,22 @@
 #include "tool_support.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <iterator>
-#include <string>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <new>
+#include <string>
 
 #include "dpcm_tables.h"
 #include "image_metrics.h"
+#include "memory_seam.h"
+#include "tov_file.h"
 
 Result<double> parse_error_probability(std::string_view option, std::string_view text) {
     auto value = parse_real(option, text, 0.0, 1.0);
@@ -39,4 +47,66 @@ Result<int> table_row_for(const std::optional<std::string>& table_option, const 
     std::string names;
     for (std::string_view name : dpcm_image_names) names += (names.empty() ? "" : ", ") + std::string(name);
     return Failure{"no coefficients for '" + table + "'; --table must name one of " + names};
+}
+
+namespace {
+
+std::string system_reason() { return std::strerror(errno); }
+
+bool is_regular_file(std::FILE* stream) {
+    struct stat info {};
+    return ::fstat(::fileno(stream), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
+    FileStream file(std::fopen(path.c_str(), "rbe"));
+    if (!file) return Failure{path + ": cannot open it: " + system_reason()};
+    struct stat info {};
+    if (::fstat(::fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) return Failure{path + ": it is a directory"};
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+        if (got > 0) {
+            if (!memory_available(bytes.size() + got)) return Failure{path + ": not enough memory for the file"};
+            try {
+                bytes.insert(bytes.end(), chunk, chunk + got);
+            } catch (const std::bad_alloc&) {
+                return Failure{path + ": not enough memory for the file"};
+            }
+        }
+        if (got < sizeof chunk) break;
+    }
+    if (std::ferror(file.get())) return Failure{path + ": cannot read it: " + system_reason()};
+    return bytes;
+}
+
+Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+    FileStream file(std::fopen(path.c_str(), "wbe"));
+    if (!file) return Failure{path + ": cannot create it: " + system_reason()};
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+                         std::fflush(file.get()) == 0;
+    const std::string why = system_reason();
+    const bool regular = is_regular_file(file.get());
+    const bool closed = std::fclose(file.release()) == 0;
+    if (written && closed) return {};
+    // A device or a pipe is not ours to remove; a truncated regular file is.
+    if (regular) ::unlink(path.c_str());
+    return Failure{path + ": cannot write it: " + (written ? system_reason() : why)};
+}
+
+Result<void> write_whole_tov_image(const std::string& path, const TovHeader& header, ImageSize size,
+                                   std::span<const std::uint8_t> pixels) {
+    auto file = tov_create(path, header);
+    if (!file) return tov_plain_words.cannot_create(path, file.error());
+    tov_write_image(*file, size, pixels);
+    const bool written = tov_flush(*file);
+    const std::string why = system_reason();
+    const bool regular = is_regular_file(file->stream.get());
+    const bool closed = std::fclose(file->stream.release()) == 0;
+    if (written && closed) return {};
+    if (regular) ::unlink(path.c_str());
+    return tov_plain_words.cannot_write(path, written ? system_reason() : why);
 }

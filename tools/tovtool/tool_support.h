@@ -1,5 +1,6 @@
 // What several tovtool subcommands share: the options of several tables, the
-// DPCM table row and the PSNR line.
+// DPCM table row, the PSNR line, and whole files read, or written whole or
+// not at all.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "prefilter.h"
 #include "random_source.h"
 #include "result.h"
+#include "tov_file.h"
 
 // 0, or 0.0001..1: below that the gap between errors no longer fits the
 // coders' 16-bit spacing.
@@ -56,3 +58,16 @@ Result<int> table_row_for(const std::optional<std::string>& table, const std::st
 
 // "PSNR: 34.56 dB", or "PSNR: inf" for equal images.
 void print_psnr(std::span<const std::uint8_t> original, std::span<const std::uint8_t> coded);
+
+// A whole file's bytes; the failure begins with the path ("x.jpg: cannot open
+// it: ...", "x.jpg: it is a directory").
+Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
+
+// Creates or replaces `path` with `bytes`. A regular file that could not be
+// written whole is removed again, so that no half-written output is left.
+Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Creates or replaces `path` with the image under `header`, likewise removed
+// again when it could not be written whole.
+Result<void> write_whole_tov_image(const std::string& path, const TovHeader& header, ImageSize size,
+                                   std::span<const std::uint8_t> pixels);

@@ -1,0 +1,55 @@
+#include "jpeg_run.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+#include "demo_files.h"
+#include "jpeg_code.h"
+#include "memory_seam.h"
+
+std::string jpeg_quality_line(const ImageComparison& comparison, double bits_per_pixel, std::size_t file_bytes) {
+    // The read-out wraps between its figures, never inside one: each figure's
+    // blanks become no-break spaces (U+00A0).
+    const std::string line = quality_line(comparison, bits_per_pixel) + "   " + std::to_string(file_bytes) + " bytes";
+    std::string shown;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const bool lone_blank = line[i] == ' ' && (i == 0 || line[i - 1] != ' ') && line[i + 1] != ' ';
+        shown += lone_blank ? std::string("\u00a0") : std::string(1, line[i]);
+    }
+    return shown;
+}
+
+Result<JpegRunResults> jpeg_run(const DirConfig& config, std::string_view input_path, const JpegOptions& options,
+                                std::string* quality) {
+    std::vector<std::uint8_t> file;
+    std::string readout;
+    auto coder = [&](TovImage& input) -> Result<CodedImages> {
+        // The coder's working memory, about three pictures: the file (near
+        // the input's size at quality 100), the decoded and the error image.
+        if (!memory_available(3 * input.pixels.size())) return Failure{"GlobalAllocPtr failed."};
+        auto coded = TRY(jpeg_code(input.pixels, input.size.columns, input.size.rows, options));
+        readout = jpeg_quality_line(compare_images(input.pixels, coded.decoded), coded.bits_per_pixel, coded.file.size());
+        file = std::move(coded.file);
+        return coded_images(std::move(coded.decoded), std::move(coded.error));
+    };
+    const auto results = TRY(code_demo_image(config, std::string(input_path), coder));
+    auto kept = write_kept_file(config, file);
+    if (!kept) {
+        // No viewer has them yet: they are ours to take back.
+        for (const std::string& path : results.paths) ::unlink(path.c_str());
+        return std::move(kept).failure();
+    }
+    if (quality) *quality = readout;
+    return JpegRunResults{results.paths[0], results.paths[1], std::move(kept.value()), file.size()};
+}
+
+void KeptFile::keep(std::string path) {
+    remove();
+    path_ = std::move(path);
+}
+
+void KeptFile::remove() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+}

@@ -1,0 +1,49 @@
+// One JPEG run: the chosen picture (a test image or one of the user's own)
+// encoded to a JFIF file, that file's bytes decoded again by our decoder, the
+// decoded image and the error image written to two new temporary result
+// files, and the file itself kept in the temporary directory as
+// Pavex_XX.XXX.jpg for the user to open in any other program.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "dir_config.h"
+#include "image_metrics.h"
+#include "jpeg_codec.h"
+#include "result.h"
+
+struct JpegRunResults {
+    std::string decoded;
+    std::string error;
+    std::string jpeg_file;  // the kept .jpg
+    std::size_t file_bytes = 0;
+};
+
+// The results' paths, or why there are none (for the dialog's boxes); a run
+// that fails leaves no file behind. `quality` receives the read-out of the
+// decoded image against the input, with the file's bits per pixel and size.
+Result<JpegRunResults> jpeg_run(const DirConfig& config, std::string_view input_path, const JpegOptions& options,
+                                std::string* quality = nullptr);
+
+// "MSE 12.34   PSNR 28.64 dB   0.85 bits/pixel   4250 bytes", each figure's
+// own blank a no-break space.
+std::string jpeg_quality_line(const ImageComparison& comparison, double bits_per_pixel, std::size_t file_bytes);
+
+// The last run's .jpg, kept for the user until the next run or the end of
+// the dialog; removed with its keeper.
+class KeptFile {
+public:
+    KeptFile() = default;
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+    ~KeptFile() { remove(); }
+
+    void keep(std::string path);
+    void remove();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
