@@ -121,6 +121,8 @@ const Definition definitions[] = {
      .benchmark = "inverse", .yardstick = "fftw_ms", .goal = "≤ 2×", .limit = 2},
     {.measure = "JPEG encode Q 75 / libjpeg-turbo tjCompress2", .size = "2048²", .program = "jpeg_encode_bench",
      .benchmark = "encode", .yardstick = "turbojpeg_ms", .goal = "≤ 2×", .limit = 2},
+    {.measure = "JPEG decode Q 75 / libjpeg-turbo tjDecompress2", .size = "2048²", .program = "jpeg_decode_bench",
+     .benchmark = "decode", .yardstick = "turbojpeg_ms", .goal = "≤ 2×", .limit = 2},
     {.measure = "DPCM model 3 b=4 / PCM quantise b=3", .size = "2048²", .program = "dpcm_over_pcm_bench",
      .benchmark = "dpcm_over_pcm", .yardstick = "pcm_ms"},
     {.measure = "Viewer start / minimal Qt window", .size = "512²", .program = "viewer_start_bench",

@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace block_dct_detail {
 
 namespace {
@@ -84,18 +86,80 @@ __attribute__((target("avx2"))) void forward_n_avx2(const BlockTables& t, const 
     multiply_avx2<N>(t.basis, work + N * N, out);
 }
 
+// clamp8(round(r + 128)) of eight sums, as bytes. Limiting to 0..255 before
+// rounding gives the same pixel (round is monotone and keeps 0 and 255), and
+// on a value of 0 or more, round is floor plus 1 where the fraction is 0.5 or
+// more (the fraction is exact).
+__attribute__((target("avx2"))) inline __m128i pixels_avx2(const double* sums) {
+    __m128i words[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m256d v = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(_mm256_loadu_pd(sums + 4 * h), _mm256_set1_pd(128.0)),
+                                                      _mm256_setzero_pd()),
+                                        _mm256_set1_pd(255.0));
+        const __m256d whole = _mm256_floor_pd(v);
+        const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(v, whole), _mm256_set1_pd(0.5), _CMP_GE_OQ);
+        words[h] = _mm256_cvtpd_epi32(_mm256_add_pd(whole, _mm256_and_pd(up, _mm256_set1_pd(1.0))));
+    }
+    const __m128i halves = _mm_packs_epi32(words[0], words[1]);
+    return _mm_packus_epi16(halves, halves);
+}
+
+// The inverse over the rows of F' that are not all zero (`rows`, ascending)
+// and its first `columns` columns, into s and then `out`.
+template <int N>
+__attribute__((target("avx2"))) void inverse_sparse_avx2(const BlockTables& t, const double* in, const int* rows, int count,
+                                                          int columns, double* s, double* out) {
+    // Rows: s[v][x] = sum over u of F'[v][u] c(u, x), for the rows that are not zero.
+    for (int r = 0; r < count; ++r) {
+        const int v = rows[r];
+        __m256d sums[N / 4];
+        for (int j = 0; j < N / 4; ++j) sums[j] = _mm256_setzero_pd();
+        for (int u = 0; u < columns; ++u) {
+            const __m256d a = _mm256_broadcast_sd(in + v * N + u);
+            for (int j = 0; j < N / 4; ++j)
+                sums[j] = _mm256_add_pd(sums[j], _mm256_mul_pd(_mm256_loadu_pd(t.basis + u * N + 4 * j), a));
+        }
+        for (int j = 0; j < N / 4; ++j) _mm256_storeu_pd(s + v * N + 4 * j, sums[j]);
+    }
+    // Columns: r[y][x] = sum over those v of c(v, y) s[v][x].
+    for (int y = 0; y < N; ++y) {
+        __m256d sums[N / 4];
+        for (int j = 0; j < N / 4; ++j) sums[j] = _mm256_setzero_pd();
+        for (int r = 0; r < count; ++r) {
+            const int v = rows[r];
+            const __m256d a = _mm256_broadcast_sd(t.transposed + y * N + v);
+            for (int j = 0; j < N / 4; ++j)
+                sums[j] = _mm256_add_pd(sums[j], _mm256_mul_pd(_mm256_loadu_pd(s + v * N + 4 * j), a));
+        }
+        for (int j = 0; j < N / 4; ++j) _mm256_storeu_pd(out + y * N + 4 * j, sums[j]);
+    }
+}
+
+// The inverse leaves out what cannot change a sum: a row v of F' that is
+// all zero gives a row of s that is all zero, and the coefficients after a
+// block's last non-zero column are zero; a product with zero added to a sum
+// leaves it as it was (or turns one zero into the other, which the final
+// + 128 cannot tell apart), so the bits are those of the full sums.
 template <int N>
 __attribute__((target("avx2"))) void inverse_n_avx2(const BlockTables& t, const double* in, std::uint8_t* pixels, double* work) {
-    multiply_avx2<N>(in, t.basis, work + N * N);
-    multiply_avx2<N>(t.transposed, work + N * N, work);
-    for (int i = 0; i < N * N; i += 4) {
-        __m256d r = round_away_avx2(_mm256_add_pd(_mm256_loadu_pd(work + i), _mm256_set1_pd(128.0)));
-        r = _mm256_min_pd(_mm256_max_pd(r, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
-        const __m128i words = _mm256_cvtpd_epi32(r);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), _mm_setzero_si128());
-        const std::int32_t packed = _mm_cvtsi128_si32(bytes);
-        __builtin_memcpy(pixels + i, &packed, 4);
+    int rows[N], count = 0, columns = 0;
+    for (int v = 0; v < N; ++v) {
+        unsigned nonzero = 0;
+        for (int j = 0; j < N / 4; ++j)
+            nonzero |= unsigned(_mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(in + v * N + 4 * j), _mm256_setzero_pd(), _CMP_NEQ_OQ)))
+                       << (4 * j);
+        if (nonzero == 0) continue;
+        rows[count++] = v;
+        columns = std::max(columns, 32 - __builtin_clz(nonzero));
     }
+    double* s = work + N * N;
+    if (count == N && columns == N) {
+        multiply_avx2<N>(in, t.basis, s);
+        multiply_avx2<N>(t.transposed, s, work);
+    } else {
+        inverse_sparse_avx2<N>(t, in, rows, count, columns, s, work);
+    }
+    for (int i = 0; i < N * N; i += 8) _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + i), pixels_avx2(work + i));
 }
 
 }  // namespace

@@ -78,12 +78,21 @@ Result<JpegPicture> jpeg_decode(std::span<const std::uint8_t> file) {
             for (std::size_t bx = 0; bx < block_columns; ++bx) {
                 const std::size_t width = std::min<std::size_t>(8, std::size_t(columns) - bx * 8);
                 std::uint8_t* out = picture.pixels.data() + by * 8 * std::size_t(columns) + bx * 8;
-                for (std::size_t y = 0; y < height; ++y, out += columns) {
-                    if (slot[bx] < 0)
-                        std::memset(out, flat[bx], width);
-                    else
-                        std::memcpy(out, restored.data() + std::size_t(slot[bx]) * 64 + y * 8, width);
-                }
+                const std::uint8_t* in = slot[bx] < 0 ? nullptr : restored.data() + std::size_t(slot[bx]) * 64;
+                if (width == 8)  // the common case, in whole 8-byte rows
+                    for (std::size_t y = 0; y < height; ++y, out += columns) {
+                        if (in)
+                            std::memcpy(out, in + y * 8, 8);
+                        else
+                            std::memset(out, flat[bx], 8);
+                    }
+                else
+                    for (std::size_t y = 0; y < height; ++y, out += columns) {
+                        if (in)
+                            std::memcpy(out, in + y * 8, width);
+                        else
+                            std::memset(out, flat[bx], width);
+                    }
             }
         }
         if (!scan.finish()) return Failure{scan.error()};

@@ -23,7 +23,7 @@ struct HuffmanSpec {
 Result<void> check_huffman_counts(std::span<const std::uint8_t, 16> counts);
 
 struct HuffmanDecoder {
-    static constexpr int lookahead_bits = 9;
+    static constexpr int lookahead_bits = 10;
     // For each lookahead_bits-bit window: (code length << 8) | value, or 0
     // when no code of lookahead_bits bits or fewer begins it.
     std::array<std::uint16_t, 1 << lookahead_bits> fast{};

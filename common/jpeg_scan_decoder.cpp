@@ -11,6 +11,25 @@ inline std::int32_t extend(std::uint32_t bits, int size) {
     return v < (std::int32_t(1) << (size - 1)) ? v - (std::int32_t(1) << size) + 1 : v;
 }
 
+// For each window of W bits: the code it begins with (from the lookahead
+// table, whose windows are no wider) and, when the code's extra bits follow
+// it within the window, those bits.
+template <class Entry, class Make>
+void fill_windows(const HuffmanDecoder& table, std::array<Entry, 1 << JpegScanDecoder::window_bits>& windows, Make make) {
+    constexpr int W = JpegScanDecoder::window_bits, L = HuffmanDecoder::lookahead_bits;
+    static_assert(L <= W);
+    for (std::uint32_t window = 0; window < windows.size(); ++window) {
+        const std::uint16_t entry = table.fast[window >> (W - L)];
+        windows[window] = Entry{};
+        if (entry == 0) continue;
+        const int length = entry >> 8, symbol = entry & 0xFF;
+        windows[window] = make(symbol, length, [&](int size) {
+            // The `size` bits after the code, when the window holds them.
+            return length + size <= W ? int((window >> (W - length - size)) & ((1u << size) - 1)) : -1;
+        });
+    }
+}
+
 }  // namespace
 
 JpegScanDecoder::JpegScanDecoder(std::span<const std::uint8_t> file, const JpegHeaders& headers, std::size_t blocks)
@@ -19,7 +38,22 @@ JpegScanDecoder::JpegScanDecoder(std::span<const std::uint8_t> file, const JpegH
       dc_(build_huffman_decoder(headers.dc)),
       ac_(build_huffman_decoder(headers.ac)),
       blocks_(blocks),
-      restart_interval_(headers.restart_interval) {
+      restart_interval_(headers.restart_interval),
+      until_restart_(headers.restart_interval) {
+    fill_windows(dc_, dc_window_, [](int category, int length, auto extra) {
+        if (category == 0) return DcEntry{0, std::uint8_t(length)};
+        const int bits = category <= 11 ? extra(category) : -1;
+        if (bits < 0) return DcEntry{};
+        return DcEntry{std::int16_t(extend(std::uint32_t(bits), category)), std::uint8_t(length + category)};
+    });
+    fill_windows(ac_, ac_window_, [](int symbol, int length, auto extra) {
+        const int run = symbol >> 4, size = symbol & 15;
+        if (symbol == 0x00) return AcEntry{0, 0, std::uint8_t(length)};
+        if (symbol == 0xF0) return AcEntry{0, 16, std::uint8_t(length)};
+        const int bits = size >= 1 && size <= 10 ? extra(size) : -1;
+        if (bits < 0) return AcEntry{};
+        return AcEntry{std::int16_t(extend(std::uint32_t(bits), size)), std::uint8_t(run), std::uint8_t(length + size)};
+    });
     for (std::size_t k = 0; k < 64; ++k) quantiser_[k] = double(headers.quantiser[k]);
     const std::vector<int> zigzag = dct_zigzag(8);
     for (std::size_t k = 0; k < 64; ++k) natural_[k] = zigzag[k];
@@ -77,15 +111,26 @@ bool JpegScanDecoder::restart() {
 }
 
 bool JpegScanDecoder::next_block(double* coefficients, bool& has_ac) {
-    if (restart_interval_ != 0 && block_ != 0 && block_ % std::size_t(restart_interval_) == 0 && !restart()) return false;
+    if (restart_interval_ != 0) {
+        if (until_restart_ == 0) {
+            if (!restart()) return false;
+            until_restart_ = restart_interval_;
+        }
+        --until_restart_;
+    }
     if (reader_.buffered() < 32) reader_.fill();
-    const int category = decode(dc_);
-    if (category < 0) return fail_in_block("a code not in the DC Huffman table");
-    if (category > 11) return fail_in_block("a DC difference of category " + std::to_string(category) + " (at most 11)");
     std::int32_t difference = 0;
-    if (category != 0) {
-        difference = extend(reader_.peek(category), category);
-        reader_.skip(category);
+    if (const DcEntry e = dc_window_[reader_.peek(window_bits)]; e.bits != 0) {
+        reader_.skip(e.bits);
+        difference = e.difference;
+    } else {
+        const int category = decode(dc_);
+        if (category < 0) return fail_in_block("a code not in the DC Huffman table");
+        if (category > 11) return fail_in_block("a DC difference of category " + std::to_string(category) + " (at most 11)");
+        if (category != 0) {
+            difference = extend(reader_.peek(category), category);
+            reader_.skip(category);
+        }
     }
     // Wraps rather than overflows on a hostile file's endless differences.
     prediction_ = std::int32_t(std::uint32_t(prediction_) + std::uint32_t(difference));
@@ -93,6 +138,21 @@ bool JpegScanDecoder::next_block(double* coefficients, bool& has_ac) {
     has_ac = false;
     for (int k = 1; k < 64;) {
         if (reader_.buffered() < 32) reader_.fill();
+        const AcEntry e = ac_window_[reader_.peek(window_bits)];
+        if (e.bits != 0) {
+            reader_.skip(e.bits);
+            k += e.run;
+            if (e.value != 0) {
+                if (k > 63) return fail_in_block("a run of zeros past the block's end");
+                coefficients[natural_[std::size_t(k)]] = double(e.value) * quantiser_[std::size_t(k)];
+                has_ac = true;
+                ++k;
+                continue;
+            }
+            if (e.run == 0) break;  // EOB
+            if (k > 64) return fail_in_block("a run of zeros past the block's end");
+            continue;
+        }
         const int symbol = decode(ac_);
         if (symbol < 0) return fail_in_block("a code not in the AC Huffman table");
         const int run = symbol >> 4, size = symbol & 15;

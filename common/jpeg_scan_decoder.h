@@ -30,6 +30,20 @@ public:
 
     const std::string& error() const { return error_; }
 
+    // What the next `window_bits` bits begin with, where a whole code and its
+    // extra bits fit in them: the decoded value and the bits it takes (0 when
+    // they do not fit, or the symbol is one the slow path refuses).
+    static constexpr int window_bits = 10;
+    struct DcEntry {
+        std::int16_t difference;
+        std::uint8_t bits;
+    };
+    struct AcEntry {
+        std::int16_t value;  // 0 for EOB and ZRL
+        std::uint8_t run;    // zeros before the value; 16 for ZRL; 0 and value 0: EOB
+        std::uint8_t bits;
+    };
+
 private:
     int decode(const HuffmanDecoder& table);
     bool restart();
@@ -39,10 +53,13 @@ private:
     std::span<const std::uint8_t> file_;
     JpegBitReader reader_;
     HuffmanDecoder dc_, ac_;
+    std::array<DcEntry, 1 << window_bits> dc_window_{};
+    std::array<AcEntry, 1 << window_bits> ac_window_{};
     std::array<double, 64> quantiser_{};  // t' in zigzag order
     std::array<int, 64> natural_{};        // zigzag position -> row-major index
     std::size_t blocks_, block_ = 0;
     int restart_interval_;
+    int until_restart_;  // blocks left in this restart interval
     int restarts_ = 0;
     std::int32_t prediction_ = 0;
     std::string error_;

@@ -72,11 +72,18 @@ Picture read_pgm(const std::string& path) {
     return p;
 }
 
-Bytes cjpeg(const TempDir& dir, const Picture& p, const std::vector<std::string>& options) {
-    write_pgm(dir.file("in.pgm"), p);
-    std::vector<std::string> argv{CJPEG_PROGRAM, "-grayscale"};
+Bytes cjpeg(const TempDir& dir, const Picture& p, const std::vector<std::string>& options, bool grey = true) {
+    write_pgm(dir.file("in.pnm"), p);
+    if (!grey) {  // the same picture as RGB, so that cjpeg keeps three components
+        const std::string head = "P6\n" + std::to_string(p.columns) + " " + std::to_string(p.rows) + "\n255\n";
+        Bytes bytes(head.begin(), head.end());
+        for (std::uint8_t v : p.pixels) bytes.insert(bytes.end(), {v, std::uint8_t(255 - v), v});
+        write_bytes(dir.file("in.pnm"), bytes);
+    }
+    std::vector<std::string> argv{CJPEG_PROGRAM};
+    if (grey) argv.push_back("-grayscale");
     argv.insert(argv.end(), options.begin(), options.end());
-    argv.insert(argv.end(), {"-outfile", dir.file("out.jpg"), dir.file("in.pgm")});
+    argv.insert(argv.end(), {"-outfile", dir.file("out.jpg"), dir.file("in.pnm")});
     const ProcessResult r = run_process(argv);
     EXPECT_EQ(r.status, 0) << r.err;
     return read_bytes(dir.file("out.jpg"));
@@ -154,6 +161,27 @@ TEST(JpegDecodeOracle, ReadsWhatCjpegWritesWithinOneOfDjpeg) {
         const int worst = worst_difference(dir, file);
         EXPECT_GE(worst, 0);
         EXPECT_LE(worst, 1);
+    }
+}
+
+TEST(JpegDecodeOracle, RefusesCjpegFilesOfOtherKinds) {
+    SKIP_WITHOUT_LIBJPEG();
+    const TempDir dir;
+    const Picture picture = crop(test_image("lena200"), 40, 24);
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"progressive", cjpeg(dir, picture, {"-progressive"}), "a progressive JPEG (SOF2)"},
+        {"arithmetic", cjpeg(dir, picture, {"-arithmetic"}), "arithmetic-coded JPEG (SOF9)"},
+        {"colour", cjpeg(dir, picture, {}, false), "a JPEG of 3 components (a colour picture)"},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = jpeg_decode(c.bytes);
+        ASSERT_FALSE(decoded.ok()) << c.name;
+        EXPECT_NE(decoded.error().find(c.message), std::string::npos) << c.name << ": " << decoded.error();
     }
 }
 
@@ -259,6 +287,10 @@ TEST(JpegDecodeOracle, ReadsChangedCjpegFiles) {
     Bytes sof1 = file;
     for (const Segment& s : segments(sof1))
         if (s.marker == 0xC0) sof1[s.at + 1] = 0xC1;
+    // A lone component's sampling factors change nothing: its blocks are the MCUs.
+    Bytes sampled = file;
+    for (const Segment& s : segments(sampled))
+        if (s.marker == 0xC0) sampled[s.at + 4 + 7] = 0x22;
     // Fill bytes 0xFF before a marker are allowed anywhere one is.
     const Bytes filled = insert_before(file, 0xDA, {0xFF, 0xFF});
     struct Case {
@@ -270,6 +302,7 @@ TEST(JpegDecodeOracle, ReadsChangedCjpegFiles) {
         {"table ids other than 0", other_table_ids(file)},
         {"several tables per DQT and DHT", several_tables_per_segment(file)},
         {"SOF1", sof1},
+        {"sampling factors 2 x 2", sampled},
         {"fill bytes before SOS", filled},
     };
     const Picture reference = djpeg(dir, file);

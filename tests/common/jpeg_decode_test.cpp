@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "bad_jpeg_files.h"
 #include "block_dct.h"
 #include "coder_paths.h"
 #include "jpeg_huffman_decoder.h"
+#include "memory_seam.h"
 
 namespace {
 
@@ -46,6 +49,14 @@ TEST(JpegDecode, RefusesEveryBadFileWithItsMessage) {
     }
 }
 
+TEST(JpegDecode, SaysSoWhenMemoryRunsOut) {
+    set_memory_limit(1000);
+    const auto decoded = jpeg_decode(good_jpeg_file());
+    set_memory_limit(std::nullopt);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error(), "not enough memory for a picture of 16 x 8");
+}
+
 // Blocks with a DC coefficient alone skip the transform: each of their pixels
 // must be what the transform gives, on either path, for any F'00 a file can hold.
 TEST(JpegDecode, FlatBlocksAreWhatTheTransformGives) {
@@ -65,6 +76,40 @@ TEST(JpegDecode, FlatBlocksAreWhatTheTransformGives) {
             const double r = std::round(c00 * (c00 * dcs[b]) + 128.0);
             const auto expected = std::uint8_t(std::clamp(r, 0.0, 255.0));
             for (std::size_t i = 0; i < 64; ++i) ASSERT_EQ(pixels[b * 64 + i], expected) << "F'00 = " << dcs[b];
+        }
+    });
+}
+
+// The inverse leaves out zero rows and trailing zero columns of F', as a
+// decoder's blocks mostly have them: the bits must be those of the full sums.
+TEST(DctInverseBlocks, SparseBlocksGiveTheBitsOfTheFullSums) {
+    std::mt19937 random(20);
+    std::vector<double> blocks;
+    auto add_block = [&](auto fill) {
+        const std::size_t at = blocks.size();
+        blocks.insert(blocks.end(), 64, 0.0);
+        fill(blocks.data() + at);
+    };
+    add_block([](double*) {});
+    add_block([](double* b) { b[0] = -1000.0; });
+    add_block([](double* b) { b[63] = 500.0; });
+    add_block([](double* b) { b[8 * 3 + 5] = -0.0; b[8 * 7] = 37.0; });
+    add_block([](double* b) { for (int u = 0; u < 8; ++u) b[8 * 4 + u] = 9.0 * (u - 3); });
+    for (int i = 0; i < 2000; ++i)
+        add_block([&](double* b) {
+            // A corner of rows x columns with some coefficients set, the way quantisation leaves them.
+            const int rows = int(random() % 9), columns = int(random() % 9);
+            for (int v = 0; v < rows; ++v)
+                for (int u = 0; u < columns; ++u)
+                    if (random() % 3 == 0) b[v * 8 + u] = double(int(random() % 41) - 20) * double(1 + random() % 60);
+        });
+    on_both_paths([&] {
+        Bytes fast(blocks.size());
+        dct_inverse_blocks(8, blocks, fast);
+        Bytes one(64);
+        for (std::size_t b = 0; b < blocks.size() / 64; ++b) {
+            dct_inverse_block(8, std::span<const double>(blocks).subspan(b * 64, 64), one);
+            ASSERT_TRUE(std::equal(one.begin(), one.end(), fast.begin() + std::ptrdiff_t(b * 64))) << "block " << b;
         }
     });
 }
