@@ -36,7 +36,7 @@ Failure unsupported(const std::string& what) {
 
 struct Tables {
     std::array<std::optional<std::array<std::uint16_t, 64>>, 4> quantisers;
-    std::array<std::optional<HuffmanSpec>, 4> dc, ac;
+    std::array<std::optional<JpegHuffmanSpec>, 4> dc, ac;
 };
 
 struct Frame {
@@ -93,12 +93,12 @@ Result<void> read_dht(Segment& s, Tables& tables) {
         const int table_class = tc_th >> 4, id = tc_th & 15;
         if (table_class > 1) return Failure{"a DHT table has class " + std::to_string(table_class) + "; only 0 (DC) and 1 (AC) exist"};
         if (id > 3) return Failure{"a DHT table has id " + std::to_string(id) + "; ids are 0..3"};
-        HuffmanSpec spec;
-        for (auto& c : spec.counts)
+        JpegHuffmanSpec spec;
+        for (auto& c : spec.bits)
             if (!s.byte(c)) return s.too_short();
-        TRY(check_huffman_counts(spec.counts));
+        TRY(check_huffman_counts(spec.bits));
         std::size_t total = 0;
-        for (std::uint8_t c : spec.counts) total += c;
+        for (std::uint8_t c : spec.bits) total += c;
         spec.values.resize(total);
         for (auto& v : spec.values)
             if (!s.byte(v)) return s.too_short();

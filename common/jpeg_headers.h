@@ -18,7 +18,7 @@ struct JpegHeaders {
     int columns = 0, rows = 0;
     int restart_interval = 0;                   // blocks between restart markers; 0: none
     std::array<std::uint16_t, 64> quantiser{};  // the component's table, zigzag order
-    HuffmanSpec dc, ac;                         // the scan's tables
+    JpegHuffmanSpec dc, ac;                         // the scan's tables
     std::size_t coded_data = 0;                 // offset of the first byte after the SOS segment
 };
 

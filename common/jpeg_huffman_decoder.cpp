@@ -16,13 +16,13 @@ Result<void> check_huffman_counts(std::span<const std::uint8_t, 16> counts) {
     return {};
 }
 
-HuffmanDecoder build_huffman_decoder(const HuffmanSpec& spec) {
+HuffmanDecoder build_huffman_decoder(const JpegHuffmanSpec& spec) {
     HuffmanDecoder d;
     for (std::size_t i = 0; i < spec.values.size() && i < d.values.size(); ++i) d.values[i] = spec.values[i];
     std::int32_t code = 0;
     int index = 0;
     for (int length = 1; length <= 16; ++length) {
-        const int count = spec.counts[std::size_t(length - 1)];
+        const int count = spec.bits[std::size_t(length - 1)];
         d.value_offset[std::size_t(length)] = index - code;
         for (int i = 0; i < count; ++i, ++index, ++code)
             if (length <= HuffmanDecoder::lookahead_bits) {

@@ -10,12 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "jpeg_huffman.h"
 #include "result.h"
-
-struct HuffmanSpec {
-    std::array<std::uint8_t, 16> counts{};  // BITS: codes of length 1..16
-    std::vector<std::uint8_t> values;       // HUFFVAL, as many as the counts sum to
-};
 
 // Whether the counts give a code at all: at most 256 values, and no length
 // overflows the code space (the all-1-bits word of each length stays a
@@ -35,4 +31,4 @@ struct HuffmanDecoder {
 };
 
 // The tables of a spec whose counts pass check_huffman_counts.
-HuffmanDecoder build_huffman_decoder(const HuffmanSpec& spec);
+HuffmanDecoder build_huffman_decoder(const JpegHuffmanSpec& spec);
