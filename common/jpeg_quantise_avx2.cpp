@@ -4,20 +4,11 @@
 
 #include "jpeg_quantise.h"
 #include "jpeg_zigzag.h"
+#include "round_avx2.h"
 
 namespace jpeg_quantise_detail {
 
 namespace {
-
-// round(v), halves away from zero, as C's round: |v| - floor(|v|) is exact.
-__attribute__((target("avx2"))) inline __m256d round_away_avx2(__m256d v) {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d magnitude = _mm256_andnot_pd(sign, v);
-    const __m256d whole = _mm256_floor_pd(magnitude);
-    const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(magnitude, whole), _mm256_set1_pd(0.5), _CMP_GE_OQ);
-    const __m256d rounded = _mm256_add_pd(whole, _mm256_and_pd(up, _mm256_set1_pd(1.0)));
-    return _mm256_or_pd(rounded, _mm256_and_pd(sign, v));
-}
 
 // The zigzag order as byte shuffles of 16-bit values: each group of eight
 // zigzag positions is the OR of shuffles of the natural rows it draws from,

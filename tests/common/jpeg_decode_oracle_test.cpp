@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bad_jpeg_files.h"
 #include "jpeg_decode.h"
 #include "test_support.h"
 #include "tov_file.h"
@@ -204,17 +205,6 @@ std::vector<Segment> segments(const Bytes& f) {
     return s;
 }
 
-Bytes segment_bytes(std::uint8_t marker, const Bytes& content) {
-    const std::size_t length = content.size() + 2;
-    Bytes s(content.size() + 4);
-    s[0] = 0xFF;
-    s[1] = marker;
-    s[2] = std::uint8_t(length >> 8);
-    s[3] = std::uint8_t(length & 0xFF);
-    std::copy(content.begin(), content.end(), s.begin() + 4);
-    return s;
-}
-
 // A file with `inserted` placed before the segment of `marker`.
 Bytes insert_before(const Bytes& f, std::uint8_t marker, const Bytes& inserted) {
     for (const Segment& s : segments(f))
@@ -262,9 +252,9 @@ Bytes several_tables_per_segment(const Bytes& f) {
             Bytes more(content, end);
             more.resize(more.size() + 65, 200);  // an 8-bit table 1 that nothing uses
             more[more.size() - 65] = 0x01;
-            append(segment_bytes(0xDB, more));
+            append(jpeg_segment(0xDB, more));
         } else if (s.marker == 0xDA) {
-            append(segment_bytes(0xC4, tables));
+            append(jpeg_segment(0xC4, tables));
             out.insert(out.end(), begin, f.end());
         } else {
             out.insert(out.end(), begin, end);
@@ -279,9 +269,9 @@ TEST(JpegDecodeOracle, ReadsChangedCjpegFiles) {
     const Bytes file = cjpeg(dir, test_image("clown200"), {"-restart", "2B"});
     const auto original = jpeg_decode(file);
     ASSERT_TRUE(original.ok()) << original.error();
-    const Bytes app1 = segment_bytes(0xE1, {'E', 'x', 'i', 'f', 0, 0, 1, 2, 3});
-    const Bytes app14 = segment_bytes(0xEE, {'A', 'd', 'o', 'b', 'e'});
-    const Bytes com = segment_bytes(0xFE, {'a', ' ', 'c', 'o', 'm', 'm', 'e', 'n', 't', 0xFF});
+    const Bytes app1 = jpeg_segment(0xE1, {'E', 'x', 'i', 'f', 0, 0, 1, 2, 3});
+    const Bytes app14 = jpeg_segment(0xEE, {'A', 'd', 'o', 'b', 'e'});
+    const Bytes com = jpeg_segment(0xFE, {'a', ' ', 'c', 'o', 'm', 'm', 'e', 'n', 't', 0xFF});
     Bytes commented = insert_before(insert_before(file, 0xDA, com), 0xDB, app1);
     commented = insert_before(commented, 0xC0, app14);
     Bytes sof1 = file;

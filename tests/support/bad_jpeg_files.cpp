@@ -7,32 +7,22 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes segment(std::uint8_t marker, const Bytes& content) {
-    const std::size_t length = content.size() + 2;
-    Bytes s(content.size() + 4);
-    s[0] = 0xFF;
-    s[1] = marker;
-    s[2] = std::uint8_t(length >> 8);
-    s[3] = std::uint8_t(length & 0xFF);
-    std::copy(content.begin(), content.end(), s.begin() + 4);
-    return s;
-}
 
 // The parts of the good file, which the bad ones change one at a time.
 struct Parts {
-    Bytes app0 = segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
-    Bytes com = segment(0xFE, {'b', 'a', 'd', ' ', 'f', 'i', 'l', 'e', 's'});
-    Bytes dqt = segment(0xDB, [] {
+    Bytes app0 = jpeg_segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
+    Bytes com = jpeg_segment(0xFE, {'b', 'a', 'd', ' ', 'f', 'i', 'l', 'e', 's'});
+    Bytes dqt = jpeg_segment(0xDB, [] {
         Bytes c(65, 8);  // 8-bit table 0, every t' = 8
         c[0] = 0x00;
         return c;
     }());
-    Bytes sof = segment(0xC0, {8, 0, 8, 0, 16, 1, 1, 0x11, 0});  // 8 bits, 8 rows, 16 columns, component 1
+    Bytes sof = jpeg_segment(0xC0, {8, 0, 8, 0, 16, 1, 1, 0x11, 0});  // 8 bits, 8 rows, 16 columns, component 1
     // DC: 00 -> category 0, 01 -> category 1. AC: 00 -> EOB, 01 -> run 0 size 1.
-    Bytes dht_dc = segment(0xC4, {0x00, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
-    Bytes dht_ac = segment(0xC4, {0x10, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01});
-    Bytes dri = segment(0xDD, {0, 1});
-    Bytes sos = segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+    Bytes dht_dc = jpeg_segment(0xC4, {0x00, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    Bytes dht_ac = jpeg_segment(0xC4, {0x10, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01});
+    Bytes dri = jpeg_segment(0xDD, {0, 1});
+    Bytes sos = jpeg_segment(0xDA, {1, 1, 0x00, 0, 63, 0});
     // Block 1: DC 01 1 (+1), AC 01 1 (+1), EOB 00: 0110 1100.
     Bytes block1{0x6C};
     Bytes rst0{0xFF, 0xD0};
@@ -108,7 +98,7 @@ std::vector<BadJpeg> make_bad_files() {
     add("Huffman counts with an all-1 code", changed([](Parts& p) { p.dht_dc[5] = 1; p.dht_dc[6] = 2; }),
         "overflow the code space");
     add("Huffman table of 272 values", changed([](Parts& p) {
-            p.dht_ac = segment(0xC4, [] {
+            p.dht_ac = jpeg_segment(0xC4, [] {
                 Bytes c(1 + 16 + 272, 0);
                 c[0] = 0x10;
                 std::fill_n(c.begin() + 1, 16, 17);
@@ -117,7 +107,7 @@ std::vector<BadJpeg> make_bad_files() {
         }),
         "holds 272 values");
     add("Huffman table class 2", changed([](Parts& p) { p.dht_ac[4] = 0x20; }), "class 2");
-    add("DHT shorter than its counts", changed([](Parts& p) { p.dht_ac = segment(0xC4, {0x10, 0, 2, 0, 0}); }), "too short");
+    add("DHT shorter than its counts", changed([](Parts& p) { p.dht_ac = jpeg_segment(0xC4, {0x10, 0, 2, 0, 0}); }), "too short");
 
     // Length fields.
     add("COM length past the end", changed([](Parts& p) { p.com[2] = 0xFF; p.com[3] = 0xFF; }), "points past the end");
@@ -132,7 +122,7 @@ std::vector<BadJpeg> make_bad_files() {
     add("hierarchical (SOF5)", changed([](Parts& p) { p.sof[1] = 0xC5; }), "hierarchical");
     add("hierarchical (DHP)", changed([](Parts& p) { p.com[1] = 0xDE; }), "hierarchical");
     add("colour (3 components)",
-        changed([](Parts& p) { p.sof = segment(0xC0, {8, 0, 8, 0, 16, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1}); }),
+        changed([](Parts& p) { p.sof = jpeg_segment(0xC0, {8, 0, 8, 0, 16, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1}); }),
         "3 components");
     add("12-bit", changed([](Parts& p) { p.sof[4] = 12; }), "12-bit");
     add("zero rows", changed([](Parts& p) { p.sof[5] = 0; p.sof[6] = 0; }), "0 rows");
@@ -153,7 +143,7 @@ std::vector<BadJpeg> make_bad_files() {
     add("no frame header", changed([](Parts& p) { p.sof = {}; }), "before the frame header");
     add("scan Se 5", changed([](Parts& p) { p.sos[8] = 5; }), "a sequential scan has 0, 63, 0, 0");
     add("scan Ah Al 1", changed([](Parts& p) { p.sos[9] = 0x01; }), "a sequential scan has 0, 63, 0, 0");
-    add("scan of 2 components", changed([](Parts& p) { p.sos = segment(0xDA, {2, 1, 0x00, 2, 0x00, 0, 63, 0}); }),
+    add("scan of 2 components", changed([](Parts& p) { p.sos = jpeg_segment(0xDA, {2, 1, 0x00, 2, 0x00, 0, 63, 0}); }),
         "the scan holds 2 components");
     add("scan of another component", changed([](Parts& p) { p.sos[5] = 2; }), "the scan names component 2");
     add("DC table not defined", changed([](Parts& p) { p.sos[6] = 0x10; }), "DC Huffman table 1, which no DHT defines");
@@ -184,6 +174,17 @@ std::vector<BadJpeg> make_bad_files() {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> jpeg_segment(std::uint8_t marker, const std::vector<std::uint8_t>& content) {
+    const std::size_t length = content.size() + 2;
+    std::vector<std::uint8_t> s(content.size() + 4);
+    s[0] = 0xFF;
+    s[1] = marker;
+    s[2] = std::uint8_t(length >> 8);
+    s[3] = std::uint8_t(length & 0xFF);
+    std::copy(content.begin(), content.end(), s.begin() + 4);
+    return s;
+}
 
 Bytes good_jpeg_file() { return Parts{}.file(); }
 

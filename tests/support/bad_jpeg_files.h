@@ -17,6 +17,9 @@ struct BadJpeg {
     std::string message;               // a part of the decoder's failure text
 };
 
+// A marker segment: FF, the marker, the 16-bit length (content + 2), the content.
+std::vector<std::uint8_t> jpeg_segment(std::uint8_t marker, const std::vector<std::uint8_t>& content);
+
 // The good file the bad ones are made from; it decodes to 16 x 8 pixels.
 std::vector<std::uint8_t> good_jpeg_file();
 
