@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+
+#include "tov_file.h"
 
 extern char** environ;
 
@@ -46,6 +50,22 @@ std::vector<std::uint8_t> test_picture(int columns, int rows) {
             pixels[std::size_t(y) * columns + x] = std::uint8_t(std::clamp(smooth + double((noise >> 16) % 32) - 16, 0.0, 255.0));
         }
     return pixels;
+}
+
+std::vector<std::uint8_t> tiled_test_image(const std::string& path, int side) {
+    const auto loaded = load_tov_image(path);
+    if (!loaded) {
+        std::fprintf(stderr, "%s\n", loaded.error().c_str());
+        std::exit(1);
+    }
+    const int c = loaded->size.columns, r = loaded->size.rows;
+    std::vector<std::uint8_t> out(std::size_t(side) * std::size_t(side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int sx = x / c % 2 ? c - 1 - x % c : x % c, sy = y / r % 2 ? r - 1 - y % r : y % r;
+            out[std::size_t(y) * std::size_t(side) + std::size_t(x)] = loaded->pixels[std::size_t(sy) * std::size_t(c) + std::size_t(sx)];
+        }
+    return out;
 }
 
 namespace {

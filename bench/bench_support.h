@@ -30,3 +30,9 @@ void time_against(benchmark::State& state, const std::function<void()>& work, co
 
 // A deterministic grey test picture of columns x rows with some structure.
 std::vector<std::uint8_t> test_picture(int columns, int rows);
+
+// A real picture of side x side: the TOV image at `path` repeated across it,
+// every other copy mirrored so that the copies meet without an edge the
+// image itself lacks. Ends the program with the reason when the file cannot
+// be read.
+std::vector<std::uint8_t> tiled_test_image(const std::string& path, int side);

@@ -19,24 +19,6 @@ namespace {
 
 constexpr int side = 2048;
 
-// lena200 repeated across the picture, every other copy mirrored so that
-// the copies meet without an edge.
-std::vector<std::uint8_t> tiled_picture() {
-    auto image = load_tov_image(std::string(DATA_DIR) + "/lena200.TOV");
-    if (!image) {
-        std::fprintf(stderr, "%s\n", image.error().c_str());
-        std::exit(1);
-    }
-    const int c = image->size.columns, r = image->size.rows;
-    std::vector<std::uint8_t> picture(std::size_t(side) * side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const int ty = y / r % 2 ? r - 1 - y % r : y % r, tx = x / c % 2 ? c - 1 - x % c : x % c;
-            picture[std::size_t(y) * side + std::size_t(x)] = image->pixels[std::size_t(ty * c + tx)];
-        }
-    return picture;
-}
-
 std::vector<std::uint8_t> turbojpeg_file(const std::vector<std::uint8_t>& picture) {
     tjhandle handle = tjInitCompress();
     unsigned char* bytes = nullptr;
@@ -52,7 +34,7 @@ std::vector<std::uint8_t> turbojpeg_file(const std::vector<std::uint8_t>& pictur
 }
 
 void decode(benchmark::State& state) {
-    const std::vector<std::uint8_t> file = turbojpeg_file(tiled_picture());
+    const std::vector<std::uint8_t> file = turbojpeg_file(tiled_test_image(std::string(DATA_DIR) + "/lena200.TOV", side));
     std::vector<std::uint8_t> theirs(std::size_t(side) * side);
     tjhandle handle = tjInitDecompress();
     JpegPicture ours;

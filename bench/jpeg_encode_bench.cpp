@@ -21,25 +21,8 @@ namespace {
 
 constexpr int side = 2048;
 
-std::vector<std::uint8_t> tiled_picture(const std::string& path) {
-    const auto loaded = load_tov_image(path);
-    if (!loaded) {
-        std::fprintf(stderr, "%s\n", loaded.error().c_str());
-        std::exit(1);
-    }
-    const int c = loaded->size.columns, r = loaded->size.rows;
-    std::vector<std::uint8_t> out(std::size_t(side) * side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const int tx = x / c, ty = y / r;
-            const int sx = tx % 2 ? c - 1 - x % c : x % c, sy = ty % 2 ? r - 1 - y % r : y % r;
-            out[std::size_t(y) * side + std::size_t(x)] = loaded->pixels[std::size_t(sy) * std::size_t(c) + std::size_t(sx)];
-        }
-    return out;
-}
-
 void encode(benchmark::State& state) {
-    const std::vector<std::uint8_t> picture = tiled_picture(std::string(DATA_DIR) + "/lena200.TOV");
+    const std::vector<std::uint8_t> picture = tiled_test_image(std::string(DATA_DIR) + "/lena200.TOV", side);
     const JpegOptions options{75, false};
     tjhandle compressor = tjInitCompress();
     std::size_t ours_bytes = 0;
