@@ -9,6 +9,7 @@
 #include "block_dct_avx2.h"
 #include "cpu_features.h"
 #include "error_image.h"
+#include "image_metrics.h"
 
 namespace {
 
@@ -29,20 +30,9 @@ public:
 
     void add(int position, int q) { ++counts_[std::size_t(position) * width_ + std::size_t(q + reach_)]; }
 
-    // The entropy of one position's values, as the image metrics define it:
-    // the terms over the distinct values in ascending order, each subtracted
-    // from 0 (a single value gives 0, never -0).
+    // The entropy of one position's values, as the image metrics define it.
     double entropy(int position, std::size_t total) const {
-        if (total == 0) return 0.0;
-        double h = 0.0;
-        const double n = double(total);
-        const std::uint64_t* row = counts_.data() + std::size_t(position) * width_;
-        for (std::size_t i = 0; i < width_; ++i)
-            if (row[i] != 0) {
-                const double p = double(row[i]) / n;
-                h -= p * std::log2(p);
-            }
-        return h;
+        return entropy_of_counts(std::span(counts_).subspan(std::size_t(position) * width_, width_), total);
     }
 
 private:

@@ -29,16 +29,20 @@ Histogram histogram(std::span<const std::uint8_t> values) {
     return counts;
 }
 
-double entropy_bits(std::span<const std::uint8_t> values) {
-    if (values.empty()) return 0.0;
-    const Histogram counts = histogram(values);
+double entropy_of_counts(std::span<const std::uint64_t> counts, std::uint64_t total) {
+    if (total == 0) return 0.0;
     double bits = 0.0;
+    const double n = double(total);
     for (std::uint64_t count : counts)
         if (count) {
-            const double p = double(count) / double(values.size());
+            const double p = double(count) / n;
             bits -= p * std::log2(p);
         }
     return bits;
+}
+
+double entropy_bits(std::span<const std::uint8_t> values) {
+    return entropy_of_counts(histogram(values), values.size());
 }
 
 ImageStatistics image_statistics(std::span<const std::uint8_t> values) {

@@ -17,6 +17,12 @@ double psnr_db(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
 // The empirical entropy of the byte values, in bits per value.
 double entropy_bits(std::span<const std::uint8_t> values);
 
+// The entropy of `total` values given by how often each occurs, the counts
+// listed in ascending order of value (zero counts allowed):
+// H = - sum (n_v / n) log2(n_v / n), the terms in that order, each subtracted
+// from 0 (a single value gives 0, never -0); 0 when there are no values.
+double entropy_of_counts(std::span<const std::uint64_t> counts, std::uint64_t total);
+
 using Histogram = std::array<std::uint64_t, 256>;
 
 Histogram histogram(std::span<const std::uint8_t> values);

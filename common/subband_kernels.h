@@ -1,0 +1,46 @@
+// The subband coder's inner loops (subband_lifting.cpp, plain; their AVX2
+// twins in subband_avx2.cpp) and the lifting steps built on them.
+//
+// A lifting step reads two neighbours of each target sample and changes the
+// target; every target is done by the same operations, one flat loop over
+// t[j], a[j], b[j], where a and b are the neighbour rows lined up with the
+// targets. A "sample" is `lanes` values side by side: one value for a row's
+// transform, a strip of adjacent columns for a column's, so a column pass
+// reads whole cache lines. Each value takes the plain code's operations in
+// the same order (no fused multiply-add), so every path gives the same bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace subband_detail {
+
+struct Kernels {
+    // t[j] = t[j] + c (a[j] + b[j]), and t[j] - c (a[j] + b[j]).
+    void (*add_97)(double* t, const double* a, const double* b, std::size_t count, double c);
+    void (*subtract_97)(double* t, const double* a, const double* b, std::size_t count, double c);
+    // t[j] *= f.
+    void (*scale_97)(double* t, std::size_t count, double f);
+    // The 5/3 predict, t[j] -= (a[j] + b[j]) >> 1, and its undoing (+=).
+    void (*predict_53)(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, std::size_t count);
+    void (*unpredict_53)(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, std::size_t count);
+    // The 5/3 update, t[j] += (a[j] + b[j] + 2) >> 2, and its undoing (-=).
+    void (*update_53)(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, std::size_t count);
+    void (*unupdate_53)(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, std::size_t count);
+};
+
+extern const Kernels plain_kernels;
+extern const Kernels avx2_kernels;  // only where use_avx2() says so
+
+// The processor's fastest kernels.
+const Kernels& kernels();
+
+// One level of a signal of n >= 2 samples in split form: `split` holds the
+// ceil(n / 2) even samples, then the n / 2 odd ones, each `lanes` values.
+// Forward runs the lifting steps and the scaling on it; inverse undoes them.
+void forward_53(const Kernels& k, std::int32_t* split, int n, std::size_t lanes);
+void inverse_53(const Kernels& k, std::int32_t* split, int n, std::size_t lanes);
+void forward_97(const Kernels& k, double* split, int n, std::size_t lanes);
+void inverse_97(const Kernels& k, double* split, int n, std::size_t lanes);
+
+}  // namespace subband_detail
