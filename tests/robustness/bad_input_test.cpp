@@ -216,6 +216,8 @@ TEST(BadInput, EveryTovtoolSubcommand) {
         {"dct", "--block", "4", "--keep", "10", "--step", "8", "IN", "OUT", "OUT2", "OUT3"},
         {"jpeg", "--quality", "30", "--optimise", "IN", "OUT.jpg", "OUT2", "OUT3"},
         {"jpeg", "IN", "OUT.jpg"},
+        {"subband", "--filter", "97", "--levels", "3", "--step", "8", "--zero", "1", "IN", "OUT", "OUT2", "OUT3"},
+        {"subband", "--filter", "53", "--levels", "5", "--step", "1", "IN", "OUT"},
         {"spectrum", "IN", "OUT"},
         {"stats", "IN"},
         {"compare", "IN", std::string(DATA_DIR) + "/camm200.TOV"},
