@@ -222,6 +222,7 @@ TEST(BadInput, EveryTovtoolSubcommand) {
         {"stats", "IN"},
         {"compare", "IN", std::string(DATA_DIR) + "/camm200.TOV"},
         {"rd", "--technique", "pcm", "IN", "-o", "OUT.svg"},
+        {"rd", "--technique", "subband", "IN", "-o", "OUT.svg"},
         {"vectors", "--method", "n-step", "--range", "3", "--block", "16", "IN", "OUT"},
         {"motion", "--vectors", vectors, "--block", "8", "--frames", "3", "IN", "OUT", "OUT2", "OUT3"},
     };
