@@ -234,6 +234,30 @@ TEST(SubbandTool, CammanLosslessAndOnlyThePictureAskedFor) {
     }
 }
 
+// One column and one row: the recursion goes on with empty high bands, which
+// the table lists as 0 wide or 0 high.
+TEST(SubbandTool, ImagesOnePixelWideOrHighListTheirEmptyBands) {
+    TempDir dir;
+    const std::pair<int, int> sizes[] = {{1, 9}, {11, 1}};
+    for (const auto& [columns, rows] : sizes) {
+        const Bytes pixels = noise_bytes(std::size_t(columns * rows), 5);
+        write_bytes(dir.file("in.TOV"), tov_bytes(columns, rows, pixels));
+        const SubbandParameters parameters{SubbandFilter::irreversible_97, 5, 2, 1};
+        std::vector<std::string> arguments = {"subband"};
+        for (const std::string& word : options_of(parameters)) arguments.push_back(word);
+        arguments.insert(arguments.end(), {dir.file("in.TOV"), dir.file("d.TOV")});
+        auto result = tovtool(arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        auto expected = subband_code(pixels, columns, rows, parameters);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(load_tov_image(dir.file("d.TOV"))->pixels, expected->decoded) << columns << " x " << rows;
+        expect_bands_of(result.out, *expected, parameters.zeroed);
+        const auto empty = std::count_if(expected->band_figures.begin(), expected->band_figures.end(),
+                                         [](const SubbandBand& band) { return band.columns * band.rows == 0; });
+        EXPECT_GE(empty, 10) << "every level's HH and one more of its bands at least";
+    }
+}
+
 TEST(SubbandTool, MissingInputFailsWithItsName) {
     TempDir dir;
     auto result = tovtool({"subband", "--filter", "53", "--levels", "2", "--step", "2", dir.file("missing.TOV"),
