@@ -160,34 +160,57 @@ void quantise_row(const Kernels&, const std::int32_t* c, int count, int, int shi
 }
 
 // How often each q occurs, over a range of values that widens as needed.
+// Four tables, taken in turn, so that a run of equal values does not wait on
+// its own last increment; the counts are added up for the entropy.
 class ValueCounts {
 public:
+    static constexpr std::size_t ways = 4;
+
     void clear() {
         low_ = 0;
-        counts_.assign(1, 0);
+        width_ = 1;
+        counts_.assign(ways, 0);
     }
-    void add(std::int64_t q) {
-        if (q < low_ || q >= low_ + std::int64_t(counts_.size())) widen(q);
-        ++counts_[std::size_t(q - low_)];
+    void add_row(const std::int32_t* q, int count) {
+        if (count == 0) return;
+        std::int32_t low = q[0], high = q[0];
+        for (int x = 1; x < count; ++x) {
+            low = std::min(low, q[x]);
+            high = std::max(high, q[x]);
+        }
+        if (low < low_ || high >= low_ + std::int64_t(width_)) widen(low, high);
+        std::uint64_t* tables[ways];
+        for (std::size_t w = 0; w < ways; ++w) tables[w] = counts_.data() + w * width_ - low_;
+        int x = 0;
+        for (; x + int(ways) <= count; x += int(ways))
+            for (std::size_t w = 0; w < ways; ++w) ++tables[w][q[x + int(w)]];
+        for (; x < count; ++x) ++tables[0][q[x]];
     }
-    double entropy(std::uint64_t total) const { return entropy_of_counts(counts_, total); }
+    double entropy(std::uint64_t total) const {
+        std::vector<std::uint64_t> sums(width_, 0);
+        for (std::size_t w = 0; w < ways; ++w)
+            for (std::size_t i = 0; i < width_; ++i) sums[i] += counts_[w * width_ + i];
+        return entropy_of_counts(sums, total);
+    }
 
 private:
-    void widen(std::int64_t q) {
-        const std::int64_t high = std::max(q, low_ + std::int64_t(counts_.size()) - 1), low = std::min(q, low_);
-        std::vector<std::uint64_t> wider(std::size_t(high - low + 1), 0);
-        std::copy(counts_.begin(), counts_.end(), wider.begin() + (low_ - low));
+    void widen(std::int64_t low, std::int64_t high) {
+        low = std::min(low, low_);
+        high = std::max(high, low_ + std::int64_t(width_) - 1);
+        const std::size_t width = std::size_t(high - low + 1);
+        std::vector<std::uint64_t> wider(ways * width, 0);
+        for (std::size_t w = 0; w < ways; ++w)
+            std::copy_n(counts_.begin() + std::ptrdiff_t(w * width_), width_,
+                        wider.begin() + std::ptrdiff_t(w * width + std::size_t(low_ - low)));
         counts_ = std::move(wider);
         low_ = low;
+        width_ = width;
     }
     std::int64_t low_ = 0;
-    std::vector<std::uint64_t> counts_{0};
+    std::size_t width_ = 1;
+    std::vector<std::uint64_t> counts_ = std::vector<std::uint64_t>(ways, 0);
 };
 
-// Quantises one band in place (c becomes q step), draws it into the band
-// picture and returns its sum of c² before quantising; the band's entropy
-// goes into its figures. The picture's c' is a whole number (q times a whole
-// step), so its rounding is exact already.
 // sum + c[0]² + c[1]² + ..., in that order (kept out of line, where the
 // sum stays in a register).
 [[gnu::noinline]] double add_squares(double sum, const double* c, int count) {
@@ -218,9 +241,9 @@ double quantise_band(const Kernels& k, T* values, std::size_t stride, SubbandBan
             std::fill(q.begin(), q.end(), 0);
         else
             quantise_row(k, c, band.columns, step, shift, q.data());
+        counts.add_row(q.data(), band.columns);
         std::uint8_t* shade = picture + at;
         for (int x = 0; x < band.columns; ++x) {
-            counts.add(q[std::size_t(x)]);
             const std::int32_t restored = q[std::size_t(x)] * step;
             c[x] = T(restored);
             shade[x] = std::uint8_t(std::clamp(gain * restored + 128, 0, 255));
