@@ -78,16 +78,21 @@ std::string dct_coder_check(const BenchReports& reports) {
 }
 
 const char* const subband_97_reason =
-    "The 9/7 bank is defined on doubles: the coefficient plane is 8 bytes a pixel where memcpy moves 1, and each "
-    "level's row and column passes read and write it once each way, forward and inverse, with the quantiser's pass "
-    "between (about 12 plane passes for five levels, some 400 MB of traffic against memcpy's 8 MB). Each band's "
-    "energy is a sum in a fixed order, one dependent addition a coefficient. The columns are lifted 32 at a time "
-    "in strips that stay in the second-level cache, so they cost no more than the rows.";
+    "The 9/7 bank is defined on doubles, so the coefficient plane is 8 bytes a pixel where memcpy moves 1, and the "
+    "coder passes over it about a dozen times (the rows and the columns of five levels each way, the quantiser "
+    "between, the conversions in and out): some 400 MB of traffic against memcpy's 8 MB. Even with everything in "
+    "the caches (256², see the check) a pixel costs several nanoseconds: the lifting steps, the quantiser, the "
+    "band counts, the band picture, the error image and each band's energy, a sum in a fixed order (one dependent "
+    "addition a coefficient). The columns are lifted 32 at a time in strips that stay in the second-level cache. "
+    "The goal would take the passes fused into one line-by-line pipeline, which this coder does not do.";
 
 const char* const subband_53_reason =
-    "The 5/3 coefficients are int32, 4 bytes a pixel where memcpy moves 1, and the five levels' row and column "
-    "passes, forward and inverse, and the quantiser's pass read and write that plane about 12 times. The columns "
-    "are lifted 32 at a time in strips that stay in the second-level cache.";
+    "The 5/3 coefficients are int32, 4 bytes a pixel where memcpy moves 1, and the coder passes over that plane "
+    "about a dozen times (the rows and the columns of five levels each way, the quantiser between, the conversions "
+    "in and out). Even with everything in the caches (256², see the check) a pixel costs several nanoseconds of "
+    "lifting, quantising, counting and drawing the three pictures. The columns are lifted 32 at a time in strips "
+    "that stay in the second-level cache. The goal would take the passes fused into one line-by-line pipeline, "
+    "which this coder does not do.";
 
 std::string subband_check(const BenchReports& reports) {
     const auto per_pixel = [&](const char* benchmark, int side) {

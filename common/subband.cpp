@@ -19,9 +19,11 @@ using namespace subband_detail;
 
 namespace {
 
-// Adjacent columns lifted together: whole cache lines per row of a strip,
-// and a strip of a tall image still fits the second-level cache.
-constexpr std::size_t strip_width = 32;
+// Adjacent columns lifted together, 256 bytes of each row: whole cache lines
+// per row of a strip, and a strip of a tall image still fits the
+// second-level cache (32 doubles or 64 int32; measured best of 8 to 64).
+template <class T>
+constexpr std::size_t strip_width = 256 / sizeof(T);
 
 template <class T>
 using Transform = void (*)(const Kernels&, T*, int, std::size_t);
@@ -68,8 +70,8 @@ void inverse_rows(const Kernels& k, Plane<T> p, int w, int h, Transform<T> inver
 template <class T>
 void forward_columns(const Kernels& k, Plane<T> p, int w, int h, Transform<T> forward) {
     if (h < 2) return;
-    for (int x0 = 0; x0 < w; x0 += int(strip_width)) {
-        const std::size_t lanes = std::min(strip_width, std::size_t(w - x0)), bytes = lanes * sizeof(T);
+    for (int x0 = 0; x0 < w; x0 += int(strip_width<T>)) {
+        const std::size_t lanes = std::min(strip_width<T>, std::size_t(w - x0)), bytes = lanes * sizeof(T);
         for (int r = 0; r < h; ++r)
             std::memcpy(p.work.data() + split_place(r, h) * lanes, p.values + std::size_t(r) * p.stride + std::size_t(x0), bytes);
         forward(k, p.work.data(), h, lanes);
@@ -81,8 +83,8 @@ void forward_columns(const Kernels& k, Plane<T> p, int w, int h, Transform<T> fo
 template <class T>
 void inverse_columns(const Kernels& k, Plane<T> p, int w, int h, Transform<T> inverse) {
     if (h < 2) return;
-    for (int x0 = 0; x0 < w; x0 += int(strip_width)) {
-        const std::size_t lanes = std::min(strip_width, std::size_t(w - x0)), bytes = lanes * sizeof(T);
+    for (int x0 = 0; x0 < w; x0 += int(strip_width<T>)) {
+        const std::size_t lanes = std::min(strip_width<T>, std::size_t(w - x0)), bytes = lanes * sizeof(T);
         for (int r = 0; r < h; ++r)
             std::memcpy(p.work.data() + std::size_t(r) * lanes, p.values + std::size_t(r) * p.stride + std::size_t(x0), bytes);
         inverse(k, p.work.data(), h, lanes);
@@ -109,7 +111,7 @@ std::vector<Size> level_sizes(int columns, int rows, int levels) {
 template <class T>
 void analyse(T* values, int columns, int rows, int levels, Transform<T> forward) {
     const Kernels& k = kernels();
-    std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width));
+    std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width<T>));
     const Plane<T> p{values, std::size_t(columns), work};
     for (const Size s : level_sizes(columns, rows, levels)) {
         forward_rows(k, p, s.w, s.h, forward);
@@ -120,7 +122,7 @@ void analyse(T* values, int columns, int rows, int levels, Transform<T> forward)
 template <class T>
 void synthesise(T* values, int columns, int rows, int levels, Transform<T> inverse) {
     const Kernels& k = kernels();
-    std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width));
+    std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width<T>));
     const Plane<T> p{values, std::size_t(columns), work};
     const std::vector<Size> sizes = level_sizes(columns, rows, levels);
     for (auto s = sizes.rbegin(); s != sizes.rend(); ++s) {
