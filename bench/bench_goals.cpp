@@ -77,6 +77,33 @@ std::string dct_coder_check(const BenchReports& reports) {
            format_number((*fftw_forward + *fftw_inverse) / *memcpy_ms, 1) + " memcpy times together.";
 }
 
+const char* const subband_97_reason =
+    "The 9/7 bank is defined on doubles, so the coefficient plane is 8 bytes a pixel where memcpy moves 1, and the "
+    "coder passes over it about a dozen times (the rows and the columns of five levels each way, the quantiser "
+    "between, the conversions in and out): some 400 MB of traffic against memcpy's 8 MB. Even with everything in "
+    "the caches (256², see the check) a pixel costs several nanoseconds: the lifting steps, the quantiser, the "
+    "band counts, the band picture, the error image and each band's energy, a sum in a fixed order (one dependent "
+    "addition a coefficient). The columns are lifted 32 at a time in strips that stay in the second-level cache. "
+    "The goal would take the passes fused into one line-by-line pipeline, which this coder does not do.";
+
+const char* const subband_53_reason =
+    "The 5/3 coefficients are int32, 4 bytes a pixel where memcpy moves 1, and the coder passes over that plane "
+    "about a dozen times (the rows and the columns of five levels each way, the quantiser between, the conversions "
+    "in and out). Even with everything in the caches (256², see the check) a pixel costs several nanoseconds of "
+    "lifting, quantising, counting and drawing the three pictures. The columns are lifted 32 at a time in strips "
+    "that stay in the second-level cache. The goal would take the passes fused into one line-by-line pipeline, "
+    "which this coder does not do.";
+
+std::string subband_check(const BenchReports& reports) {
+    const auto per_pixel = [&](const char* benchmark, int side) {
+        const auto t = reports.counter("scaling_bench", std::string(benchmark) + "/" + std::to_string(side), "work_ms");
+        return t ? format_number(*t * 1e6 / (double(side) * side), 1) + " ns" : std::string("n/a");
+    };
+    return "On this run 9/7 took " + per_pixel("subband_97", 256) + " a pixel at 256² (in the caches) and " +
+           per_pixel("subband_97", 2048) + " at 2048²; 5/3 " + per_pixel("subband_53", 256) + " and " +
+           per_pixel("subband_53", 2048) + " (scaling_bench).";
+}
+
 const Definition definitions[] = {
     {.measure = "PCM quantise b=3 / memcpy", .size = "2048²", .program = "pcm_bench", .benchmark = "pcm/quantise_b3",
      .goal = "≤ 2×", .limit = 2},
@@ -119,6 +146,10 @@ const Definition definitions[] = {
      .benchmark = "forward", .yardstick = "fftw_ms", .goal = "≤ 2×", .limit = 2},
     {.measure = "Block DCT inverse 8 × 8 / FFTW REDFT01 MEASURE", .size = "2048²", .program = "dct_bench",
      .benchmark = "inverse", .yardstick = "fftw_ms", .goal = "≤ 2×", .limit = 2},
+    {.measure = "Subband 9/7 L=5 step 8 / memcpy", .size = "2048²", .program = "subband_bench", .benchmark = "coder_97",
+     .goal = "≤ 15×", .limit = 15, .reason = subband_97_reason, .check = subband_check},
+    {.measure = "Subband 5/3 L=5 step 8 / memcpy", .size = "2048²", .program = "subband_bench", .benchmark = "coder_53",
+     .goal = "≤ 8×", .limit = 8, .reason = subband_53_reason, .check = subband_check},
     {.measure = "JPEG encode Q 75 / libjpeg-turbo tjCompress2", .size = "2048²", .program = "jpeg_encode_bench",
      .benchmark = "encode", .yardstick = "turbojpeg_ms", .goal = "≤ 2×", .limit = 2},
     {.measure = "JPEG decode Q 75 / libjpeg-turbo tjDecompress2", .size = "2048²", .program = "jpeg_decode_bench",

@@ -22,6 +22,8 @@ const Coder coders[] = {
     {"Spectrum N × N", "spectrum", 9, true},             // the image and two float planes
     {"Motion step, blocks 8", "motion_step", 6},         // two frames in, four images out
     {"Block DCT N=8 K=64 step 16", "block_dct", 4},      // the image in, three pictures out
+    {"Subband 9/7 L=5 step 8", "subband_97", 12},        // and a plane of doubles
+    {"Subband 5/3 L=5 step 8", "subband_53", 8},         // and a plane of int32
     {"memcpy of the image (yardstick)", "copy_image", 2, false, "", true},
 };
 

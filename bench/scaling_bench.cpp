@@ -20,6 +20,7 @@
 #include "motion_step.h"
 #include "pcm_code.h"
 #include "spectrum.h"
+#include "subband.h"
 #include "subsample.h"
 
 namespace {
@@ -106,6 +107,20 @@ void block_dct(benchmark::State& state) {
         false);
 }
 
+void subband(benchmark::State& state, SubbandFilter filter) {
+    const int side = int(state.range(0));
+    time_coder(
+        state,
+        [&](std::vector<std::uint8_t>& image) {
+            auto results = subband_code(image, side, side, {filter, 5, 8, 0});
+            benchmark::DoNotOptimize(results);
+        },
+        false);
+}
+
+void subband_97(benchmark::State& state) { subband(state, SubbandFilter::irreversible_97); }
+void subband_53(benchmark::State& state) { subband(state, SubbandFilter::integer_53); }
+
 // Two frames of a picture sliding by (1, 1), and a vector file of one step
 // with 8 x 8 blocks and vectors within -8..8 that vary from block to block.
 struct MotionInput {
@@ -175,5 +190,7 @@ BENCHMARK(subsample)->Apply(sides);
 BENCHMARK(spectrum)->Apply(sides);
 BENCHMARK(motion_step)->Apply(sides);
 BENCHMARK(block_dct)->Apply(sides);
+BENCHMARK(subband_97)->Apply(sides);
+BENCHMARK(subband_53)->Apply(sides);
 BENCHMARK(copy_image)->Apply(sides);
 BENCHMARK_MAIN();

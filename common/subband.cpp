@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -16,9 +19,11 @@ using namespace subband_detail;
 
 namespace {
 
-// Adjacent columns lifted together: whole cache lines per row of a strip,
-// and a strip of a tall image still fits the second-level cache.
-constexpr std::size_t strip_width = 32;
+// Adjacent columns lifted together, 256 bytes of each row: whole cache lines
+// per row of a strip, and a strip of a tall image still fits the
+// second-level cache (32 doubles or 64 int32; measured best of 8 to 64).
+template <class T>
+constexpr std::size_t strip_width = 256 / sizeof(T);
 
 template <class T>
 using Transform = void (*)(const Kernels&, T*, int, std::size_t);
@@ -41,7 +46,9 @@ void forward_rows(const Kernels& k, Plane<T> p, int w, int h, Transform<T> forwa
     if (w < 2) return;
     for (int y = 0; y < h; ++y) {
         T* row = p.values + std::size_t(y) * p.stride;
-        for (int x = 0; x < w; ++x) p.work[split_place(x, w)] = row[x];
+        T* odd = p.work.data() + (w + 1) / 2;
+        for (int i = 0; 2 * i < w; ++i) p.work[std::size_t(i)] = row[2 * i];
+        for (int i = 0; 2 * i + 1 < w; ++i) odd[i] = row[2 * i + 1];
         forward(k, p.work.data(), w, 1);
         std::memcpy(row, p.work.data(), std::size_t(w) * sizeof(T));
     }
@@ -53,7 +60,9 @@ void inverse_rows(const Kernels& k, Plane<T> p, int w, int h, Transform<T> inver
     for (int y = 0; y < h; ++y) {
         T* row = p.values + std::size_t(y) * p.stride;
         inverse(k, row, w, 1);
-        for (int x = 0; x < w; ++x) p.work[std::size_t(x)] = row[split_place(x, w)];
+        const T* odd = row + (w + 1) / 2;
+        for (int i = 0; 2 * i < w; ++i) p.work[std::size_t(2 * i)] = row[i];
+        for (int i = 0; 2 * i + 1 < w; ++i) p.work[std::size_t(2 * i + 1)] = odd[i];
         std::memcpy(row, p.work.data(), std::size_t(w) * sizeof(T));
     }
 }
@@ -61,8 +70,8 @@ void inverse_rows(const Kernels& k, Plane<T> p, int w, int h, Transform<T> inver
 template <class T>
 void forward_columns(const Kernels& k, Plane<T> p, int w, int h, Transform<T> forward) {
     if (h < 2) return;
-    for (int x0 = 0; x0 < w; x0 += int(strip_width)) {
-        const std::size_t lanes = std::min(strip_width, std::size_t(w - x0)), bytes = lanes * sizeof(T);
+    for (int x0 = 0; x0 < w; x0 += int(strip_width<T>)) {
+        const std::size_t lanes = std::min(strip_width<T>, std::size_t(w - x0)), bytes = lanes * sizeof(T);
         for (int r = 0; r < h; ++r)
             std::memcpy(p.work.data() + split_place(r, h) * lanes, p.values + std::size_t(r) * p.stride + std::size_t(x0), bytes);
         forward(k, p.work.data(), h, lanes);
@@ -74,8 +83,8 @@ void forward_columns(const Kernels& k, Plane<T> p, int w, int h, Transform<T> fo
 template <class T>
 void inverse_columns(const Kernels& k, Plane<T> p, int w, int h, Transform<T> inverse) {
     if (h < 2) return;
-    for (int x0 = 0; x0 < w; x0 += int(strip_width)) {
-        const std::size_t lanes = std::min(strip_width, std::size_t(w - x0)), bytes = lanes * sizeof(T);
+    for (int x0 = 0; x0 < w; x0 += int(strip_width<T>)) {
+        const std::size_t lanes = std::min(strip_width<T>, std::size_t(w - x0)), bytes = lanes * sizeof(T);
         for (int r = 0; r < h; ++r)
             std::memcpy(p.work.data() + std::size_t(r) * lanes, p.values + std::size_t(r) * p.stride + std::size_t(x0), bytes);
         inverse(k, p.work.data(), h, lanes);
@@ -102,7 +111,7 @@ std::vector<Size> level_sizes(int columns, int rows, int levels) {
 template <class T>
 void analyse(T* values, int columns, int rows, int levels, Transform<T> forward) {
     const Kernels& k = kernels();
-    std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width));
+    std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width<T>));
     const Plane<T> p{values, std::size_t(columns), work};
     for (const Size s : level_sizes(columns, rows, levels)) {
         forward_rows(k, p, s.w, s.h, forward);
@@ -113,7 +122,7 @@ void analyse(T* values, int columns, int rows, int levels, Transform<T> forward)
 template <class T>
 void synthesise(T* values, int columns, int rows, int levels, Transform<T> inverse) {
     const Kernels& k = kernels();
-    std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width));
+    std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width<T>));
     const Plane<T> p{values, std::size_t(columns), work};
     const std::vector<Size> sizes = level_sizes(columns, rows, levels);
     for (auto s = sizes.rbegin(); s != sizes.rend(); ++s) {
@@ -138,60 +147,154 @@ std::vector<SubbandBand> band_places(int columns, int rows, int levels) {
     return bands;
 }
 
-std::uint8_t clamp8_rounded(double v) { return std::uint8_t(std::clamp(std::round(v), 0.0, 255.0)); }
+// One row of a band: q = round(c / step), halves away from zero. For the
+// integer coefficients c / step is exact and the rounding can be done in
+// integers: the step is a power of two.
+void quantise_row(const Kernels& k, const double* c, int count, int step, int, std::int32_t* q) {
+    k.quantise_97(c, std::size_t(count), 1.0 / double(step), q);
+}
+void quantise_row(const Kernels&, const std::int32_t* c, int count, int, int shift, std::int32_t* q) {
+    const std::int32_t half = (1 << shift) >> 1;
+    for (int x = 0; x < count; ++x) {
+        const std::int32_t magnitude = (std::abs(c[x]) + half) >> shift;
+        q[x] = c[x] < 0 ? -magnitude : magnitude;
+    }
+}
 
-// Quantises one band in place (c becomes q step), draws it into the band
-// picture and returns its sum of c² before quantising; the band's entropy
-// goes into its figures.
+// How often each q occurs, over a range of values that widens as needed.
+// Four tables, taken in turn, so that a run of equal values does not wait on
+// its own last increment; the counts are added up for the entropy.
+class ValueCounts {
+public:
+    static constexpr std::size_t ways = 4;
+
+    void clear() {
+        low_ = 0;
+        width_ = 1;
+        counts_.assign(ways, 0);
+    }
+    void add_row(const std::int32_t* q, int count) {
+        if (count == 0) return;
+        std::int32_t low = q[0], high = q[0];
+        for (int x = 1; x < count; ++x) {
+            low = std::min(low, q[x]);
+            high = std::max(high, q[x]);
+        }
+        if (low < low_ || high >= low_ + std::int64_t(width_)) widen(low, high);
+        std::uint64_t* tables[ways];
+        for (std::size_t w = 0; w < ways; ++w) tables[w] = counts_.data() + w * width_ - low_;
+        int x = 0;
+        for (; x + int(ways) <= count; x += int(ways))
+            for (std::size_t w = 0; w < ways; ++w) ++tables[w][q[x + int(w)]];
+        for (; x < count; ++x) ++tables[0][q[x]];
+    }
+    double entropy(std::uint64_t total) const {
+        std::vector<std::uint64_t> sums(width_, 0);
+        for (std::size_t w = 0; w < ways; ++w)
+            for (std::size_t i = 0; i < width_; ++i) sums[i] += counts_[w * width_ + i];
+        return entropy_of_counts(sums, total);
+    }
+
+private:
+    void widen(std::int64_t low, std::int64_t high) {
+        low = std::min(low, low_);
+        high = std::max(high, low_ + std::int64_t(width_) - 1);
+        const std::size_t width = std::size_t(high - low + 1);
+        std::vector<std::uint64_t> wider(ways * width, 0);
+        for (std::size_t w = 0; w < ways; ++w)
+            std::copy_n(counts_.begin() + std::ptrdiff_t(w * width_), width_,
+                        wider.begin() + std::ptrdiff_t(w * width + std::size_t(low_ - low)));
+        counts_ = std::move(wider);
+        low_ = low;
+        width_ = width;
+    }
+    std::int64_t low_ = 0;
+    std::size_t width_ = 1;
+    std::vector<std::uint64_t> counts_ = std::vector<std::uint64_t>(ways, 0);
+};
+
+// sum + c[0]² + c[1]² + ..., in that order (kept out of line, where the
+// sum stays in a register).
+[[gnu::noinline]] double add_squares(double sum, const double* c, int count) {
+    for (int x = 0; x < count; ++x) sum += c[x] * c[x];
+    return sum;
+}
+
+// The integer coefficients' squares, summed exactly.
+std::int64_t add_squares(std::int64_t sum, const std::int32_t* c, int count) {
+    for (int x = 0; x < count; ++x) sum += std::int64_t(c[x]) * c[x];
+    return sum;
+}
+
 template <class T>
-double quantise_band(T* values, std::size_t stride, SubbandBand& band, int step, bool zeroed,
-                     std::uint8_t* picture, std::vector<std::uint64_t>& counts) {
-    const double gain = band.orientation == SubbandOrientation::LL ? 1.0 : 4.0;
-    const double delta = double(step);
-    double energy = 0.0;
-    long long low = 0, high = 0;
+double quantise_band(const Kernels& k, T* values, std::size_t stride, SubbandBand& band, int step, bool zeroed,
+                     std::uint8_t* picture, ValueCounts& counts, std::vector<std::int32_t>& q) {
+    const std::int32_t gain = band.orientation == SubbandOrientation::LL ? 1 : 4;
+    int shift = 0;
+    while ((1 << shift) < step) ++shift;
+    std::conditional_t<std::is_integral_v<T>, std::int64_t, double> energy = 0;
+    counts.clear();
+    q.resize(std::size_t(band.columns));
     for (int y = 0; y < band.rows; ++y) {
         const std::size_t at = std::size_t(band.y + y) * stride + std::size_t(band.x);
         T* c = values + at;
+        energy = add_squares(energy, c, band.columns);
+        if (zeroed)
+            std::fill(q.begin(), q.end(), 0);
+        else
+            quantise_row(k, c, band.columns, step, shift, q.data());
+        counts.add_row(q.data(), band.columns);
         std::uint8_t* shade = picture + at;
         for (int x = 0; x < band.columns; ++x) {
-            const double v = double(c[x]);
-            energy += v * v;
-            const double q = zeroed ? 0.0 : std::round(v / delta);
-            const T restored = T(q) * T(step);
-            c[x] = restored;
-            shade[x] = clamp8_rounded(gain * double(restored) + 128.0);
-            low = std::min(low, (long long)q);
-            high = std::max(high, (long long)q);
+            const std::int32_t restored = q[std::size_t(x)] * step;
+            c[x] = T(restored);
+            shade[x] = std::uint8_t(std::clamp(gain * restored + 128, 0, 255));
         }
     }
-    band.entropy = 0.0;
-    if (zeroed || band.columns == 0 || band.rows == 0) return energy;
-    counts.assign(std::size_t(high - low + 1), 0);
-    for (int y = 0; y < band.rows; ++y) {
-        const T* c = values + std::size_t(band.y + y) * stride + std::size_t(band.x);
-        for (int x = 0; x < band.columns; ++x) ++counts[std::size_t((long long)(c[x] / T(step)) - low)];
-    }
-    band.entropy = entropy_of_counts(counts, std::uint64_t(band.columns) * std::uint64_t(band.rows));
-    return energy;
+    band.entropy = zeroed ? 0.0 : counts.entropy(std::uint64_t(band.columns) * std::uint64_t(band.rows));
+    return double(energy);
 }
+
+// The coefficient plane: uninitialised (every value is written first), and
+// on 2 MiB pages where the system offers them, since a large plane's first
+// touch otherwise costs a page fault every 4 KiB.
+template <class T>
+class CoefficientPlane {
+public:
+    explicit CoefficientPlane(std::size_t count) {
+        const std::size_t page = std::size_t(2) << 20, bytes = (count * sizeof(T) + page - 1) / page * page;
+        data_ = static_cast<T*>(std::aligned_alloc(page, bytes));
+        if (data_ == nullptr) throw std::bad_alloc();
+        madvise(data_, bytes, MADV_HUGEPAGE);  // only advice: without it the plane is the same, in small pages
+    }
+    ~CoefficientPlane() { std::free(data_); }
+    CoefficientPlane(const CoefficientPlane&) = delete;
+    CoefficientPlane& operator=(const CoefficientPlane&) = delete;
+    T* data() { return data_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+
+private:
+    T* data_ = nullptr;
+};
 
 template <class T>
 void code_plane(std::span<const std::uint8_t> image, int columns, int rows, const SubbandParameters& p,
                 Transform<T> forward, Transform<T> inverse, SubbandResults& results) {
-    std::vector<T> values(image.size());
+    CoefficientPlane<T> values(image.size());
     for (std::size_t i = 0; i < image.size(); ++i) values[i] = T(int(image[i]) - 128);
     analyse(values.data(), columns, rows, p.levels, forward);
 
     results.bands.resize(image.size());
     results.band_figures = band_places(columns, rows, p.levels);
     std::vector<double> energies;
-    std::vector<std::uint64_t> counts;
+    ValueCounts counts;
+    std::vector<std::int32_t> q;
+    const Kernels& k = kernels();
     double total = 0.0, bits = 0.0;
     for (SubbandBand& band : results.band_figures) {
         const bool zeroed = band.orientation != SubbandOrientation::LL && band.level <= p.zeroed;
-        energies.push_back(quantise_band(values.data(), std::size_t(columns), band, p.step, zeroed,
-                                         results.bands.data(), counts));
+        energies.push_back(quantise_band(k, values.data(), std::size_t(columns), band, p.step, zeroed,
+                                         results.bands.data(), counts, q));
         total += energies.back();
         bits += double(band.columns) * double(band.rows) * band.entropy;
     }
@@ -201,11 +304,10 @@ void code_plane(std::span<const std::uint8_t> image, int columns, int rows, cons
 
     synthesise(values.data(), columns, rows, p.levels, inverse);
     results.decoded.resize(image.size());
-    for (std::size_t i = 0; i < image.size(); ++i) {
-        if constexpr (std::is_integral_v<T>)
-            results.decoded[i] = std::uint8_t(std::clamp(values[i] + 128, 0, 255));
-        else
-            results.decoded[i] = clamp8_rounded(values[i] + 128.0);
+    if constexpr (std::is_integral_v<T>) {
+        for (std::size_t i = 0; i < image.size(); ++i) results.decoded[i] = std::uint8_t(std::clamp(values[i] + 128, 0, 255));
+    } else {
+        k.decode_97(values.data(), image.size(), results.decoded.data());
     }
 }
 

@@ -32,10 +32,11 @@
 // - Rate: the sum over the 3L + 1 bands, from level 1 (HL, LH, HH) to level
 //   L, then LL, of the band's samples times the entropy of its q, / (C R);
 //   zeroed bands count 0.
-// - Energy: a band's sum of c^2 (before quantising, zeroed bands too) over
-//   its rows top to bottom, each left to right; the total is the sum of the
-//   bands' sums in the rate's order, and a band's share its sum / the total
-//   (0 for every band when the total is 0).
+// - Energy: a band's sum of c^2 (before quantising, zeroed bands too); 9/7
+//   in doubles over its rows top to bottom, each left to right, 5/3 exactly
+//   in integers, then as a double. The total is the sum of the bands' sums
+//   in the rate's order, and a band's share its sum / the total (0 for every
+//   band when the total is 0).
 // - Band picture: the restored coefficients in place, the low band as
 //   clamp8(round(c' + 128)), the detail bands as clamp8(round(4 c' + 128)).
 // - Error image: clamp8(5 (decoded - input) + 128).

@@ -3,6 +3,7 @@
 // fused; an arithmetic shift), and the tail the plain loop itself.
 #include <immintrin.h>
 
+#include "round_avx2.h"
 #include "subband_kernels.h"
 
 namespace subband_detail {
@@ -78,8 +79,36 @@ __attribute__((target("avx2"))) void unupdate_53(std::int32_t* t, const std::int
     plain_kernels.unupdate_53(t + j, a + j, b + j, count - j);
 }
 
+__attribute__((target("avx2"))) void quantise_97(const double* c, std::size_t count, double reciprocal,
+                                                 std::int32_t* q) {
+    const __m256d r = _mm256_set1_pd(reciprocal);
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m256d rounded = round_away_avx2(_mm256_mul_pd(_mm256_loadu_pd(c + j), r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + j), _mm256_cvttpd_epi32(rounded));
+    }
+    plain_kernels.quantise_97(c + j, count - j, reciprocal, q + j);
+}
+
+// Four pixels: rounded, clamped in double, then narrowed to int32.
+__attribute__((target("avx2"))) inline __m128i four_pixels(const double* at) {
+    const __m256d v = round_away_avx2(_mm256_add_pd(_mm256_loadu_pd(at), _mm256_set1_pd(128.0)));
+    return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(255.0)));
+}
+
+// Eight pixels at a time.
+__attribute__((target("avx2"))) void decode_97(const double* c, std::size_t count, std::uint8_t* pixels) {
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m128i words = _mm_packs_epi32(four_pixels(c + j), four_pixels(c + j + 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + j), _mm_packus_epi16(words, words));
+    }
+    plain_kernels.decode_97(c + j, count - j, pixels + j);
+}
+
 }  // namespace
 
-const Kernels avx2_kernels{add_97, subtract_97, scale_97, predict_53, unpredict_53, update_53, unupdate_53};
+const Kernels avx2_kernels{add_97,    subtract_97, scale_97,    predict_53, unpredict_53,
+                           update_53, unupdate_53, quantise_97, decode_97};
 
 }  // namespace subband_detail

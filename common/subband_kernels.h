@@ -10,6 +10,7 @@
 // the same order (no fused multiply-add), so every path gives the same bits.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,7 +28,23 @@ struct Kernels {
     // The 5/3 update, t[j] += (a[j] + b[j] + 2) >> 2, and its undoing (-=).
     void (*update_53)(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, std::size_t count);
     void (*unupdate_53)(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, std::size_t count);
+    // The 9/7 quantiser, q[j] = round(c[j] / step), as c[j] times the
+    // reciprocal of the step: a power of two, so both are exact and equal.
+    void (*quantise_97)(const double* c, std::size_t count, double reciprocal, std::int32_t* q);
+    // The 9/7 output pixels, clamp8(round(c[j] + 128)).
+    void (*decode_97)(const double* c, std::size_t count, std::uint8_t* pixels);
 };
+
+// round(v), halves away from zero, as C's round, for |v| < 2^62 (the
+// coefficients of bytes stay far below): the truncation and v minus it are
+// exact; the sign is v's, so that -0.3 gives -0 as round does. Inlined and
+// without branches, where the library's round is a call on the x86-64
+// baseline.
+inline double round_away(double v) {
+    const double whole = double(std::int64_t(v)), fraction = v - whole;
+    const double up = fraction >= 0.5 ? 1.0 : 0.0, down = fraction <= -0.5 ? 1.0 : 0.0;
+    return std::copysign((whole + up) - down, v);
+}
 
 extern const Kernels plain_kernels;
 extern const Kernels avx2_kernels;  // only where use_avx2() says so

@@ -44,6 +44,13 @@ void unupdate_53(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, 
     for (std::size_t j = 0; j < count; ++j) t[j] -= (a[j] + b[j] + 2) >> 2;
 }
 
+void quantise_97(const double* c, std::size_t count, double reciprocal, std::int32_t* q) {
+    for (std::size_t j = 0; j < count; ++j) q[j] = std::int32_t(round_away(c[j] * reciprocal));
+}
+void decode_97(const double* c, std::size_t count, std::uint8_t* pixels) {
+    for (std::size_t j = 0; j < count; ++j) pixels[j] = std::uint8_t(std::clamp(round_away(c[j] + 128.0), 0.0, 255.0));
+}
+
 // One step on every odd sample: `step(target, left, right, values)`.
 template <class T, class Step>
 void on_odd(T* split, int n, std::size_t lanes, const Step& step) {
@@ -74,7 +81,8 @@ void on_even(T* split, int n, std::size_t lanes, const Step& step) {
 
 }  // namespace
 
-const Kernels plain_kernels{add_97, subtract_97, scale_97, predict_53, unpredict_53, update_53, unupdate_53};
+const Kernels plain_kernels{add_97,    subtract_97, scale_97,    predict_53, unpredict_53,
+                            update_53, unupdate_53, quantise_97, decode_97};
 
 const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
 
