@@ -216,10 +216,13 @@ TEST(BadInput, EveryTovtoolSubcommand) {
         {"dct", "--block", "4", "--keep", "10", "--step", "8", "IN", "OUT", "OUT2", "OUT3"},
         {"jpeg", "--quality", "30", "--optimise", "IN", "OUT.jpg", "OUT2", "OUT3"},
         {"jpeg", "IN", "OUT.jpg"},
+        {"subband", "--filter", "97", "--levels", "3", "--step", "8", "--zero", "1", "IN", "OUT", "OUT2", "OUT3"},
+        {"subband", "--filter", "53", "--levels", "5", "--step", "1", "IN", "OUT"},
         {"spectrum", "IN", "OUT"},
         {"stats", "IN"},
         {"compare", "IN", std::string(DATA_DIR) + "/camm200.TOV"},
         {"rd", "--technique", "pcm", "IN", "-o", "OUT.svg"},
+        {"rd", "--technique", "subband", "IN", "-o", "OUT.svg"},
         {"vectors", "--method", "n-step", "--range", "3", "--block", "16", "IN", "OUT"},
         {"motion", "--vectors", vectors, "--block", "8", "--frames", "3", "IN", "OUT", "OUT2", "OUT3"},
     };

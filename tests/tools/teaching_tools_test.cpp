@@ -16,6 +16,7 @@
 #include "dpcm_code.h"
 #include "image_metrics.h"
 #include "jpeg_code.h"
+#include "subband.h"
 #include "subsample.h"
 #include "test_support.h"
 #include "tov_file.h"
@@ -451,6 +452,56 @@ TEST(Rd, JpegCurvesOverTheQualitiesWithBothKindsOfTables) {
                             [](const std::string& t) { return contains(t, "Baseline JPEG of camm200"); }));
 }
 
+// Both filter banks at three levels over the steps; 5/3 at step 1 gives the
+// image back (PSNR inf in the table, no point in the plot).
+TEST(Rd, SubbandCurvesForBothFilterBanks) {
+    TempDir dir;
+    auto result = tovtool({"rd", "--technique", "subband", camm200(), "-o", dir.file("subband.svg")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = parse_csv(read_text(dir.file("subband.csv")), "setting,step,bits_per_pixel,mse,psnr_db");
+    ASSERT_EQ(rows.size(), 14u);
+    auto original = load_tov_image(camm200());
+    ASSERT_TRUE(original);
+    const std::vector<std::string> labels = {"5/3 (integer) at 3 levels", "9/7 at 3 levels"};
+    for (const std::string& label : labels) {
+        const auto curve = rows_of(rows, label);
+        ASSERT_EQ(curve.size(), 7u) << label;
+        for (std::size_t k = 0; k < curve.size(); ++k) {
+            EXPECT_EQ(curve[k].parameter, 1 << k) << label;
+            if (k > 0) {
+                EXPECT_LT(curve[k].bits_per_pixel, curve[k - 1].bits_per_pixel) << "a coarser step, fewer bits";
+                EXPECT_GT(curve[k].mse, curve[k - 1].mse) << label << " step " << curve[k].parameter;
+            }
+        }
+    }
+    EXPECT_EQ(rows_of(rows, labels[0]).at(0).mse, 0.0);
+    EXPECT_TRUE(std::isinf(rows_of(rows, labels[0]).at(0).psnr));
+    // Points coded here directly: both filter banks at step 8, 9/7 at step 64.
+    const std::pair<SubbandParameters, CsvRow> points[] = {
+        {{SubbandFilter::integer_53, 3, 8, 0}, rows_of(rows, labels[0]).at(3)},
+        {{SubbandFilter::irreversible_97, 3, 8, 0}, rows_of(rows, labels[1]).at(3)},
+        {{SubbandFilter::irreversible_97, 3, 64, 0}, rows_of(rows, labels[1]).at(6)}};
+    for (const auto& [parameters, row] : points) {
+        auto coded = subband_code(original->pixels, 200, 200, parameters);
+        ASSERT_TRUE(coded);
+        EXPECT_EQ(row.parameter, parameters.step);
+        EXPECT_NEAR(row.bits_per_pixel, coded->bits_per_pixel, 1e-6 * coded->bits_per_pixel) << parameters.step;
+        const double mse = mean_squared_error(original->pixels, coded->decoded);
+        EXPECT_NEAR(row.mse, mse, 6e-5) << parameters.step;
+        EXPECT_NEAR(row.psnr, psnr_of(mse), 6e-5) << parameters.step;
+    }
+    const SvgFigure figure = parse_svg(dir.file("subband.svg"));
+    ASSERT_EQ(figure.curves.size(), 2u);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(figure.curves[i].label, labels[i]);
+        EXPECT_EQ(std::count(figure.texts.begin(), figure.texts.end(), labels[i]), 1) << labels[i];
+    }
+    EXPECT_EQ(figure.curves[0].points.size(), 6u) << "the lossless point is not drawn";
+    EXPECT_EQ(figure.curves[1].points.size(), 7u);
+    EXPECT_TRUE(std::any_of(figure.texts.begin(), figure.texts.end(),
+                            [](const std::string& t) { return contains(t, "Subband coding of camm200"); }));
+}
+
 // A table that does not fit (each file may hold 200 bytes here) is removed
 // again, and the plot is not written.
 TEST(Rd, AFailedWriteLeavesNoHalfWrittenTable) {
@@ -467,7 +518,7 @@ TEST(Rd, RefusesWrongCommandLines) {
     TempDir dir;
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"rd", camm200()}, "--technique is needed"},
-        {{"rd", "--technique", "wavelet", camm200()}, "--technique must be pcm, dpcm, subsample, dct or jpeg"},
+        {{"rd", "--technique", "wavelet", camm200()}, "--technique must be pcm, dpcm, subsample, dct, jpeg or subband"},
         {{"rd", "--technique", "pcm", camm200(), "-o", dir.file("x.png")}, "-o must name a .svg file"},
         {{"rd", "--technique", "pcm", camm200(), "-o"}, "-o needs a value"},
         {{"rd", "--technique", "pcm", "--table", "lena200", camm200()}, "--table belongs to --technique dpcm"},

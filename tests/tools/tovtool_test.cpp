@@ -319,7 +319,8 @@ TEST(Tovtool, SpectrumCentredAndUncentred) {
 TEST(Tovtool, EverySubcommandHasHelp) {
     auto overview = tovtool({"--help"});
     ASSERT_EQ(overview.status, 0);
-    for (const char* name : {"info", "import", "export", "pcm", "dpcm", "dct", "jpeg", "subsample", "taps", "spectrum"}) {
+    for (const char* name :
+         {"info", "import", "export", "pcm", "dpcm", "dct", "jpeg", "subband", "subsample", "taps", "spectrum"}) {
         EXPECT_NE(overview.out.find(std::string("  ") + name + " "), std::string::npos) << name;
         auto help = tovtool({name, "--help"});
         EXPECT_EQ(help.status, 0) << name;
@@ -351,6 +352,7 @@ TEST(Tovtool, AFailedWriteLeavesNoHalfWrittenPicture) {
         {"pcm", "--bits", "3"},
         {"dpcm", "--bits", "3", "--model", "2"},
         {"dct", "--block", "8", "--keep", "10", "--step", "4"},
+        {"subband", "--filter", "97", "--levels", "3", "--step", "8"},
     };
     for (const auto& command : commands) {
         TempDir dir;

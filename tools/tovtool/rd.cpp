@@ -12,6 +12,7 @@
 #include "image_metrics.h"
 #include "jpeg_code.h"
 #include "pcm_code.h"
+#include "subband.h"
 #include "subcommands.h"
 #include "subsample.h"
 #include "svg_plot.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-enum class Technique { pcm, dpcm, subsample, dct, jpeg };
+enum class Technique { pcm, dpcm, subsample, dct, jpeg, subband };
 
 struct RdPoint {
     int parameter = 0;  // bits, the subsampling factor, the quantiser step or the quality
@@ -121,10 +122,31 @@ Result<std::vector<RdCurve>> jpeg_curves(const TovImage& image) {
     return curves;
 }
 
+// Both filter banks at three levels, nothing zeroed, so that only the step
+// sets the rate; 5/3 at step 1 is lossless (PSNR inf, left off the plot).
+constexpr int subband_rd_levels = 3;
+
+Result<std::vector<RdCurve>> subband_curves(const TovImage& image) {
+    std::vector<RdCurve> curves;
+    for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97}) {
+        RdCurve curve{std::string(filter == SubbandFilter::integer_53 ? "5/3 (integer)" : "9/7") + " at " +
+                          std::to_string(subband_rd_levels) + " levels",
+                      {}};
+        for (int step = 1; step <= 64; step *= 2) {
+            SubbandResults coded = TRY(
+                subband_code(image.pixels, image.size.columns, image.size.rows, {filter, subband_rd_levels, step, 0}));
+            curve.points.push_back({step, coded.bits_per_pixel, compare_images(image.pixels, coded.decoded)});
+        }
+        curves.push_back(std::move(curve));
+    }
+    return curves;
+}
+
 const char* parameter_column(Technique technique) {
     switch (technique) {
         case Technique::subsample: return "factor";
-        case Technique::dct: return "step";
+        case Technique::dct:
+        case Technique::subband: return "step";
         case Technique::jpeg: return "quality";
         case Technique::pcm:
         case Technique::dpcm: break;
@@ -169,6 +191,11 @@ Plot plot_of(Technique technique, const std::string& image_name, const std::vect
         case Technique::jpeg:
             plot.title = "Baseline JPEG of " + image_name + ", qualities 5, 10 .. 100";
             plot.x = {"bits per pixel (the JFIF file's size in bits / pixels)", AxisScale::linear};
+            break;
+        case Technique::subband:
+            plot.title = "Subband coding of " + image_name + ", " + std::to_string(subband_rd_levels) +
+                         " levels, steps 1, 2, 4 .. 64";
+            plot.x = {"bits per pixel (each band's samples times the entropy of its indices)", AxisScale::linear};
             break;
     }
     for (const RdCurve& curve : curves) {
@@ -234,7 +261,7 @@ Result<void> find_table_row(RdLine& line, const Arguments&) {
 
 constexpr Choice<Technique> techniques[] = {
     {"pcm", Technique::pcm}, {"dpcm", Technique::dpcm}, {"subsample", Technique::subsample}, {"dct", Technique::dct},
-    {"jpeg", Technique::jpeg}};
+    {"jpeg", Technique::jpeg}, {"subband", Technique::subband}};
 
 const CommandLine<RdLine> rd_line{"rd", &RdLine::files, {
     option<RdLine>("output", OptionKind::value, nullptr),  // read by take_outputs
@@ -256,6 +283,7 @@ int run_rd(const RdLine& line) {
         case Technique::dpcm: coded = dpcm_curves(*image, line.table_row); break;
         case Technique::dct: coded = dct_curves(*image); break;
         case Technique::jpeg: coded = jpeg_curves(*image); break;
+        case Technique::subband: coded = subband_curves(*image); break;
     }
     if (!coded) return report_failure("rd", coded.error());
     const std::vector<RdCurve>& curves = *coded;
@@ -281,7 +309,7 @@ int run_rd(const RdLine& line) {
 
 const Subcommand rd_subcommand{
     "rd",
-    "rd --technique pcm|dpcm|subsample|dct|jpeg [--table NAME] [-o OUT.svg|OUT.csv] IMAGE.TOV",
+    "rd --technique pcm|dpcm|subsample|dct|jpeg|subband [--table NAME] [-o OUT.svg|OUT.csv] IMAGE.TOV",
     "code an image over a coder's parameter range; plot PSNR against bits per pixel",
     "--technique T  pcm: 1..7 bits, without dither and with a dither of 1 step;\n"
     "               dpcm: models 0..3, each at 1..6 bits (2^b levels);\n"
@@ -290,7 +318,9 @@ const Subcommand rd_subcommand{
     "               dct: blocks of 4 x 4, 8 x 8 and 16 x 16, all coefficients\n"
     "               kept, each at the steps 1, 2, 4 .. 128;\n"
     "               jpeg: qualities 5, 10 .. 100, with the standard Huffman\n"
-    "               tables and with optimised ones\n"
+    "               tables and with optimised ones;\n"
+    "               subband: the 5/3 and the 9/7 filter banks at 3 levels,\n"
+    "               nothing zeroed, each at the steps 1, 2, 4 .. 64\n"
     "--table N      dpcm only: whose coefficients to use, as in 'tovtool dpcm'\n"
     "               (default: the image's base name)\n"
     "-o F, --output F  X.svg: the plot, and the table in X.csv beside it;\n"
@@ -300,7 +330,9 @@ const Subcommand rd_subcommand{
     "empirical entropy of the quantiser indices for DPCM; 8 / c^2 for subsampling\n"
     "by c (one 8-bit sample per c x c block), drawn on a log2 axis; for the DCT\n"
     "the entropies of the kept coefficients' indices, as 'tovtool dct' prints; for\n"
-    "JPEG the file's size in bits / pixels, as 'tovtool jpeg' prints.\n"
+    "JPEG the file's size in bits / pixels, as 'tovtool jpeg' prints; for subband\n"
+    "coding each band's samples times the entropy of its indices, per pixel, as\n"
+    "'tovtool subband' prints (5/3 at step 1 is lossless: PSNR inf, not drawn).\n"
     "CSV columns: setting, bits (or factor, step, quality), bits_per_pixel, mse, psnr_db ('inf'\n"
     "for a result equal to the image).",
     rd_line.options(),

@@ -13,6 +13,7 @@ std::span<const Subcommand> subcommands() {
         dpcm_subcommand,
         dct_subcommand,
         jpeg_subcommand,
+        subband_subcommand,
         subsample_subcommand,
         taps_subcommand,
         spectrum_subcommand,

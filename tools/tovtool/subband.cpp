@@ -1,0 +1,125 @@
+// tovtool subband: the subband demo's coder from a shell, with the MSE and
+// PSNR of the decoded image, the rate and a table of the bands' figures.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "image_metrics.h"
+#include "subband.h"
+#include "subcommands.h"
+#include "tool_pipeline.h"
+#include "tool_support.h"
+#include "tov_file.h"
+
+namespace {
+
+struct SubbandLine {
+    std::vector<std::string> files;  // IN.TOV, DECODED.TOV [BANDS.TOV [ERROR.TOV]]
+    SubbandFilter filter = SubbandFilter::irreversible_97;
+    int levels = 3, step = 8, zeroed = 0;
+
+    SubbandParameters parameters() const { return {filter, levels, step, zeroed}; }
+};
+
+constexpr Choice<SubbandFilter> filter_choices[] = {{"53", SubbandFilter::integer_53},
+                                                    {"97", SubbandFilter::irreversible_97}};
+constexpr Choice<int> step_choices[] = {{"1", 1},   {"2", 2},   {"4", 4},  {"8", 8},
+                                        {"16", 16}, {"32", 32}, {"64", 64}};
+
+// --zero's range follows --levels, so it is read once the level count is
+// known: 0 when absent.
+Result<void> read_zero(SubbandLine& line, const Arguments& words) {
+    line.zeroed = 0;
+    if (!words.has("zero")) return {};
+    auto zero = parse_integer("zero", *words.value("zero"), 0, line.levels);
+    if (!zero) return Failure{zero.error() + " (0..L for --levels " + std::to_string(line.levels) + ")"};
+    line.zeroed = int(*zero);
+    return {};
+}
+
+const CommandLine<SubbandLine> subband_line{"subband", &SubbandLine::files, {
+    count_files<SubbandLine>(2, 4, "expected IN.TOV and DECODED.TOV, then BANDS.TOV and ERROR.TOV if wanted"),
+    choice_option("filter", &SubbandLine::filter, filter_choices, "--filter is needed: 53 or 97"),
+    integer_option("levels", &SubbandLine::levels, 1, 5, "--levels is needed: 1..5"),
+    choice_option("step", &SubbandLine::step, step_choices, "--step is needed: 1, 2, 4, 8, 16, 32 or 64"),
+    option<SubbandLine>("zero", OptionKind::value, nullptr),  // read by read_zero
+    check_line<SubbandLine>(read_zero),
+}};
+
+const char* orientation_name(SubbandOrientation orientation) {
+    switch (orientation) {
+        case SubbandOrientation::HL: return "HL";
+        case SubbandOrientation::LH: return "LH";
+        case SubbandOrientation::HH: return "HH";
+        case SubbandOrientation::LL: break;
+    }
+    return "LL";
+}
+
+// One row per band in the rate's order; the zeroed ones are marked.
+void print_bands(const std::vector<SubbandBand>& bands, int zeroed) {
+    std::printf("Bands (in the rate's order):\n");
+    std::printf("level  band  columns x rows  entropy (bits)  energy (%%)\n");
+    for (const SubbandBand& band : bands) {
+        const bool zero = band.orientation != SubbandOrientation::LL && band.level <= zeroed;
+        std::printf("%5d  %-4s  %7d x %-4d  %14.4f  %10.4f%s\n", band.level, orientation_name(band.orientation),
+                    band.columns, band.rows, band.entropy, 100.0 * band.energy_share, zero ? "  zeroed" : "");
+    }
+}
+
+int run_subband(const SubbandLine& line) {
+    std::vector<std::uint8_t> original;
+    double bits_per_pixel = 0.0;
+    std::vector<SubbandBand> bands;
+    const std::span<const std::string> outputs = std::span(line.files).subspan(1);
+    auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
+        SubbandResults results =
+            TRY(subband_code(image.pixels, image.size.columns, image.size.rows, line.parameters()));
+        original = std::move(image.pixels);
+        bits_per_pixel = results.bits_per_pixel;
+        bands = std::move(results.band_figures);
+        CodedImages images =
+            coded_images(std::move(results.decoded), std::move(results.bands), std::move(results.error));
+        images.resize(outputs.size());  // only the pictures asked for
+        return images;
+    });
+    if (!coded) return report_failure("subband", coded.error());
+    std::printf("MSE: %.4f\n", mean_squared_error(original, coded->images[0]));
+    print_psnr(original, coded->images[0]);
+    std::printf("Rate: %.4f bits/pixel (each band's samples times the entropy of its quantiser indices)\n",
+                bits_per_pixel);
+    print_bands(bands, line.zeroed);
+    return 0;
+}
+
+}  // namespace
+
+const Subcommand subband_subcommand{
+    "subband",
+    "subband --filter 53|97 --levels L --step S [--zero Z] IN.TOV DECODED.TOV [BANDS.TOV [ERROR.TOV]]",
+    "code an image in wavelet subbands as the subband demo does; print the figures of each band",
+    "--filter F  the filter bank of JPEG 2000: 53, the reversible integer 5/3, or\n"
+    "            97, the irreversible 9/7 (on doubles)\n"
+    "--levels L  the levels of the dyadic decomposition: 1..5; each splits the\n"
+    "            top-left (low) region of the one before into four bands\n"
+    "--step S    the quantiser step: 1, 2, 4, 8, 16, 32 or 64; a coefficient c\n"
+    "            becomes round(c / S), restored as that times S\n"
+    "--zero Z    the finest levels set to zero: 0..L (default 0); level 1 is\n"
+    "            the finest, and at Z = L only the low band is left\n"
+    "The input less 128 is transformed row by row, then column by column, at\n"
+    "each level, with whole-sample symmetric extension at the edges: any size\n"
+    "works, odd ones too. With 53, step 1 and no zeroed levels the decoded image\n"
+    "equals the input. Writes the decoded image, then if named the band picture\n"
+    "(the restored coefficients in place: the low band as c + 128, the detail\n"
+    "bands as 4 c + 128, clamped to 0..255) and the error image (5 (decoded -\n"
+    "input) + 128, clamped to 0..255); all carry the input's header. Prints\n"
+    "'MSE: m' (four decimals) and 'PSNR: X dB' (or 'PSNR: inf') of the decoded\n"
+    "image against the input, 'Rate: r bits/pixel' (over the 3 L + 1 bands, each\n"
+    "band's samples times the entropy of its quantiser indices, per image pixel;\n"
+    "zeroed bands count 0), and a table of the bands in that order (level 1 HL,\n"
+    "LH, HH, ..., level L, then LL): each one's size, the entropy of its indices\n"
+    "and its share of the coefficients' energy (the sum of c^2, before\n"
+    "quantising) in percent.",
+    subband_line.options(),
+    read_then_run<subband_line, run_subband>,
+};
