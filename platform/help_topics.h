@@ -9,8 +9,9 @@ inline constexpr int help_dpcm = 530;       // Differential PCM (DPCM)
 inline constexpr int help_motion = 531;     // Motion compensation
 inline constexpr int help_dct = 532;        // DCT coding
 inline constexpr int help_jpeg = 533;       // Baseline JPEG
+inline constexpr int help_subband = 534;    // Subband coding
 inline constexpr int help_viewer = 544;     // The image viewer Tov_View
 
 // Every topic, in the order of their numbers.
 inline constexpr int help_topics[] = {help_setup, help_subsample, help_pcm, help_dpcm, help_motion, help_dct, help_jpeg,
-                                   help_viewer};
+                                   help_subband, help_viewer};

@@ -10,16 +10,18 @@
 #include "jpeg_dialog.h"
 #include "gui_support.h"
 #include "pcm_dialog.h"
+#include "subband_dialog.h"
 #include "subsample_dialog.h"
 #include "test_support.h"
 
-enum class Demo { pcm, dpcm, subsample, dct, jpeg };
+enum class Demo { pcm, dpcm, subsample, dct, jpeg, subband };
 
 // One demo's dialog on the test images, its runs recorded.
 struct DemoSession {
     TempDir temp;
     DirConfig config;
-    std::variant<std::monostate, PcmDialog, DpcmDialog, SubsampleDialog, DctDialog, JpegDialog> demo;
+    std::variant<std::monostate, PcmDialog, DpcmDialog, SubsampleDialog, DctDialog, JpegDialog, SubbandDialog>
+        demo;
     std::unique_ptr<Dialog> dialog;
     StartRecorder starts;
 
@@ -38,6 +40,7 @@ struct DemoSession {
             case Demo::subsample: take(demo.emplace<SubsampleDialog>(config)); break;
             case Demo::dct: take(demo.emplace<DctDialog>(config)); break;
             case Demo::jpeg: take(demo.emplace<JpegDialog>(config)); break;
+            case Demo::subband: take(demo.emplace<SubbandDialog>(config)); break;
         }
         dialog = open_dialog(layout, procedure);
     }

@@ -32,6 +32,9 @@ const BarCase bar_cases[] = {
     {Demo::dct, 0, Qt::Key_K, dct_ids::keep_bar, dct_ids::keep_text},
     {Demo::dct, 0, Qt::Key_S, dct_ids::step_bar, dct_ids::step_text},
     {Demo::jpeg, 0, Qt::Key_Q, jpeg_ids::quality_bar, jpeg_ids::quality_text},
+    {Demo::subband, 0, Qt::Key_L, subband_ids::levels_bar, subband_ids::levels_text},
+    {Demo::subband, 0, Qt::Key_S, subband_ids::step_bar, subband_ids::step_text},
+    {Demo::subband, 0, Qt::Key_Z, subband_ids::zeroed_bar, subband_ids::zeroed_text},
 };
 
 // The check boxes and radio buttons of a demo, which no caption's mnemonic
@@ -47,6 +50,7 @@ std::vector<int> choices(Demo demo) {
                     subsample_ids::hamming, subsample_ids::subsample_box, subsample_ids::error_image_box};
         case Demo::dct: return {dct_ids::block_4, dct_ids::block_8, dct_ids::block_16};
         case Demo::jpeg: return {jpeg_ids::optimise_box};
+        case Demo::subband: return {subband_ids::filter_53, subband_ids::filter_97};
     }
     return {};
 }
@@ -155,6 +159,17 @@ TEST(Keyboard, TheBlockSizesDigitsChooseThem) {
         real_key(s.widget(), key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&, id = id] { return s.dialog->checked(id); }, 2000)) << id;
         EXPECT_EQ(s.dialog->text(dct_ids::keep_text), label);
+    }
+    EXPECT_TRUE(s.starts.lines.empty());
+}
+
+// So have the subband demo's filter banks: Alt+5 and Alt+9.
+TEST(Keyboard, TheFilterBanksDigitsChooseThem) {
+    DemoSession s(Demo::subband);
+    ASSERT_TRUE(activate(s.widget()));
+    for (auto [key, id] : {std::pair{Qt::Key_5, subband_ids::filter_53}, std::pair{Qt::Key_9, subband_ids::filter_97}}) {
+        real_key(s.widget(), key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&, id = id] { return s.dialog->checked(id); }, 2000)) << id;
     }
     EXPECT_TRUE(s.starts.lines.empty());
 }

@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(StillDemos, DemoStartupProcess,
                                          StartupCase{"tjeld", "Differential Pulse Code Modulation (DPCM) - Demo"},
                                          StartupCase{"halvmora", "Subsampling - Demo"},
                                          StartupCase{"ravnes", "DCT Coding - Demo"},
-                                         StartupCase{"jpeg", "JPEG - Demo"}),
+                                         StartupCase{"jpeg", "JPEG - Demo"},
+                                         StartupCase{"subband", "Subband Coding - Demo"}),
                          [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace

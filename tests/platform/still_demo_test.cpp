@@ -18,13 +18,14 @@ std::size_t viewers_per_run(Demo demo) {
     switch (demo) {
         case Demo::dpcm:
         case Demo::jpeg: return 2;
-        case Demo::dct: return 3;
+        case Demo::dct:
+        case Demo::subband: return 3;
         default: return 1;
     }
 }
 
 TEST(StillDemoDialogs, AFailedRunClearsTheReadOutOfTheRunBefore) {
-    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct, Demo::jpeg}) {
+    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct, Demo::jpeg, Demo::subband}) {
         SCOPED_TRACE(int(which));
         TempDir images;  // the first test image only
         std::filesystem::copy_file(std::string(DATA_DIR) + "/camm200.TOV", images.file("camm200.TOV"));
@@ -73,7 +74,7 @@ std::vector<std::string> files_in(const std::string& dir) {
 
 TEST(StillDemoDialogs, OtherTakesAPictureOfTheUsersOwnUntilAnotherImageIsClicked) {
     OwnPng own;
-    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct, Demo::jpeg}) {
+    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct, Demo::jpeg, Demo::subband}) {
         SCOPED_TRACE(int(which));
         DemoSession s(which);
         ChooserAnswer chooser;
