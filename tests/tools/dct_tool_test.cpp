@@ -8,22 +8,12 @@
 #include "block_dct.h"
 #include "image_metrics.h"
 #include "test_support.h"
+#include "tovtool_process.h"
 #include "tov_file.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-ProcessResult tovtool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), TOVTOOL_PATH);
-    return run_process(arguments);
-}
-
-std::string formatted(const char* format, double value) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // The input's file with its pixels replaced: its header, then `pixels` (of its size).
 Bytes under_header(const Bytes& input_file, const Bytes& pixels) {

@@ -14,22 +14,12 @@
 #include "jpeg_code.h"
 #include "jpeg_decode.h"
 #include "test_support.h"
+#include "tovtool_process.h"
 #include "tov_file.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-ProcessResult tovtool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), TOVTOOL_PATH);
-    return run_process(arguments);
-}
-
-std::string formatted(const char* format, double value) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 std::size_t files_in(const std::string& directory) {
     return std::size_t(std::distance(std::filesystem::directory_iterator(directory), {}));

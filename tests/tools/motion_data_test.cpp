@@ -11,15 +11,11 @@
 
 #include "motion_search.h"
 #include "test_support.h"
+#include "tovtool_process.h"
 #include "tov_file.h"
 #include "vector_file.h"
 
 namespace {
-
-ProcessResult tovtool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), TOVTOOL_PATH);
-    return run_process(arguments);
-}
 
 const std::string sequences_dir = std::string(DATA_DIR) + "/sequences";
 const std::string vectors_dir = std::string(DATA_DIR) + "/vectors";

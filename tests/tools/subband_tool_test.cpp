@@ -10,24 +10,14 @@
 #include "image_metrics.h"
 #include "subband.h"
 #include "test_support.h"
+#include "tovtool_process.h"
 #include "tov_file.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-ProcessResult tovtool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), TOVTOOL_PATH);
-    return run_process(arguments);
-}
-
 std::string camm200() { return std::string(DATA_DIR) + "/camm200.TOV"; }
-
-std::string formatted(const char* format, double value) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 Bytes under_header(const Bytes& input_file, const Bytes& pixels) {
     Bytes file = input_file;

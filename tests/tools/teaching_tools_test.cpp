@@ -19,26 +19,16 @@
 #include "subband.h"
 #include "subsample.h"
 #include "test_support.h"
+#include "tovtool_process.h"
 #include "tov_file.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-ProcessResult tovtool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), TOVTOOL_PATH);
-    return run_process(arguments);
-}
-
 std::string camm200() { return std::string(DATA_DIR) + "/camm200.TOV"; }
 
 double psnr_of(double mse) { return 10.0 * std::log10(255.0 * 255.0 / mse); }
-
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -5,17 +5,13 @@
 
 #include "spectrum.h"
 #include "test_support.h"
+#include "tovtool_process.h"
 #include "dpcm_code.h"
 #include "dpcm_fit.h"
 #include "subsample.h"
 #include "tov_file.h"
 
 namespace {
-
-ProcessResult tovtool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), TOVTOOL_PATH);
-    return run_process(arguments);
-}
 
 TEST(Tovtool, ImportExportImportKeepsGreyPixels) {
     TempDir dir;
