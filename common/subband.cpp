@@ -41,29 +41,63 @@ inline std::size_t split_place(int r, int n) {
     return r % 2 == 0 ? std::size_t(r / 2) : std::size_t((n + 1) / 2 + r / 2);
 }
 
+// A row in split form: the evens of get(0..w-1), then the odds.
+template <class T, class Get>
+void split_row(T* work, int w, const Get& get) {
+    T* odd = work + (w + 1) / 2;
+    for (int i = 0; 2 * i < w; ++i) work[i] = get(2 * i);
+    for (int i = 0; 2 * i + 1 < w; ++i) odd[i] = get(2 * i + 1);
+}
+
+// The output pixels, clamp8(round(c + 128)).
+inline void output_pixels(const Kernels& k, const double* c, int count, std::uint8_t* pixels) {
+    k.decode_97(c, std::size_t(count), pixels);
+}
+inline void output_pixels(const Kernels&, const std::int32_t* c, int count, std::uint8_t* pixels) {
+    for (int x = 0; x < count; ++x) pixels[x] = std::uint8_t(std::clamp(c[x] + 128, 0, 255));
+}
+
+// The first level's rows read the picture itself (centred on 0 as they are
+// split), the last inverse's rows write the output pixels: no pass of its
+// own over the plane for either.
 template <class T>
-void forward_rows(const Kernels& k, Plane<T> p, int w, int h, Transform<T> forward) {
-    if (w < 2) return;
+void forward_rows(const Kernels& k, Plane<T> p, int w, int h, Transform<T> forward,
+                  const std::uint8_t* picture = nullptr) {
     for (int y = 0; y < h; ++y) {
         T* row = p.values + std::size_t(y) * p.stride;
-        T* odd = p.work.data() + (w + 1) / 2;
-        for (int i = 0; 2 * i < w; ++i) p.work[std::size_t(i)] = row[2 * i];
-        for (int i = 0; 2 * i + 1 < w; ++i) odd[i] = row[2 * i + 1];
+        if (picture != nullptr) {
+            const std::uint8_t* in = picture + std::size_t(y) * p.stride;
+            if (w < 2) {
+                row[0] = T(int(in[0]) - 128);
+                continue;
+            }
+            split_row(p.work.data(), w, [in](int x) { return T(int(in[x]) - 128); });
+        } else {
+            if (w < 2) return;
+            split_row(p.work.data(), w, [row](int x) { return row[x]; });
+        }
         forward(k, p.work.data(), w, 1);
         std::memcpy(row, p.work.data(), std::size_t(w) * sizeof(T));
     }
 }
 
 template <class T>
-void inverse_rows(const Kernels& k, Plane<T> p, int w, int h, Transform<T> inverse) {
-    if (w < 2) return;
+void inverse_rows(const Kernels& k, Plane<T> p, int w, int h, Transform<T> inverse, std::uint8_t* pixels = nullptr) {
+    if (w < 2 && pixels == nullptr) return;
     for (int y = 0; y < h; ++y) {
         T* row = p.values + std::size_t(y) * p.stride;
-        inverse(k, row, w, 1);
-        const T* odd = row + (w + 1) / 2;
-        for (int i = 0; 2 * i < w; ++i) p.work[std::size_t(2 * i)] = row[i];
-        for (int i = 0; 2 * i + 1 < w; ++i) p.work[std::size_t(2 * i + 1)] = odd[i];
-        std::memcpy(row, p.work.data(), std::size_t(w) * sizeof(T));
+        const T* merged = row;
+        if (w >= 2) {
+            inverse(k, row, w, 1);
+            const T* odd = row + (w + 1) / 2;
+            for (int i = 0; 2 * i < w; ++i) p.work[std::size_t(2 * i)] = row[i];
+            for (int i = 0; 2 * i + 1 < w; ++i) p.work[std::size_t(2 * i + 1)] = odd[i];
+            merged = p.work.data();
+        }
+        if (pixels != nullptr)
+            output_pixels(k, merged, w, pixels + std::size_t(y) * p.stride);
+        else
+            std::memcpy(row, merged, std::size_t(w) * sizeof(T));
     }
 }
 
@@ -109,25 +143,27 @@ std::vector<Size> level_sizes(int columns, int rows, int levels) {
 }
 
 template <class T>
-void analyse(T* values, int columns, int rows, int levels, Transform<T> forward) {
+void analyse(const std::uint8_t* picture, T* values, int columns, int rows, int levels, Transform<T> forward) {
     const Kernels& k = kernels();
     std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width<T>));
     const Plane<T> p{values, std::size_t(columns), work};
+    const std::uint8_t* source = picture;  // the first level's only
     for (const Size s : level_sizes(columns, rows, levels)) {
-        forward_rows(k, p, s.w, s.h, forward);
+        forward_rows(k, p, s.w, s.h, forward, source);
+        source = nullptr;
         forward_columns(k, p, s.w, s.h, forward);
     }
 }
 
 template <class T>
-void synthesise(T* values, int columns, int rows, int levels, Transform<T> inverse) {
+void synthesise(T* values, int columns, int rows, int levels, Transform<T> inverse, std::uint8_t* pixels) {
     const Kernels& k = kernels();
     std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width<T>));
     const Plane<T> p{values, std::size_t(columns), work};
     const std::vector<Size> sizes = level_sizes(columns, rows, levels);
     for (auto s = sizes.rbegin(); s != sizes.rend(); ++s) {
         inverse_columns(k, p, s->w, s->h, inverse);
-        inverse_rows(k, p, s->w, s->h, inverse);
+        inverse_rows(k, p, s->w, s->h, inverse, s + 1 == sizes.rend() ? pixels : nullptr);
     }
 }
 
@@ -220,11 +256,6 @@ private:
     return sum;
 }
 
-// The integer coefficients' squares, summed exactly.
-std::int64_t add_squares(std::int64_t sum, const std::int32_t* c, int count) {
-    for (int x = 0; x < count; ++x) sum += std::int64_t(c[x]) * c[x];
-    return sum;
-}
 
 template <class T>
 double quantise_band(const Kernels& k, T* values, std::size_t stride, SubbandBand& band, int step, bool zeroed,
@@ -238,14 +269,18 @@ double quantise_band(const Kernels& k, T* values, std::size_t stride, SubbandBan
     for (int y = 0; y < band.rows; ++y) {
         const std::size_t at = std::size_t(band.y + y) * stride + std::size_t(band.x);
         T* c = values + at;
-        energy = add_squares(energy, c, band.columns);
+        if constexpr (!std::is_integral_v<T>) energy = add_squares(energy, c, band.columns);
         if (zeroed)
             std::fill(q.begin(), q.end(), 0);
         else
             quantise_row(k, c, band.columns, step, shift, q.data());
         counts.add_row(q.data(), band.columns);
         std::uint8_t* shade = picture + at;
+        // The integer coefficients' squares are summed exactly in the loop
+        // that restores them (the doubles' sum, a chain of rounded adds,
+        // stays in its own loop above, where it is faster).
         for (int x = 0; x < band.columns; ++x) {
+            if constexpr (std::is_integral_v<T>) energy += std::int64_t(c[x]) * c[x];
             const std::int32_t restored = q[std::size_t(x)] * step;
             c[x] = T(restored);
             shade[x] = std::uint8_t(std::clamp(gain * restored + 128, 0, 255));
@@ -281,8 +316,7 @@ template <class T>
 void code_plane(std::span<const std::uint8_t> image, int columns, int rows, const SubbandParameters& p,
                 Transform<T> forward, Transform<T> inverse, SubbandResults& results) {
     CoefficientPlane<T> values(image.size());
-    for (std::size_t i = 0; i < image.size(); ++i) values[i] = T(int(image[i]) - 128);
-    analyse(values.data(), columns, rows, p.levels, forward);
+    analyse(image.data(), values.data(), columns, rows, p.levels, forward);
 
     results.bands.resize(image.size());
     results.band_figures = band_places(columns, rows, p.levels);
@@ -302,13 +336,8 @@ void code_plane(std::span<const std::uint8_t> image, int columns, int rows, cons
         results.band_figures[b].energy_share = total > 0.0 ? energies[b] / total : 0.0;
     results.bits_per_pixel = bits / (double(columns) * double(rows));
 
-    synthesise(values.data(), columns, rows, p.levels, inverse);
     results.decoded.resize(image.size());
-    if constexpr (std::is_integral_v<T>) {
-        for (std::size_t i = 0; i < image.size(); ++i) results.decoded[i] = std::uint8_t(std::clamp(values[i] + 128, 0, 255));
-    } else {
-        k.decode_97(values.data(), image.size(), results.decoded.data());
-    }
+    synthesise(values.data(), columns, rows, p.levels, inverse, results.decoded.data());
 }
 
 }  // namespace
