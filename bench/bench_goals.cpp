@@ -80,7 +80,7 @@ std::string dct_coder_check(const BenchReports& reports) {
 const char* const subband_97_reason =
     "The 9/7 bank is defined on doubles, so the coefficient plane is 8 bytes a pixel where memcpy moves 1, and the "
     "coder passes over it about a dozen times (the rows and the columns of five levels each way, the quantiser "
-    "between, the conversions in and out): some 400 MB of traffic against memcpy's 8 MB. Even with everything in "
+    "and the energies between; the pixels are read and written inside the first and last row passes): some 400 MB of traffic against memcpy's 8 MB. Even with everything in "
     "the caches (256², see the check) a pixel costs several nanoseconds: the lifting steps, the quantiser, the "
     "band counts, the band picture, the error image and each band's energy, a sum in a fixed order (one dependent "
     "addition a coefficient). The columns are lifted in strips of 256 bytes (32 doubles) that stay in the second-level cache. "
@@ -90,8 +90,8 @@ const char* const subband_97_reason =
 
 const char* const subband_53_reason =
     "The 5/3 coefficients are int32, 4 bytes a pixel where memcpy moves 1, and the coder passes over that plane "
-    "about a dozen times (the rows and the columns of five levels each way, the quantiser between, the conversions "
-    "in and out). Even with everything in the caches (256², see the check) a pixel costs several nanoseconds of "
+    "about a dozen times (the rows and the columns of five levels each way, the quantiser between; the pixels are "
+    "read and written inside the first and last row passes). Even with everything in the caches (256², see the check) a pixel costs several nanoseconds of "
     "lifting, quantising, counting and drawing the three pictures. The columns are lifted in strips of 256 bytes (64 int32) "
     "that stay in the second-level cache. The goal would take the passes fused into one line-by-line pipeline, "
     "which this coder does not do.";
