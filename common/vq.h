@@ -109,10 +109,14 @@ struct VqTraining {
 // the training, which then fails with a message saying so.
 using VqProgress = std::function<bool(int size)>;
 
+// Which search the training assigns with: the fast one, or the plain full
+// search it must agree with (the yardstick).
+enum class VqSearchMethod { fast, full };
+
 // LBG on a training set of vectors of `dimension` bytes each (not empty),
 // towards `codebook_size` (a power of two) codewords.
 Result<VqTraining> vq_train(std::span<const std::uint8_t> vectors, int dimension, int codebook_size,
-                            const VqProgress& progress = {});
+                            const VqProgress& progress = {}, VqSearchMethod method = VqSearchMethod::fast);
 
 struct VqResults {
     std::vector<std::uint8_t> decoded;   // C x R
