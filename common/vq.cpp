@@ -1,0 +1,128 @@
+// Vector quantisation: parameters, vectors, coding and the pictures.
+#include "vq.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <string>
+
+#include "error_image.h"
+#include "image_metrics.h"
+
+namespace {
+
+std::uint8_t grey_of(double component) { return static_cast<std::uint8_t>(std::clamp(std::round(component), 0.0, 255.0)); }
+
+// Every codeword as the bytes it decodes to, codeword after codeword.
+std::vector<std::uint8_t> decoded_codewords(const VqCodebook& codebook) {
+    std::vector<std::uint8_t> greys(codebook.codewords.size());
+    for (std::size_t i = 0; i < greys.size(); ++i) greys[i] = grey_of(codebook.codewords[i]);
+    return greys;
+}
+
+// Each block of the image replaced by its codeword's bytes; only the pixels
+// inside the image are kept.
+std::vector<std::uint8_t> decode(const VqImage& image, int k, std::span<const std::uint32_t> indices,
+                                 std::span<const std::uint8_t> greys) {
+    std::vector<std::uint8_t> decoded(image.pixels.size());
+    const int across = (image.columns + k - 1) / k, down = (image.rows + k - 1) / k;
+    const std::size_t d = static_cast<std::size_t>(k) * static_cast<std::size_t>(k);
+    for (int by = 0; by < down; ++by)
+        for (int bx = 0; bx < across; ++bx) {
+            const std::size_t block = static_cast<std::size_t>(by) * static_cast<std::size_t>(across) +
+                                      static_cast<std::size_t>(bx);
+            const std::uint8_t* c = greys.data() + static_cast<std::size_t>(indices[block]) * d;
+            for (int r = 0; r < k && by * k + r < image.rows; ++r)
+                for (int col = 0; col < k && bx * k + col < image.columns; ++col)
+                    decoded[static_cast<std::size_t>(by * k + r) * static_cast<std::size_t>(image.columns) +
+                            static_cast<std::size_t>(bx * k + col)] = c[r * k + col];
+        }
+    return decoded;
+}
+
+// The codewords as tiles of 16 x 16 in index order, 16 (or all) a row,
+// framed and separated by lines of grey 0.
+void draw_codebook(const VqCodebook& codebook, int k, std::span<const std::uint8_t> greys, VqResults& results) {
+    constexpr int tile = 16, pitch = tile + 1;
+    const int size = codebook.size();
+    const int across = std::min(size, 16), down = (size + across - 1) / across;
+    const int square = tile / k;
+    results.codebook_columns = pitch * across + 1;
+    results.codebook_rows = pitch * down + 1;
+    results.codebook.assign(static_cast<std::size_t>(results.codebook_columns) * static_cast<std::size_t>(results.codebook_rows), 0);
+    const std::size_t d = static_cast<std::size_t>(k) * static_cast<std::size_t>(k);
+    for (int j = 0; j < size; ++j) {
+        const int left = 1 + pitch * (j % across), top = 1 + pitch * (j / across);
+        for (int y = 0; y < tile; ++y)
+            for (int x = 0; x < tile; ++x)
+                results.codebook[static_cast<std::size_t>(top + y) * static_cast<std::size_t>(results.codebook_columns) +
+                                 static_cast<std::size_t>(left + x)] =
+                    greys[static_cast<std::size_t>(j) * d + static_cast<std::size_t>((y / square) * k + x / square)];
+    }
+}
+
+}  // namespace
+
+Result<void> check_vq_parameters(const VqParameters& parameters) {
+    if (parameters.block != 2 && parameters.block != 4) return Failure{"the block must be 2 x 2 or 4 x 4"};
+    if (parameters.bits < 1 || parameters.bits > 10)
+        return Failure{"the bits per index must be 1..10 (codebooks of 2..1024 codewords)"};
+    return {};
+}
+
+std::vector<std::uint8_t> vq_vectors(std::span<const VqImage> images, int block) {
+    const int k = block;
+    std::size_t total = 0;
+    for (const VqImage& image : images)
+        total += static_cast<std::size_t>((image.columns + k - 1) / k) * static_cast<std::size_t>((image.rows + k - 1) / k) *
+                 static_cast<std::size_t>(k * k);
+    std::vector<std::uint8_t> vectors;
+    vectors.reserve(total);
+    for (const VqImage& image : images)
+        for (int top = 0; top < image.rows; top += k)
+            for (int left = 0; left < image.columns; left += k)
+                for (int r = 0; r < k; ++r) {
+                    const std::size_t row = static_cast<std::size_t>(std::min(top + r, image.rows - 1)) *
+                                            static_cast<std::size_t>(image.columns);
+                    for (int c = 0; c < k; ++c)
+                        vectors.push_back(image.pixels[row + static_cast<std::size_t>(std::min(left + c, image.columns - 1))]);
+                }
+    return vectors;
+}
+
+Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> training_vectors,
+                          const VqParameters& parameters, const VqProgress& progress) {
+    if (auto checked = check_vq_parameters(parameters); !checked) return checked.failure();
+    if (image.columns < 1 || image.rows < 1 || image.columns > 32767 || image.rows > 32767 ||
+        image.pixels.size() != static_cast<std::size_t>(image.columns) * static_cast<std::size_t>(image.rows))
+        return Failure{"the image is not columns x rows"};
+    const int k = parameters.block, d = k * k;
+    if (training_vectors.size() % static_cast<std::size_t>(d) != 0)
+        return Failure{"the training set is not a whole number of " + std::to_string(k) + " x " + std::to_string(k) +
+                       " vectors"};
+    try {
+        const std::vector<std::uint8_t> own = vq_vectors(std::span<const VqImage>(&image, 1), k);
+        VqResults results;
+        results.training = TRY(vq_train(training_vectors.empty() ? std::span<const std::uint8_t>(own) : training_vectors,
+                                        d, 1 << parameters.bits, progress));
+        const VqCodebook& codebook = results.training.codebook;
+        const VqAssignment assignment = vq_nearest(own, codebook);
+        const std::vector<std::uint8_t> greys = decoded_codewords(codebook);
+        results.decoded = decode(image, k, assignment.indices, greys);
+        results.error.resize(image.pixels.size());
+        write_error_image(image.pixels, results.decoded, results.error);
+        draw_codebook(codebook, k, greys, results);
+
+        const std::size_t blocks = assignment.indices.size();
+        const double pixels = static_cast<double>(image.pixels.size());
+        results.bits_per_pixel = static_cast<double>(blocks * static_cast<std::size_t>(parameters.bits)) / pixels;
+        std::vector<std::uint64_t> counts(static_cast<std::size_t>(codebook.size()), 0);
+        for (const std::uint32_t index : assignment.indices) ++counts[index];
+        results.index_entropy = entropy_of_counts(counts, blocks);
+        results.entropy_bits_per_pixel = static_cast<double>(blocks) * results.index_entropy / pixels;
+        return results;
+    } catch (const std::bad_alloc&) {
+        return Failure{"not enough memory for the coder"};
+    }
+}
