@@ -153,6 +153,35 @@ TEST(VqLbgByHand, AnEmptyCellIsReseededOnTheFarthestVectorAndRefinedAgain) {
     EXPECT_EQ(trained->codebook.codewords, flat_codewords({0, 10, 11, 15}));
 }
 
+TEST(VqLbgByHand, EachReseedTakesTheFarthestVectorLeftByTheOnesBefore) {
+    // One component, everything in cell 0 at 0: distances 0, 100, 400, 900.
+    // Cell 1 takes 30; the distances become 0, 100, 100, 0, so cell 2 takes
+    // the first of the two at 100, 10, not 30 again.
+    const Bytes T = {0, 10, 20, 30};
+    VqCodebook codebook = codebook_of(1, {0, 50, 60});
+    const VqAssignment last = {{0, 0, 0, 0}, {0, 100, 400, 900}};
+    EXPECT_EQ(vq_reseed(T, codebook, last), 2);
+    EXPECT_EQ(codebook.codewords, (Doubles{0, 30, 10}));
+}
+
+TEST(VqLbgByHand, SpreadAtRightAnglesToTheStartFallsBackAndIsReseeded) {
+    // (8, 12, 20, 20) and (12, 8, 20, 20) about (10, 10, 20, 20): S has
+    // 4, -4 / -4, 4 in its corner and S (1, 1, 1, 1) / 2 = 0, so r = 0 at
+    // once: the fallback +-(1/2, ...). Both vectors lie 9 from either half
+    // and take codeword 0, which its first pass moves back to the centroid
+    // (D 18, then 16 twice: three passes). Cell 1 is empty: reseeded on the
+    // first vector, and the rerun parts them in two passes with D = 0.
+    const Bytes T = {8, 12, 20, 20, 12, 8, 20, 20};
+    const VqSplitAxis split = vq_split_axis(T, std::vector<std::uint32_t>{0, 1}, Doubles{10, 10, 20, 20});
+    EXPECT_TRUE(split.fallback);
+    EXPECT_EQ(split.axis, (Doubles{0.5, 0.5, 0.5, 0.5}));
+    EXPECT_EQ(split.spread, 1.0);
+    const Result<VqTraining> trained = vq_train(T, 4, 2);
+    ASSERT_TRUE(trained) << trained.error();
+    expect_sizes(trained->sizes, {{1, 2, 0, 16.0}, {2, 3 + 2, 1, 0.0}});
+    EXPECT_EQ(trained->codebook.codewords, (Doubles{12, 8, 20, 20, 8, 12, 20, 20}));
+}
+
 TEST(VqLbgByHand, MoreCodewordsThanDistinctVectors) {
     // On from size 4's {0, 10, 11, 15}, every cell without spread: fallback
     // splits to -0.5, 0.5, 9.5, 10.5, 10.5, 11.5, 14.5, 15.5. Ties all the
