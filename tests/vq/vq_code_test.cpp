@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image_metrics.h"
+#include "tov_file.h"
 #include "vq.h"
 
 namespace {
@@ -256,6 +257,30 @@ TEST(VqTrain, ToldEverySizeBeforeItAndAbandonedWhenItSaysSo) {
     const Result<VqResults> coded = vq_code(image_of(pixels, 10, 10), {}, {2, 4}, stop_at_four);
     ASSERT_FALSE(coded);
     EXPECT_NE(coded.error().find("abandoned"), std::string::npos) << coded.error();
+}
+
+// A codebook trained on the image itself fits it better than one trained on
+// the other four test images, which has to serve them all.
+TEST(VqCode, TrainingOnTheOtherImagesCostsQuality) {
+    const char* const names[] = {"camm200", "zone200", "lena200", "clown200", "baboon"};
+    std::vector<TovImage> images;
+    for (const char* name : names) {
+        Result<TovImage> loaded = load_tov_image(std::string(DATA_DIR) + "/" + name + ".TOV");
+        ASSERT_TRUE(loaded) << loaded.error();
+        images.push_back(loaded.release_value());
+    }
+    for (const int k : {2, 4})
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            std::vector<VqImage> others;
+            for (std::size_t j = 0; j < images.size(); ++j)
+                if (j != i) others.push_back({images[j].pixels, images[j].size.columns, images[j].size.rows});
+            const VqImage image{images[i].pixels, images[i].size.columns, images[i].size.rows};
+            const Result<VqResults> self = vq_code(image, {}, {k, 4});
+            const Result<VqResults> other = vq_code(image, vq_vectors(others, k), {k, 4});
+            ASSERT_TRUE(self && other);
+            EXPECT_LT(mean_squared_error(image.pixels, self->decoded), mean_squared_error(image.pixels, other->decoded))
+                << names[i] << ", " << k << " x " << k;
+        }
 }
 
 }  // namespace
