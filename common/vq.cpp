@@ -12,7 +12,9 @@
 
 namespace {
 
-std::uint8_t grey_of(double component) { return static_cast<std::uint8_t>(std::clamp(std::round(component), 0.0, 255.0)); }
+std::uint8_t grey_of(double component) {
+    return static_cast<std::uint8_t>(std::clamp(std::round(component), 0.0, 255.0));
+}
 
 // Every codeword as the bytes it decodes to, codeword after codeword.
 std::vector<std::uint8_t> decoded_codewords(const VqCodebook& codebook) {
@@ -25,18 +27,14 @@ std::vector<std::uint8_t> decoded_codewords(const VqCodebook& codebook) {
 // inside the image are kept.
 std::vector<std::uint8_t> decode(const VqImage& image, int k, std::span<const std::uint32_t> indices,
                                  std::span<const std::uint8_t> greys) {
+    const std::size_t columns = static_cast<std::size_t>(image.columns), d = static_cast<std::size_t>(k * k);
+    const int across = (image.columns + k - 1) / k;
     std::vector<std::uint8_t> decoded(image.pixels.size());
-    const int across = (image.columns + k - 1) / k, down = (image.rows + k - 1) / k;
-    const std::size_t d = static_cast<std::size_t>(k) * static_cast<std::size_t>(k);
-    for (int by = 0; by < down; ++by)
-        for (int bx = 0; bx < across; ++bx) {
-            const std::size_t block = static_cast<std::size_t>(by) * static_cast<std::size_t>(across) +
-                                      static_cast<std::size_t>(bx);
-            const std::uint8_t* c = greys.data() + static_cast<std::size_t>(indices[block]) * d;
-            for (int r = 0; r < k && by * k + r < image.rows; ++r)
-                for (int col = 0; col < k && bx * k + col < image.columns; ++col)
-                    decoded[static_cast<std::size_t>(by * k + r) * static_cast<std::size_t>(image.columns) +
-                            static_cast<std::size_t>(bx * k + col)] = c[r * k + col];
+    for (int y = 0; y < image.rows; ++y)
+        for (int x = 0; x < image.columns; ++x) {
+            const std::size_t block = static_cast<std::size_t>((y / k) * across + x / k);
+            decoded[static_cast<std::size_t>(y) * columns + static_cast<std::size_t>(x)] =
+                greys[indices[block] * d + static_cast<std::size_t>((y % k) * k + x % k)];
         }
     return decoded;
 }
@@ -46,19 +44,18 @@ std::vector<std::uint8_t> decode(const VqImage& image, int k, std::span<const st
 void draw_codebook(const VqCodebook& codebook, int k, std::span<const std::uint8_t> greys, VqResults& results) {
     constexpr int tile = 16, pitch = tile + 1;
     const int size = codebook.size();
-    const int across = std::min(size, 16), down = (size + across - 1) / across;
-    const int square = tile / k;
+    const int across = std::min(size, 16), down = (size + across - 1) / across, square = tile / k;
     results.codebook_columns = pitch * across + 1;
     results.codebook_rows = pitch * down + 1;
-    results.codebook.assign(static_cast<std::size_t>(results.codebook_columns) * static_cast<std::size_t>(results.codebook_rows), 0);
-    const std::size_t d = static_cast<std::size_t>(k) * static_cast<std::size_t>(k);
+    const std::size_t columns = static_cast<std::size_t>(results.codebook_columns), d = static_cast<std::size_t>(k * k);
+    results.codebook.assign(columns * static_cast<std::size_t>(results.codebook_rows), 0);
     for (int j = 0; j < size; ++j) {
         const int left = 1 + pitch * (j % across), top = 1 + pitch * (j / across);
+        const std::uint8_t* c = greys.data() + static_cast<std::size_t>(j) * d;
         for (int y = 0; y < tile; ++y)
             for (int x = 0; x < tile; ++x)
-                results.codebook[static_cast<std::size_t>(top + y) * static_cast<std::size_t>(results.codebook_columns) +
-                                 static_cast<std::size_t>(left + x)] =
-                    greys[static_cast<std::size_t>(j) * d + static_cast<std::size_t>((y / square) * k + x / square)];
+                results.codebook[static_cast<std::size_t>(top + y) * columns + static_cast<std::size_t>(left + x)] =
+                    c[(y / square) * k + x / square];
     }
 }
 
@@ -75,8 +72,8 @@ std::vector<std::uint8_t> vq_vectors(std::span<const VqImage> images, int block)
     const int k = block;
     std::size_t total = 0;
     for (const VqImage& image : images)
-        total += static_cast<std::size_t>((image.columns + k - 1) / k) * static_cast<std::size_t>((image.rows + k - 1) / k) *
-                 static_cast<std::size_t>(k * k);
+        total += static_cast<std::size_t>((image.columns + k - 1) / k) *
+                 static_cast<std::size_t>((image.rows + k - 1) / k) * static_cast<std::size_t>(k * k);
     std::vector<std::uint8_t> vectors;
     vectors.reserve(total);
     for (const VqImage& image : images)
@@ -85,8 +82,10 @@ std::vector<std::uint8_t> vq_vectors(std::span<const VqImage> images, int block)
                 for (int r = 0; r < k; ++r) {
                     const std::size_t row = static_cast<std::size_t>(std::min(top + r, image.rows - 1)) *
                                             static_cast<std::size_t>(image.columns);
-                    for (int c = 0; c < k; ++c)
-                        vectors.push_back(image.pixels[row + static_cast<std::size_t>(std::min(left + c, image.columns - 1))]);
+                    for (int c = 0; c < k; ++c) {
+                        const int column = std::min(left + c, image.columns - 1);
+                        vectors.push_back(image.pixels[row + static_cast<std::size_t>(column)]);
+                    }
                 }
     return vectors;
 }
@@ -104,8 +103,8 @@ Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> tr
     try {
         const std::vector<std::uint8_t> own = vq_vectors(std::span<const VqImage>(&image, 1), k);
         VqResults results;
-        results.training = TRY(vq_train(training_vectors.empty() ? std::span<const std::uint8_t>(own) : training_vectors,
-                                        d, 1 << parameters.bits, progress));
+        const std::span<const std::uint8_t> training = training_vectors.empty() ? own : training_vectors;
+        results.training = TRY(vq_train(training, d, 1 << parameters.bits, progress));
         const VqCodebook& codebook = results.training.codebook;
         const VqAssignment assignment = vq_nearest(own, codebook);
         const std::vector<std::uint8_t> greys = decoded_codewords(codebook);
