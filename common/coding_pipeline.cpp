@@ -30,15 +30,25 @@ private:
 }  // namespace
 
 Result<CodedResults> code_tov_image(const CodingRun& run, const std::string& input_path, const ImageCoder& coder) {
+    return code_tov_sized_images(run, input_path, [&coder](TovImage& input) -> Result<SizedImages> {
+        return SizedImages{TRY(coder(input)), {}};
+    });
+}
+
+Result<CodedResults> code_tov_sized_images(const CodingRun& run, const std::string& input_path,
+                                           const SizedImageCoder& coder) {
     TovImage input = TRY(read_tov_image(input_path, run.words, run.frames));
     const TovHeader header = input.header;
     const int columns = input.size.columns;
-    CodedImages images = TRY(coder(input));
+    SizedImages coded = TRY(coder(input));
+    CodedImages& images = coded.images;
     WrittenResults written(run.places.mode);
     for (std::size_t k = 0; k < images.size(); ++k) {
         std::string path = TRY(run.places.path(k));
-        const ImageSize size{columns, int(images[k].size() / std::size_t(columns))};
-        TRY(write_tov_image(path, header, size, images[k], run.words, run.places.mode));
+        const bool own_size = k < coded.sizes.size() && coded.sizes[k].pixels() > 0;
+        const ImageSize size = own_size ? coded.sizes[k] : ImageSize{columns, int(images[k].size() / std::size_t(columns))};
+        TRY(write_tov_image(path, own_size ? tov_header_with_size(header, size) : header, size, images[k], run.words,
+                            run.places.mode));
         written.add(std::move(path));
     }
     return CodedResults{written.keep(), std::move(images)};

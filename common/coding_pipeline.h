@@ -53,3 +53,16 @@ struct CodedResults {
 };
 
 Result<CodedResults> code_tov_image(const CodingRun& run, const std::string& input_path, const ImageCoder& coder);
+
+// A coder whose images need not be rows of the input's width (a codebook
+// picture has a size of its own): beside each image its size, or a zero size
+// for rows of the input's width. Each image is written under a copy of the
+// input's header with the size fields set to its own size.
+struct SizedImages {
+    CodedImages images;
+    std::vector<ImageSize> sizes;  // as many as images, or fewer: the rest are rows of the input's width
+};
+using SizedImageCoder = std::function<Result<SizedImages>(TovImage& input)>;
+
+Result<CodedResults> code_tov_sized_images(const CodingRun& run, const std::string& input_path,
+                                           const SizedImageCoder& coder);

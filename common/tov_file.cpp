@@ -217,8 +217,9 @@ Result<void> save_tov_image(const std::string& path, const TovImage& image) {
     return write_tov_image(path, image.header, image.size, image.pixels, tov_plain_words);
 }
 
-TovHeader tov_header_for(ImageSize size) {
-    TovHeader header{};
+TovHeader tov_header_for(ImageSize size) { return tov_header_with_size(TovHeader{}, size); }
+
+TovHeader tov_header_with_size(TovHeader header, ImageSize size) {
     header[41] = std::uint8_t(size.columns & 0xFF);
     header[42] = std::uint8_t(size.columns >> 8);
     header[43] = std::uint8_t(size.rows & 0xFF);

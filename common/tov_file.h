@@ -11,7 +11,8 @@
 //
 // The other 508 header bytes are opaque. A file made from another image (a
 // coding result, a spectrum) receives a byte copy of its source's header, so
-// no program ever builds or edits a header field. Nothing after the pixels is
+// no program ever builds or edits a header field (but the counts of a result
+// of another size, tov_header_with_size). Nothing after the pixels is
 // read, and reads past the end of the file give white (255) for every missing
 // byte, so a short file still opens and shows white where it ends.
 //
@@ -131,3 +132,7 @@ Result<void> save_tov_image(const std::string& path, const TovImage& image);
 // A header that is zero apart from the counts, for pictures imported from
 // outside the system (the only place a header is built from nothing).
 TovHeader tov_header_for(ImageSize size);
+
+// A copy of `header` whose counts say `size`: for a result whose size is its
+// own (a codebook picture), the only header field a program ever sets.
+TovHeader tov_header_with_size(TovHeader header, ImageSize size);

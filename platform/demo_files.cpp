@@ -35,13 +35,26 @@ Result<std::vector<std::uint8_t>> allocate_demo_buffer(std::size_t bytes) {
     }
 }
 
-Result<CodedResults> code_demo_image(const DirConfig& config, const std::string& input_path, const ImageCoder& coder) {
+namespace {
+
+ResultPlaces demo_result_places(const DirConfig& config) {
     auto next_result = [&config](std::size_t) -> Result<std::string> {
         auto path = make_result_path(config.temp_dir);
         if (!path) return Failure{path.failure().title(), "Can't open output file."};
         return path;
     };
-    return code_tov_image({demo_words, {next_result, TovCreateMode::reserved}}, input_path, coder);
+    return {next_result, TovCreateMode::reserved};
+}
+
+}  // namespace
+
+Result<CodedResults> code_demo_image(const DirConfig& config, const std::string& input_path, const ImageCoder& coder) {
+    return code_tov_image({demo_words, demo_result_places(config)}, input_path, coder);
+}
+
+Result<CodedResults> code_demo_sized_images(const DirConfig& config, const std::string& input_path,
+                                            const SizedImageCoder& coder) {
+    return code_tov_sized_images({demo_words, demo_result_places(config)}, input_path, coder);
 }
 
 Result<std::string> write_kept_file(const DirConfig& config, std::span<const std::uint8_t> bytes) {

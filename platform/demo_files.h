@@ -26,6 +26,9 @@ Result<std::vector<std::uint8_t>> allocate_demo_buffer(std::size_t bytes);
 // makes to the next free result name in temp_dir. A run that fails leaves no
 // result behind.
 Result<CodedResults> code_demo_image(const DirConfig& config, const std::string& input_path, const ImageCoder& coder);
+// The same for a coder whose images may have sizes of their own.
+Result<CodedResults> code_demo_sized_images(const DirConfig& config, const std::string& input_path,
+                                            const SizedImageCoder& coder);
 
 // `bytes` in a new file of the next free kept name in temp_dir
 // (Pavex_XX.XXX.jpg, result_launch.h), reserved as results are, for the user

@@ -245,6 +245,36 @@ TEST(CodingPipeline, EachImageIsWrittenUnderTheInputsHeader) {
     EXPECT_EQ(results->images[0], std::vector<std::uint8_t>(inverse.begin() + 512, inverse.end()));
 }
 
+// A picture of a size of its own (a codebook picture) beside rows of the
+// input's width: its header is the input's with the counts set to its size.
+TEST(CodingPipeline, AnImageOfItsOwnSizeCarriesTheInputsHeaderWithItsCounts) {
+    PipelineSetup s;
+    auto coder = [](TovImage& image) -> Result<SizedImages> {
+        SizedImages coded{coded_images(image.pixels, std::vector<std::uint8_t>(5 * 300, 7)), {{}, {5, 300}}};
+        return coded;
+    };
+    auto results = code_tov_sized_images({tov_plain_words, s.places(TovCreateMode::replace)}, s.input, coder);
+    ASSERT_TRUE(results) << results.error();
+    const auto input = read_bytes(s.input);
+    const auto same = read_bytes(s.dir.file("r0"));
+    const auto own = read_bytes(s.dir.file("r1"));
+    ASSERT_EQ(same.size(), 512u + 6);
+    EXPECT_TRUE(std::equal(input.begin(), input.begin() + 512, same.begin()));
+    ASSERT_EQ(own.size(), 512u + 1500);
+    for (std::size_t i = 0; i < 512; ++i) {
+        if (i < 41 || i > 44) {
+            EXPECT_EQ(own[i], input[i]) << "header byte " << i;
+        }
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>(own.begin() + 41, own.begin() + 45),
+              (std::vector<std::uint8_t>{5, 0, 300 & 0xFF, 300 >> 8}));
+    auto read_back = load_tov_image(s.dir.file("r1"));
+    ASSERT_TRUE(read_back) << read_back.error();
+    EXPECT_EQ(read_back->size.columns, 5);
+    EXPECT_EQ(read_back->size.rows, 300);
+    EXPECT_EQ(read_back->pixels, std::vector<std::uint8_t>(1500, 7));
+}
+
 TEST(CodingPipeline, AFailedRunLeavesNoReservedResultButTheUsersFiles) {
     for (TovCreateMode mode : {TovCreateMode::reserved, TovCreateMode::replace}) {
         PipelineSetup s;
