@@ -4,7 +4,7 @@
 # time (an existing one, the user's own, stays as it is).
 include(GNUInstallDirs)
 
-set(VORK_PROGRAMS Vork_Start birk tjeld halvmora ravnes jpeg_demo subband_demo sterkavi Tov_View Tov_View_B Tov_View_C tovtool)
+set(VORK_PROGRAMS Vork_Start birk tjeld halvmora ravnes jpeg_demo subband_demo lomvisal_demo sterkavi Tov_View Tov_View_B Tov_View_C tovtool)
 install(TARGETS ${VORK_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(VORK_SHARE ${CMAKE_INSTALL_DATADIR}/vork-demo)

@@ -56,14 +56,15 @@ TEST(Launcher, OpensWithACorrectConfiguration) {
 
 TEST(Launcher, TechniqueButtonsFollowTheExecutableDirectory) {
     LauncherSession s;
-    s.add_program("tjeld", false);     // present but not executable
-    s.add_program("lomvisal", true);   // a technique without a demo of ours, but present
+    s.add_program("tjeld", false);  // present but not executable
+    ASSERT_EQ(::mkdir((s.exec + "ravnes").c_str(), 0755), 0);  // a directory of its name is no program
+    s.add_program("subband", true);
     s.write_config();
     LauncherDialog launcher(s.config_path);
     auto dialog = open_dialog(launcher.layout(), launcher.procedure());
     const std::pair<int, bool> expected[] = {
-        {subsampling, true},     {pcm, true},         {dpcm, false}, {vector_quantisation, true},
-        {subband_coding, false}, {dct_coding, false}, {jpeg, false}, {motion_compensation, true},
+        {subsampling, true},    {pcm, true},         {dpcm, false}, {vector_quantisation, false},
+        {subband_coding, true}, {dct_coding, false}, {jpeg, false}, {motion_compensation, true},
     };
     for (auto [id, enabled] : expected) EXPECT_EQ(dialog->enabled(id), enabled) << id;
     for (int id = motion_compensation + 1; id <= last_technique; ++id) {
@@ -72,9 +73,9 @@ TEST(Launcher, TechniqueButtonsFollowTheExecutableDirectory) {
     }
 }
 
-TEST(Launcher, SubbandDctAndJpegAreEnabledOnceTheirProgramsAreThereAndRunStartsThem) {
+TEST(Launcher, VectorQuantSubbandDctAndJpegAreEnabledOnceTheirProgramsAreThereAndRunStartsThem) {
     const std::pair<int, const char*> techniques[] = {
-        {subband_coding, "subband"}, {dct_coding, "ravnes"}, {jpeg, "jpeg"}};
+        {vector_quantisation, "lomvisal"}, {subband_coding, "subband"}, {dct_coding, "ravnes"}, {jpeg, "jpeg"}};
     for (auto [technique, program] : techniques) {
         SCOPED_TRACE(program);
         LauncherSession s;

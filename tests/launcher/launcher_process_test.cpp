@@ -42,7 +42,7 @@ TEST(Installed, TheLauncherAndADemoFindTheirData) {
     const std::string prefix = dir.file("prefix");
     auto installed = run_process({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix});
     ASSERT_EQ(installed.status, 0) << installed.err;
-    for (const char* file : {"bin/Vork_Start", "bin/sterkavi", "bin/ravnes", "bin/jpeg", "bin/subband", "bin/tovtool", "bin/Vork_Start.INI", "bin/sterkavi.INI",
+    for (const char* file : {"bin/Vork_Start", "bin/sterkavi", "bin/ravnes", "bin/jpeg", "bin/subband", "bin/lomvisal", "bin/tovtool", "bin/Vork_Start.INI", "bin/sterkavi.INI",
                              "share/vork-demo/data/camm200.TOV", "share/vork-demo/data/sequences/trevor.TOV",
                              "share/vork-demo/data/vectors/TB_8_8.TOV", "share/applications/vork-demo.desktop",
                              "share/icons/hicolor/scalable/apps/vork-demo.svg"})
@@ -58,11 +58,12 @@ TEST(Installed, TheLauncherAndADemoFindTheirData) {
     EXPECT_NE(read_text(log).find("start " + prefix + "/bin/birk " + prefix + "/bin/Vork_Start.INI ok"),
               std::string::npos) << read_text(log);
 
-    // Subband Coding (launcher_ids::subband_coding, 504), DCT Coding
-    // (launcher_ids::dct_coding, 505) and JPEG (launcher_ids::jpeg, 506):
-    // enabled by the installed subband, ravnes and jpeg.
-    for (auto [technique, program] :
-         {std::pair{"504", "subband"}, std::pair{"505", "ravnes"}, std::pair{"506", "jpeg"}}) {
+    // Vector Quant (launcher_ids::vector_quantisation, 503), Subband Coding
+    // (launcher_ids::subband_coding, 504), DCT Coding (launcher_ids::dct_coding,
+    // 505) and JPEG (launcher_ids::jpeg, 506): enabled by the installed
+    // lomvisal, subband, ravnes and jpeg.
+    for (auto [technique, program] : {std::pair{"503", "lomvisal"}, std::pair{"504", "subband"},
+                                      std::pair{"505", "ravnes"}, std::pair{"506", "jpeg"}}) {
         std::remove(log.c_str());
         launcher = run_process({prefix + "/bin/Vork_Start"},
                                {"QT_QPA_PLATFORM=offscreen", "VORK_AUTOMATION=log=" + log + ";start=log;commands=MainBox:" +

@@ -8,19 +8,21 @@
 #include "dct_dialog.h"
 #include "dpcm_dialog.h"
 #include "jpeg_dialog.h"
+#include "lomvisal_dialog.h"
 #include "gui_support.h"
 #include "pcm_dialog.h"
 #include "subband_dialog.h"
 #include "subsample_dialog.h"
 #include "test_support.h"
 
-enum class Demo { pcm, dpcm, subsample, dct, jpeg, subband };
+enum class Demo { pcm, dpcm, subsample, dct, jpeg, subband, lomvisal };
 
 // One demo's dialog on the test images, its runs recorded.
 struct DemoSession {
     TempDir temp;
     DirConfig config;
-    std::variant<std::monostate, PcmDialog, DpcmDialog, SubsampleDialog, DctDialog, JpegDialog, SubbandDialog>
+    std::variant<std::monostate, PcmDialog, DpcmDialog, SubsampleDialog, DctDialog, JpegDialog, SubbandDialog,
+                 LomvisalDialog>
         demo;
     std::unique_ptr<Dialog> dialog;
     StartRecorder starts;
@@ -41,6 +43,7 @@ struct DemoSession {
             case Demo::dct: take(demo.emplace<DctDialog>(config)); break;
             case Demo::jpeg: take(demo.emplace<JpegDialog>(config)); break;
             case Demo::subband: take(demo.emplace<SubbandDialog>(config)); break;
+            case Demo::lomvisal: take(demo.emplace<LomvisalDialog>(config)); break;
         }
         dialog = open_dialog(layout, procedure);
     }

@@ -35,6 +35,7 @@ const BarCase bar_cases[] = {
     {Demo::subband, 0, Qt::Key_L, subband_ids::levels_bar, subband_ids::levels_text},
     {Demo::subband, 0, Qt::Key_S, subband_ids::step_bar, subband_ids::step_text},
     {Demo::subband, 0, Qt::Key_Z, subband_ids::zeroed_bar, subband_ids::zeroed_text},
+    {Demo::lomvisal, 0, Qt::Key_S, lomvisal_ids::codebook_bar, lomvisal_ids::codebook_text},
 };
 
 // The check boxes and radio buttons of a demo, which no caption's mnemonic
@@ -51,6 +52,8 @@ std::vector<int> choices(Demo demo) {
         case Demo::dct: return {dct_ids::block_4, dct_ids::block_8, dct_ids::block_16};
         case Demo::jpeg: return {jpeg_ids::optimise_box};
         case Demo::subband: return {subband_ids::filter_53, subband_ids::filter_97};
+        case Demo::lomvisal:
+            return {lomvisal_ids::block_2, lomvisal_ids::block_4, lomvisal_ids::train_self, lomvisal_ids::train_others};
     }
     return {};
 }
@@ -170,6 +173,24 @@ TEST(Keyboard, TheFilterBanksDigitsChooseThem) {
     for (auto [key, id] : {std::pair{Qt::Key_5, subband_ids::filter_53}, std::pair{Qt::Key_9, subband_ids::filter_97}}) {
         real_key(s.widget(), key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&, id = id] { return s.dialog->checked(id); }, 2000)) << id;
+    }
+    EXPECT_TRUE(s.starts.lines.empty());
+}
+
+// And the vector quantiser's block sizes (Alt+2, Alt+4; the rate follows)
+// and training sets (Alt+T, Alt+O).
+TEST(Keyboard, TheVectorQuantisersBlockSizesAndTrainingSetsHaveTheirLetters) {
+    DemoSession s(Demo::lomvisal);
+    ASSERT_TRUE(activate(s.widget()));
+    const std::tuple<Qt::Key, int, const char*> presses[] = {
+        {Qt::Key_2, lomvisal_ids::block_2, "256 codewords: 8/4 = 2 bits/pixel"},
+        {Qt::Key_O, lomvisal_ids::train_others, "256 codewords: 8/4 = 2 bits/pixel"},
+        {Qt::Key_4, lomvisal_ids::block_4, "256 codewords: 8/16 = 0.5 bits/pixel"},
+        {Qt::Key_T, lomvisal_ids::train_self, "256 codewords: 8/16 = 0.5 bits/pixel"}};
+    for (auto [key, id, label] : presses) {
+        real_key(s.widget(), key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&, id = id] { return s.dialog->checked(id); }, 2000)) << id;
+        EXPECT_EQ(s.dialog->text(lomvisal_ids::codebook_text), label);
     }
     EXPECT_TRUE(s.starts.lines.empty());
 }

@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(StillDemos, DemoStartupProcess,
                                          StartupCase{"halvmora", "Subsampling - Demo"},
                                          StartupCase{"ravnes", "DCT Coding - Demo"},
                                          StartupCase{"jpeg", "JPEG - Demo"},
-                                         StartupCase{"subband", "Subband Coding - Demo"}),
+                                         StartupCase{"subband", "Subband Coding - Demo"},
+                                         StartupCase{"lomvisal", "Vector Quantization - Demo"}),
                          [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace

@@ -19,13 +19,14 @@ std::size_t viewers_per_run(Demo demo) {
         case Demo::dpcm:
         case Demo::jpeg: return 2;
         case Demo::dct:
-        case Demo::subband: return 3;
+        case Demo::subband:
+        case Demo::lomvisal: return 3;
         default: return 1;
     }
 }
 
 TEST(StillDemoDialogs, AFailedRunClearsTheReadOutOfTheRunBefore) {
-    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct, Demo::jpeg, Demo::subband}) {
+    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct, Demo::jpeg, Demo::subband, Demo::lomvisal}) {
         SCOPED_TRACE(int(which));
         TempDir images;  // the first test image only
         std::filesystem::copy_file(std::string(DATA_DIR) + "/camm200.TOV", images.file("camm200.TOV"));
@@ -74,7 +75,7 @@ std::vector<std::string> files_in(const std::string& dir) {
 
 TEST(StillDemoDialogs, OtherTakesAPictureOfTheUsersOwnUntilAnotherImageIsClicked) {
     OwnPng own;
-    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct, Demo::jpeg, Demo::subband}) {
+    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct, Demo::jpeg, Demo::subband, Demo::lomvisal}) {
         SCOPED_TRACE(int(which));
         DemoSession s(which);
         ChooserAnswer chooser;
@@ -104,6 +105,7 @@ TEST(StillDemoDialogs, OtherTakesAPictureOfTheUsersOwnUntilAnotherImageIsClicked
             }
             auto result = load_tov_image(viewer_file_of(line));
             ASSERT_TRUE(result);
+            if (viewer_caption_of(line).find("CODEBOOK") != std::string::npos) continue;  // a size of its own
             EXPECT_EQ(result->size.columns, 40);
             EXPECT_EQ(result->size.rows, 30);
         }

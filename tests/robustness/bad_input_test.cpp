@@ -123,7 +123,7 @@ TEST(BadInput, TheViewer) {
 // The still demos read their image from DATADIR; a bad file in its place.
 TEST(BadInput, TheStillDemos) {
     for (const BadFile& bad : bad_files()) {
-        for (const char* demo : {"birk", "tjeld", "halvmora", "ravnes", "jpeg", "subband"}) {
+        for (const char* demo : {"birk", "tjeld", "halvmora", "ravnes", "jpeg", "subband", "lomvisal"}) {
             SCOPED_TRACE(std::string(bad.name) + ", " + demo);
             Planted planted(bad, "camm200.TOV");
             const std::string config = planted.dir.file("demo.INI"), log = planted.dir.file("log");
@@ -181,7 +181,7 @@ TEST(BadInput, ConfigurationFiles) {
         const std::string log = dir.file("log");
         const std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen",
                                                       "VORK_AUTOMATION=log=" + log + ";boxes=ok;commands=SetupBox:2"};
-        for (const char* demo : {"birk", "tjeld", "halvmora", "ravnes", "jpeg", "subband"}) {
+        for (const char* demo : {"birk", "tjeld", "halvmora", "ravnes", "jpeg", "subband", "lomvisal"}) {
             auto result = run_process({program(demo), dir.file("demo.INI")}, environment, bounded);
             expect_ended_normally(result, 1);
             EXPECT_NE(read_text(log).find("Initialization file is not correct!"), std::string::npos) << demo;

@@ -48,7 +48,7 @@ void age(const std::string& path, int days) {
 // image asked for (335, Show Error Image): neither of the pair is left.
 TEST(Faults, AFullTemporaryDirectoryLeavesNoTruncatedResult) {
     const std::pair<const char*, const char*> runs[] = {
-        {"birk", "1,1"}, {"tjeld", "1,1"}, {"halvmora", "1,1"}, {"ravnes", "1,1"}, {"jpeg", "1,1"}, {"subband", "1,1"}, {"birk", "335,1,1"}, {"halvmora", "335,1,1"}};
+        {"birk", "1,1"}, {"tjeld", "1,1"}, {"halvmora", "1,1"}, {"ravnes", "1,1"}, {"jpeg", "1,1"}, {"subband", "1,1"}, {"lomvisal", "1,1"}, {"birk", "335,1,1"}, {"halvmora", "335,1,1"}};
     for (auto [demo, commands] : runs) {
         SCOPED_TRACE(std::string(demo) + " " + commands);
         DemoSetup setup;
