@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
 
 #include "gui_support.h"
 #include "help.h"
@@ -69,6 +68,15 @@ public:
 private:
     QTimer timer_;
 };
+
+// The size in a read-out "Training 64 of 1024 …", or 0 for any other text.
+int size_being_trained(const std::string& text, const std::string& total) {
+    const std::string head = "Training ", tail = " of " + total + " \u2026";
+    if (text.size() <= head.size() + tail.size() || !text.starts_with(head) || !text.ends_with(tail)) return 0;
+    const std::string digits = text.substr(head.size(), text.size() - head.size() - tail.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::stoi(digits);
+}
 
 TEST(LomvisalDialog, StartsAtFourByFourWith256CodewordsTrainedOnTheImage) {
     LomvisalSession s;
@@ -227,14 +235,12 @@ TEST(LomvisalDialog, ALongTrainingShowsTheSizeBeingTrainedAndGreysTheChoices) {
     EXPECT_TRUE(s.dialog->enabled(id_close) && s.dialog->enabled(id_help));
     int last = 0;
     std::size_t sizes = 0;
-    const std::regex training("Training (\\d+) of 1024 \u2026");
     for (const std::string& text : shown) {
-        std::smatch match;
-        if (!std::regex_match(text, match, training)) {
+        const int size = size_being_trained(text, "1024");
+        if (size == 0) {
             EXPECT_EQ(text, "Training \u2026") << "only before the first size";
             continue;
         }
-        const int size = std::stoi(match[1]);
         EXPECT_GT(size, last) << text;
         EXPECT_EQ(size & (size - 1), 0) << text;
         last = size;
