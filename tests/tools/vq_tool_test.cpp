@@ -339,9 +339,9 @@ TEST(RdVq, CurvesTrainedOnTheImageAndOnTheOthers) {
         std::string others_label;
     };
     const Case cases[] = {
-        {{dir.file("data/lena200.TOV")}, &tests[2], {&tests[0], &tests[1], &tests[3], &tests[4]}, "the other images"},
+        {{dir.file("data/lena200.TOV")}, &tests[2], {&tests[0], &tests[1], &tests[3], &tests[4]}, "the other four"},
         {{"--images", dir.file("data"), dir.file("own.TOV")}, &own,
-         {&tests[0], &tests[1], &tests[2], &tests[3], &tests[4]}, "the five test images"},
+         {&tests[0], &tests[1], &tests[2], &tests[3], &tests[4]}, "all five"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.others_label);

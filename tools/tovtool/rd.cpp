@@ -158,7 +158,7 @@ Result<std::vector<RdCurve>> vq_curves(const TovImage& image, const std::string&
     if (!training_images)
         return Failure{"a test image to train on: " + training_images.error() +
                        " (--images DIR says where the test images are)"};
-    const std::string others_label = others.size() == dpcm_image_count ? "the five test images" : "the other images";
+    const std::string others_label = others.size() == dpcm_image_count ? "all five" : "the other four";
     const VqImage view{image.pixels, image.size.columns, image.size.rows};
     std::vector<RdCurve> curves;
     for (int block : {2, 4}) {
@@ -372,14 +372,15 @@ const Subcommand rd_subcommand{
     "               subband: the 5/3 and the 9/7 filter banks at 3 levels,\n"
     "               nothing zeroed, each at the steps 1, 2, 4 .. 64;\n"
     "               vq: 2 x 2 and 4 x 4 blocks, each with codebooks trained on\n"
-    "               the image and on the other test images, at b = 1 .. 10\n"
+    "               the image and on the other four test images, at b = 1 .. 10\n"
     "--table N      dpcm only: whose coefficients to use, as in 'tovtool dpcm'\n"
     "               (default: the image's base name)\n"
     "--images DIR   vq only: the directory of the five test images camm200,\n"
     "               zone200, lena200, clown200 and baboon (.TOV); default: the\n"
-    "               one IMAGE.TOV lies in. The other images are those of them\n"
-    "               whose base name is not IMAGE's, in that order; all five\n"
-    "               when IMAGE is none of them\n"
+    "               one IMAGE.TOV lies in. The other four are those whose base\n"
+    "               name is not IMAGE's, in that order; an image that is none\n"
+    "               of the five trains on all five. A test image missing there\n"
+    "               is an error that names it\n"
     "-o F, --output F  X.svg: the plot, and the table in X.csv beside it;\n"
     "               X.csv: the table alone. Without it the table goes to standard output.\n"
     "No channel errors; every coding starts as a fresh 'tovtool pcm' or 'dpcm' does,\n"
