@@ -269,6 +269,35 @@ TEST(VqTool, OnlyThePictureAskedForAndAnExactCoding) {
         << result.out;
 }
 
+// The test images themselves: camm200 coded with a codebook of the other four
+// files of the data directory is the coder's result on their vectors, and
+// worse than with its own.
+TEST(VqTool, CammanTrainedOnTheOtherFourTestImages) {
+    TempDir dir;
+    const std::string data = std::string(DATA_DIR) + "/";
+    std::vector<Picture> others;
+    std::string list;
+    for (const char* name : {"zone200", "lena200", "clown200", "baboon"}) {
+        auto image = load_tov_image(data + name + ".TOV");
+        ASSERT_TRUE(image) << name;
+        others.push_back({image->pixels, image->size.columns, image->size.rows});
+        list += (list.empty() ? "" : ",") + data + name + ".TOV";
+    }
+    auto camm = load_tov_image(data + "camm200.TOV");
+    ASSERT_TRUE(camm);
+    const Picture input{camm->pixels, camm->size.columns, camm->size.rows};
+    const VqParameters parameters{4, 5};
+    auto result = tovtool(vq_arguments(4, 5, {"--train", list, data + "camm200.TOV", dir.file("d.TOV")}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto expected = vq_code(input.view(), vectors_of({&others[0], &others[1], &others[2], &others[3]}, 4), parameters);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(load_tov_image(dir.file("d.TOV"))->pixels, expected->decoded);
+    EXPECT_EQ(result.out.rfind(figures_of(input, *expected), 0), 0u) << result.out;
+    auto own = vq_code(input.view(), {}, parameters);
+    ASSERT_TRUE(own);
+    EXPECT_GT(mean_squared_error(input.pixels, expected->decoded), mean_squared_error(input.pixels, own->decoded));
+}
+
 TEST(VqTool, HelpNamesEveryOptionAndItsRange) {
     auto help = tovtool({"vq", "--help"});
     ASSERT_EQ(help.status, 0);
