@@ -25,11 +25,12 @@ const OptionSpec spectrum[] = {{"uncentred", false}};
 const OptionSpec import_sequence[] = {{"first", true}, {"count", true}, {"frames", true}, {"crop", true}};
 const OptionSpec jpeg[] = {{"decode", false}, {"quality", true}, {"optimise", false}};
 const OptionSpec subband[] = {{"filter", true}, {"levels", true}, {"step", true}, {"zero", true}};
+const OptionSpec vq[] = {{"block", true}, {"bits", true}, {"train", true}};
 // New tables go last, so that the first byte of every input in the corpus
 // still picks the table it was written for.
 const std::span<const OptionSpec> tables[] = {pcm,      dpcm,            motion, vectors, subsample,
                                               spectrum, import_sequence, {},     dct,     jpeg,
-                                              subband};
+                                              subband,  vq};
 
 struct IntegerRange {
     long low, high;

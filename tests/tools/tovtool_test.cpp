@@ -316,7 +316,7 @@ TEST(Tovtool, EverySubcommandHasHelp) {
     auto overview = tovtool({"--help"});
     ASSERT_EQ(overview.status, 0);
     for (const char* name :
-         {"info", "import", "export", "pcm", "dpcm", "dct", "jpeg", "subband", "subsample", "taps", "spectrum"}) {
+         {"info", "import", "export", "pcm", "dpcm", "dct", "jpeg", "subband", "vq", "subsample", "taps", "spectrum"}) {
         EXPECT_NE(overview.out.find(std::string("  ") + name + " "), std::string::npos) << name;
         auto help = tovtool({name, "--help"});
         EXPECT_EQ(help.status, 0) << name;
@@ -349,6 +349,7 @@ TEST(Tovtool, AFailedWriteLeavesNoHalfWrittenPicture) {
         {"dpcm", "--bits", "3", "--model", "2"},
         {"dct", "--block", "8", "--keep", "10", "--step", "4"},
         {"subband", "--filter", "97", "--levels", "3", "--step", "8"},
+        {"vq", "--block", "4", "--bits", "4"},
     };
     for (const auto& command : commands) {
         TempDir dir;

@@ -9,6 +9,7 @@
 
 #include "block_dct.h"
 #include "dpcm_code.h"
+#include "dpcm_tables.h"
 #include "image_metrics.h"
 #include "jpeg_code.h"
 #include "pcm_code.h"
@@ -18,10 +19,12 @@
 #include "svg_plot.h"
 #include "tool_support.h"
 #include "tov_file.h"
+#include "vq.h"
+#include "vq_training.h"
 
 namespace {
 
-enum class Technique { pcm, dpcm, subsample, dct, jpeg, subband };
+enum class Technique { pcm, dpcm, subsample, dct, jpeg, subband, vq };
 
 struct RdPoint {
     int parameter = 0;  // bits, the subsampling factor, the quantiser step or the quality
@@ -142,6 +145,39 @@ Result<std::vector<RdCurve>> subband_curves(const TovImage& image) {
     return curves;
 }
 
+// Both block sizes, each trained on the image itself and on the other test
+// images (all five for an image that is not one of them), at b = 1 .. 10.
+constexpr int vq_rd_most_bits = 10;
+
+Result<std::vector<RdCurve>> vq_curves(const TovImage& image, const std::string& image_path,
+                                       const std::string& images_directory) {
+    const std::string directory =
+        images_directory.empty() ? std::filesystem::path(image_path).parent_path().string() : images_directory;
+    const std::vector<std::string> others = other_test_images(image_path, directory);
+    auto training_images = read_training_images(others);
+    if (!training_images)
+        return Failure{"a test image to train on: " + training_images.error() +
+                       " (--images DIR says where the test images are)"};
+    const std::string others_label = others.size() == dpcm_image_count ? "all five" : "the other four";
+    const VqImage view{image.pixels, image.size.columns, image.size.rows};
+    std::vector<RdCurve> curves;
+    for (int block : {2, 4}) {
+        const std::vector<std::uint8_t> other_vectors = TRY(training_vectors(*training_images, block));
+        for (bool self : {true, false}) {
+            const std::string blocks = std::to_string(block) + " x " + std::to_string(block);
+            RdCurve curve{blocks + " trained on " + (self ? std::string("the image") : others_label), {}};
+            for (int bits = 1; bits <= vq_rd_most_bits; ++bits) {
+                const std::span<const std::uint8_t> training =
+                    self ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(other_vectors);
+                VqResults coded = TRY(vq_code(view, training, {block, bits}));
+                curve.points.push_back({bits, coded.bits_per_pixel, compare_images(image.pixels, coded.decoded)});
+            }
+            curves.push_back(std::move(curve));
+        }
+    }
+    return curves;
+}
+
 const char* parameter_column(Technique technique) {
     switch (technique) {
         case Technique::subsample: return "factor";
@@ -149,7 +185,8 @@ const char* parameter_column(Technique technique) {
         case Technique::subband: return "step";
         case Technique::jpeg: return "quality";
         case Technique::pcm:
-        case Technique::dpcm: break;
+        case Technique::dpcm:
+        case Technique::vq: break;
     }
     return "bits";
 }
@@ -197,6 +234,11 @@ Plot plot_of(Technique technique, const std::string& image_name, const std::vect
                          " levels, steps 1, 2, 4 .. 64";
             plot.x = {"bits per pixel (each band's samples times the entropy of its indices)", AxisScale::linear};
             break;
+        case Technique::vq:
+            plot.title = "Vector quantisation of " + image_name + ", LBG codebooks of 2^b, b = 1 .. " +
+                         std::to_string(vq_rd_most_bits);
+            plot.x = {"bits per pixel, b / k^2 for a b-bit index per k x k block (log2 scale)", AxisScale::log2};
+            break;
     }
     for (const RdCurve& curve : curves) {
         PlotCurve drawn{curve.label, {}};
@@ -221,6 +263,7 @@ struct RdLine {
     Technique technique = Technique::pcm;
     std::optional<std::string> table;
     int table_row = 0;
+    std::string images;  // vq: where the test images are; empty: beside IMAGE.TOV
 };
 
 // -o is taken like --output, and before the files are counted: the word
@@ -247,8 +290,9 @@ Result<void> take_outputs(RdLine& line, const Arguments& words) {
     return {};
 }
 
-// DPCM's row of the coefficient table; the other techniques have none.
-Result<void> find_table_row(RdLine& line, const Arguments&) {
+// DPCM's row of the coefficient table, which the other techniques have not;
+// the test images' directory, which only VQ trains on.
+Result<void> check_technique_options(RdLine& line, const Arguments& words) {
     if (line.technique == Technique::dpcm) {
         auto row = table_row_for(line.table, line.files[0]);
         if (!row) return Failure{row.error()};
@@ -256,12 +300,15 @@ Result<void> find_table_row(RdLine& line, const Arguments&) {
     } else if (line.table) {
         return Failure{"--table belongs to --technique dpcm"};
     }
+    if (line.technique != Technique::vq && words.has("images")) return Failure{"--images belongs to --technique vq"};
+    if (line.technique == Technique::vq && words.has("images") && line.images.empty())
+        return Failure{"--images needs a directory"};
     return {};
 }
 
 constexpr Choice<Technique> techniques[] = {
     {"pcm", Technique::pcm}, {"dpcm", Technique::dpcm}, {"subsample", Technique::subsample}, {"dct", Technique::dct},
-    {"jpeg", Technique::jpeg}, {"subband", Technique::subband}};
+    {"jpeg", Technique::jpeg}, {"subband", Technique::subband}, {"vq", Technique::vq}};
 
 const CommandLine<RdLine> rd_line{"rd", &RdLine::files, {
     option<RdLine>("output", OptionKind::value, nullptr),  // read by take_outputs
@@ -269,7 +316,8 @@ const CommandLine<RdLine> rd_line{"rd", &RdLine::files, {
     count_files<RdLine>(1, 1, "expected one IMAGE.TOV"),
     choice_option("technique", &RdLine::technique, techniques, "--technique is needed"),
     text_option("table", &RdLine::table),
-    check_line<RdLine>(find_table_row),
+    text_option("images", &RdLine::images),
+    check_line<RdLine>(check_technique_options),
 }};
 
 int run_rd(const RdLine& line) {
@@ -284,6 +332,7 @@ int run_rd(const RdLine& line) {
         case Technique::dct: coded = dct_curves(*image); break;
         case Technique::jpeg: coded = jpeg_curves(*image); break;
         case Technique::subband: coded = subband_curves(*image); break;
+        case Technique::vq: coded = vq_curves(*image, image_path, line.images); break;
     }
     if (!coded) return report_failure("rd", coded.error());
     const std::vector<RdCurve>& curves = *coded;
@@ -309,7 +358,8 @@ int run_rd(const RdLine& line) {
 
 const Subcommand rd_subcommand{
     "rd",
-    "rd --technique pcm|dpcm|subsample|dct|jpeg|subband [--table NAME] [-o OUT.svg|OUT.csv] IMAGE.TOV",
+    "rd --technique pcm|dpcm|subsample|dct|jpeg|subband|vq [--table NAME] [--images DIR] [-o OUT.svg|OUT.csv]\n"
+    "       IMAGE.TOV",
     "code an image over a coder's parameter range; plot PSNR against bits per pixel",
     "--technique T  pcm: 1..7 bits, without dither and with a dither of 1 step;\n"
     "               dpcm: models 0..3, each at 1..6 bits (2^b levels);\n"
@@ -320,9 +370,17 @@ const Subcommand rd_subcommand{
     "               jpeg: qualities 5, 10 .. 100, with the standard Huffman\n"
     "               tables and with optimised ones;\n"
     "               subband: the 5/3 and the 9/7 filter banks at 3 levels,\n"
-    "               nothing zeroed, each at the steps 1, 2, 4 .. 64\n"
+    "               nothing zeroed, each at the steps 1, 2, 4 .. 64;\n"
+    "               vq: 2 x 2 and 4 x 4 blocks, each with codebooks trained on\n"
+    "               the image and on the other four test images, at b = 1 .. 10\n"
     "--table N      dpcm only: whose coefficients to use, as in 'tovtool dpcm'\n"
     "               (default: the image's base name)\n"
+    "--images DIR   vq only: the directory of the five test images camm200,\n"
+    "               zone200, lena200, clown200 and baboon (.TOV); default: the\n"
+    "               one IMAGE.TOV lies in. The other four are those whose base\n"
+    "               name is not IMAGE's, in that order; an image that is none\n"
+    "               of the five trains on all five. A test image missing there\n"
+    "               is an error that names it\n"
     "-o F, --output F  X.svg: the plot, and the table in X.csv beside it;\n"
     "               X.csv: the table alone. Without it the table goes to standard output.\n"
     "No channel errors; every coding starts as a fresh 'tovtool pcm' or 'dpcm' does,\n"
@@ -332,7 +390,9 @@ const Subcommand rd_subcommand{
     "the entropies of the kept coefficients' indices, as 'tovtool dct' prints; for\n"
     "JPEG the file's size in bits / pixels, as 'tovtool jpeg' prints; for subband\n"
     "coding each band's samples times the entropy of its indices, per pixel, as\n"
-    "'tovtool subband' prints (5/3 at step 1 is lossless: PSNR inf, not drawn).\n"
+    "'tovtool subband' prints (5/3 at step 1 is lossless: PSNR inf, not drawn);\n"
+    "for VQ the blocks times b / pixels, as 'tovtool vq' prints, on a log2 axis.\n"
+    "VQ trains 40 codebooks (up to 1024 codewords): it takes a while.\n"
     "CSV columns: setting, bits (or factor, step, quality), bits_per_pixel, mse, psnr_db ('inf'\n"
     "for a result equal to the image).",
     rd_line.options(),

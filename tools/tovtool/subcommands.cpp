@@ -14,6 +14,7 @@ std::span<const Subcommand> subcommands() {
         dct_subcommand,
         jpeg_subcommand,
         subband_subcommand,
+        vq_subcommand,
         subsample_subcommand,
         taps_subcommand,
         spectrum_subcommand,

@@ -41,6 +41,7 @@ extern const Subcommand dpcm_subcommand;
 extern const Subcommand dct_subcommand;
 extern const Subcommand jpeg_subcommand;
 extern const Subcommand subband_subcommand;
+extern const Subcommand vq_subcommand;
 extern const Subcommand subsample_subcommand;
 extern const Subcommand taps_subcommand;
 extern const Subcommand spectrum_subcommand;
