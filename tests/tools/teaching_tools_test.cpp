@@ -210,6 +210,8 @@ struct SvgCurve {
 struct SvgFigure {
     std::vector<SvgCurve> curves;
     std::vector<std::string> texts;  // every <text>, in order
+    std::vector<double> text_x;      // where each of them starts
+    double width = 0;
 };
 
 // Reads the plot with a real XML parser: a document that is not well-formed fails.
@@ -224,10 +226,14 @@ SvgFigure parse_svg(const std::string& path) {
             EXPECT_EQ(name, "svg");
             EXPECT_EQ(xml.namespaceUri().toString().toStdString(), "http://www.w3.org/2000/svg");
             root_seen = true;
+            figure.width = xml.attributes().value("width").toDouble();
         }
         if (name == "g" && xml.attributes().value("class") == QStringLiteral("curve")) figure.curves.emplace_back();
         if (name == "title" && !figure.curves.empty()) figure.curves.back().label = xml.readElementText().toStdString();
-        if (name == "text") figure.texts.push_back(xml.readElementText().toStdString());
+        if (name == "text") {
+            figure.text_x.push_back(xml.attributes().value("x").toDouble());
+            figure.texts.push_back(xml.readElementText().toStdString());
+        }
         if (name == "polyline" && !figure.curves.empty()) {
             std::istringstream points(xml.attributes().value("points").toString().toStdString());
             double x = 0, y = 0;
@@ -240,13 +246,19 @@ SvgFigure parse_svg(const std::string& path) {
     return figure;
 }
 
-// Each curve is drawn with its points and named in the legend.
+// Each curve is drawn with its points and named in the legend, and the
+// legend's text fits inside the picture (at least 6 units a character, the
+// narrowest average of a sans-serif face at size 12).
 void expect_curves(const SvgFigure& figure, const std::vector<std::string>& labels, std::size_t points) {
     ASSERT_EQ(figure.curves.size(), labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i) {
         EXPECT_EQ(figure.curves[i].label, labels[i]);
         EXPECT_EQ(figure.curves[i].points.size(), points) << labels[i];
-        EXPECT_EQ(std::count(figure.texts.begin(), figure.texts.end(), labels[i]), 1) << labels[i] << " in the legend";
+        const auto text = std::find(figure.texts.begin(), figure.texts.end(), labels[i]);
+        EXPECT_EQ(std::count(text, figure.texts.end(), labels[i]), 1) << labels[i] << " in the legend";
+        if (text == figure.texts.end()) continue;
+        const double start = figure.text_x[std::size_t(text - figure.texts.begin())];
+        EXPECT_LE(start + 6 * double(labels[i].size()), figure.width) << labels[i] << " runs off the picture";
     }
 }
 

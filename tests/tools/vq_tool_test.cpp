@@ -310,6 +310,19 @@ TEST(VqTool, HelpNamesEveryOptionAndItsRange) {
 
 // --- rd --technique vq -------------------------------------------------------
 
+// A legend entry fits inside the picture: from where its text starts, at least
+// 6 units a character (the narrowest average of a sans-serif face at size 12).
+void expect_legend_inside(const std::string& svg, const std::string& label) {
+    const std::size_t text = svg.find("\">" + label + "</text>");
+    ASSERT_NE(text, std::string::npos) << label << " in the legend";
+    const std::size_t x = svg.rfind("x=\"", text);
+    const std::size_t width = svg.find("width=\"");
+    ASSERT_NE(x, std::string::npos);
+    ASSERT_NE(width, std::string::npos);
+    const double start = std::stod(svg.substr(x + 3)), picture = std::stod(svg.substr(width + 7));
+    EXPECT_LE(start + 6 * double(label.size()), picture) << label << " runs off the picture";
+}
+
 struct RdRow {
     std::string setting;
     int bits = 0;
@@ -402,7 +415,9 @@ TEST(RdVq, CurvesTrainedOnTheImageAndOnTheOthers) {
                 }
             }
         }
-        EXPECT_TRUE(contains(read_text(dir.file("vq.svg")), "Vector quantisation of ")) << "the plot's title";
+        const std::string svg = read_text(dir.file("vq.svg"));
+        EXPECT_TRUE(contains(svg, "Vector quantisation of ")) << "the plot's title";
+        expect_legend_inside(svg, "4 x 4 trained on " + c.others_label);
     }
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double width = 760, height = 480;
+constexpr double least_width = 760, height = 480;
 constexpr double left = 70, top = 50, right = 530, bottom = 420;  // the plotting area
 constexpr double legend_x = 550, legend_row = 22;
 constexpr const char* colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
@@ -185,9 +185,18 @@ void append_legend(std::string& svg, const Plot& plot) {
     svg += "</g>\n";
 }
 
+// The picture widens so that the longest legend entry fits beside the plot;
+// 7 units a character is a sans-serif face's average at size 12, with room to spare.
+double picture_width(const Plot& plot) {
+    std::size_t longest = 0;
+    for (const auto& curve : plot.curves) longest = std::max(longest, curve.label.size());
+    return std::max(least_width, legend_x + 32 + 7 * double(longest) + 16);
+}
+
 }  // namespace
 
 std::string plot_svg(const Plot& plot) {
+    const double width = picture_width(plot);
     const AxisRange x = axis_range(plot, true);
     const AxisRange y = axis_range(plot, false);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
