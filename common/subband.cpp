@@ -19,27 +19,10 @@ using namespace subband_detail;
 
 namespace {
 
-// Adjacent columns lifted together, 256 bytes of each row: whole cache lines
-// per row of a strip, and a strip of a tall image still fits the
-// second-level cache (32 doubles or 64 int32; measured best of 8 to 64).
-template <class T>
-constexpr std::size_t strip_width = 256 / sizeof(T);
-
 template <class T>
 using Transform = void (*)(const Kernels&, T*, int, std::size_t);
-
-// The coefficients, C x R row-major, and the scratch a level's passes share.
 template <class T>
-struct Plane {
-    T* values;
-    std::size_t stride;
-    std::vector<T>& work;
-};
-
-// Where sample r of a split signal of n lies: the evens first, then the odds.
-inline std::size_t split_place(int r, int n) {
-    return r % 2 == 0 ? std::size_t(r / 2) : std::size_t((n + 1) / 2 + r / 2);
-}
+using ColumnStep = void (*)(const Kernels&, int, bool, T*, const T*, const T*, std::size_t);
 
 // A row in split form: the evens of get(0..w-1), then the odds.
 template <class T, class Get>
@@ -57,74 +40,105 @@ inline void output_pixels(const Kernels&, const std::int32_t* c, int count, std:
     for (int x = 0; x < count; ++x) pixels[x] = std::uint8_t(std::clamp(c[x] + 128, 0, 255));
 }
 
-// The first level's rows read the picture itself (centred on 0 as they are
-// split), the last inverse's rows write the output pixels: no pass of its
-// own over the plane for either.
+// A level's region in the coefficient plane. The columns' transforms are
+// done in place without moving rows: level l's rows are every 2^(l-1)-th row
+// of the plane, its low rows the even ones among them (the next level's),
+// its high rows the odd ones. The rows themselves are in split form, the
+// low columns first.
 template <class T>
-void forward_rows(const Kernels& k, Plane<T> p, int w, int h, Transform<T> forward,
-                  const std::uint8_t* picture = nullptr) {
-    for (int y = 0; y < h; ++y) {
-        T* row = p.values + std::size_t(y) * p.stride;
-        if (picture != nullptr) {
-            const std::uint8_t* in = picture + std::size_t(y) * p.stride;
-            if (w < 2) {
-                row[0] = T(int(in[0]) - 128);
-                continue;
+struct Region {
+    T* base;
+    std::size_t stride;  // between the region's rows
+    int w, h;
+    T* row(int r) const { return base + std::size_t(r) * stride; }
+};
+
+// A column transform down the h >= 2 rows of a region, as a pipeline: rows
+// come in top to bottom (`load`), each step runs on a row as soon as the
+// step before has finished on it and on its neighbours, and a row leaves
+// (`finish`) once no step is left to read or change it. The rows in flight,
+// a dozen or so, stay in the caches, so each level passes over its rows once.
+template <class T, class Load, class Finish>
+void down_the_columns(const Kernels& k, const Region<T>& g, std::span<const StepRows> steps, ColumnStep<T> step,
+                      const Load& load, const Finish& finish) {
+    constexpr std::size_t most = 5;
+    std::size_t done[most + 1] = {};  // done[s]: rows 0..done[s]-1 have had steps 0..s-1 (done[0]: loaded)
+    const std::size_t n = steps.size(), h = std::size_t(g.h);
+    const auto ready = [h](std::size_t r) { return std::min(r + 2, h); };  // the rows up to r's lower neighbour
+    std::size_t finished = 0;
+    for (std::size_t y = 0; y < h; ++y) {
+        load(int(y));
+        done[0] = y + 1;
+        for (std::size_t s = 0; s < n; ++s)
+            while (done[s + 1] < done[s]) {
+                const std::size_t r = done[s + 1];
+                const bool changes = steps[s] == StepRows::every || std::size_t(steps[s]) == r % 2;
+                if (done[s] < (changes ? ready(r) : r + 1)) break;
+                if (changes) {
+                    const std::size_t above = r > 0 ? r - 1 : r + 1, below = r + 1 < h ? r + 1 : r - 1;
+                    step(k, int(s), r % 2 == 1, g.row(int(r)), g.row(int(above)), g.row(int(below)),
+                         std::size_t(g.w));
+                }
+                ++done[s + 1];
             }
-            split_row(p.work.data(), w, [in](int x) { return T(int(in[x]) - 128); });
+        while (finished < done[n] && done[n] >= ready(finished)) finish(int(finished++));
+    }
+}
+
+// A level forward: every row of the region (the first level's read from the
+// picture, centred on 0 as they are split), then its columns; each row is
+// handed to `finish` once it holds its final coefficients.
+template <class T, class Finish>
+void forward_level(const Kernels& k, const Region<T>& g, Transform<T> forward, std::span<const StepRows> steps,
+                   ColumnStep<T> step, const std::uint8_t* picture, std::vector<T>& work, const Finish& finish) {
+    const auto load = [&](int y) {
+        T* row = g.row(y);
+        if (picture != nullptr) {
+            const std::uint8_t* in = picture + std::size_t(y) * g.stride;
+            if (g.w < 2) {
+                row[0] = T(int(in[0]) - 128);
+                return;
+            }
+            split_row(work.data(), g.w, [in](int x) { return T(int(in[x]) - 128); });
         } else {
-            if (w < 2) return;
-            split_row(p.work.data(), w, [row](int x) { return row[x]; });
+            if (g.w < 2) return;
+            split_row(work.data(), g.w, [row](int x) { return row[x]; });
         }
-        forward(k, p.work.data(), w, 1);
-        std::memcpy(row, p.work.data(), std::size_t(w) * sizeof(T));
+        forward(k, work.data(), g.w, 1);
+        std::memcpy(row, work.data(), std::size_t(g.w) * sizeof(T));
+    };
+    if (g.h < 2) {
+        load(0);
+        finish(0);
+    } else {
+        down_the_columns(k, g, steps, step, load, finish);
     }
 }
 
-template <class T>
-void inverse_rows(const Kernels& k, Plane<T> p, int w, int h, Transform<T> inverse, std::uint8_t* pixels = nullptr) {
-    if (w < 2 && pixels == nullptr) return;
-    for (int y = 0; y < h; ++y) {
-        T* row = p.values + std::size_t(y) * p.stride;
+// A level inverse: its columns, then every row of it; the last level's rows
+// go to `last` as the output rows instead of back into the plane.
+template <class T, class Last>
+void inverse_level(const Kernels& k, const Region<T>& g, Transform<T> inverse, std::span<const StepRows> steps,
+                   ColumnStep<T> step, std::vector<T>& work, bool output, const Last& last) {
+    const auto finish = [&](int y) {
+        T* row = g.row(y);
         const T* merged = row;
-        if (w >= 2) {
-            inverse(k, row, w, 1);
-            const T* odd = row + (w + 1) / 2;
-            for (int i = 0; 2 * i < w; ++i) p.work[std::size_t(2 * i)] = row[i];
-            for (int i = 0; 2 * i + 1 < w; ++i) p.work[std::size_t(2 * i + 1)] = odd[i];
-            merged = p.work.data();
+        if (g.w >= 2) {
+            inverse(k, row, g.w, 1);
+            const T* odd = row + (g.w + 1) / 2;
+            for (int i = 0; 2 * i < g.w; ++i) work[std::size_t(2 * i)] = row[i];
+            for (int i = 0; 2 * i + 1 < g.w; ++i) work[std::size_t(2 * i + 1)] = odd[i];
+            merged = work.data();
         }
-        if (pixels != nullptr)
-            output_pixels(k, merged, w, pixels + std::size_t(y) * p.stride);
-        else
-            std::memcpy(row, merged, std::size_t(w) * sizeof(T));
-    }
-}
-
-template <class T>
-void forward_columns(const Kernels& k, Plane<T> p, int w, int h, Transform<T> forward) {
-    if (h < 2) return;
-    for (int x0 = 0; x0 < w; x0 += int(strip_width<T>)) {
-        const std::size_t lanes = std::min(strip_width<T>, std::size_t(w - x0)), bytes = lanes * sizeof(T);
-        for (int r = 0; r < h; ++r)
-            std::memcpy(p.work.data() + split_place(r, h) * lanes, p.values + std::size_t(r) * p.stride + std::size_t(x0), bytes);
-        forward(k, p.work.data(), h, lanes);
-        for (int r = 0; r < h; ++r)
-            std::memcpy(p.values + std::size_t(r) * p.stride + std::size_t(x0), p.work.data() + std::size_t(r) * lanes, bytes);
-    }
-}
-
-template <class T>
-void inverse_columns(const Kernels& k, Plane<T> p, int w, int h, Transform<T> inverse) {
-    if (h < 2) return;
-    for (int x0 = 0; x0 < w; x0 += int(strip_width<T>)) {
-        const std::size_t lanes = std::min(strip_width<T>, std::size_t(w - x0)), bytes = lanes * sizeof(T);
-        for (int r = 0; r < h; ++r)
-            std::memcpy(p.work.data() + std::size_t(r) * lanes, p.values + std::size_t(r) * p.stride + std::size_t(x0), bytes);
-        inverse(k, p.work.data(), h, lanes);
-        for (int r = 0; r < h; ++r)
-            std::memcpy(p.values + std::size_t(r) * p.stride + std::size_t(x0), p.work.data() + split_place(r, h) * lanes, bytes);
-    }
+        if (output)
+            last(y, merged);
+        else if (g.w >= 2)
+            std::memcpy(row, merged, std::size_t(g.w) * sizeof(T));
+    };
+    if (g.h < 2)
+        finish(0);
+    else
+        down_the_columns(k, g, steps, step, [](int) {}, finish);
 }
 
 struct Size {
@@ -140,31 +154,6 @@ std::vector<Size> level_sizes(int columns, int rows, int levels) {
         rows = (rows + 1) / 2;
     }
     return sizes;
-}
-
-template <class T>
-void analyse(const std::uint8_t* picture, T* values, int columns, int rows, int levels, Transform<T> forward) {
-    const Kernels& k = kernels();
-    std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width<T>));
-    const Plane<T> p{values, std::size_t(columns), work};
-    const std::uint8_t* source = picture;  // the first level's only
-    for (const Size s : level_sizes(columns, rows, levels)) {
-        forward_rows(k, p, s.w, s.h, forward, source);
-        source = nullptr;
-        forward_columns(k, p, s.w, s.h, forward);
-    }
-}
-
-template <class T>
-void synthesise(T* values, int columns, int rows, int levels, Transform<T> inverse, std::uint8_t* pixels) {
-    const Kernels& k = kernels();
-    std::vector<T> work(std::max(std::size_t(columns), std::size_t(rows) * strip_width<T>));
-    const Plane<T> p{values, std::size_t(columns), work};
-    const std::vector<Size> sizes = level_sizes(columns, rows, levels);
-    for (auto s = sizes.rbegin(); s != sizes.rend(); ++s) {
-        inverse_columns(k, p, s->w, s->h, inverse);
-        inverse_rows(k, p, s->w, s->h, inverse, s + 1 == sizes.rend() ? pixels : nullptr);
-    }
 }
 
 // The bands' places in the rate's order.
@@ -257,37 +246,47 @@ private:
 }
 
 
+// A band's figures as its rows come: q = round(c / step), restored as q
+// step in place, its values counted, its squares summed, the band picture
+// drawn.
 template <class T>
-double quantise_band(const Kernels& k, T* values, std::size_t stride, SubbandBand& band, int step, bool zeroed,
-                     std::uint8_t* picture, ValueCounts& counts, std::vector<std::int32_t>& q) {
-    const std::int32_t gain = band.orientation == SubbandOrientation::LL ? 1 : 4;
-    int shift = 0;
-    while ((1 << shift) < step) ++shift;
+struct BandCoder {
+    const SubbandBand* band = nullptr;
+    bool zeroed = false;
+    int next_row = 0;
     std::conditional_t<std::is_integral_v<T>, std::int64_t, double> energy = 0;
-    counts.clear();
-    q.resize(std::size_t(band.columns));
-    for (int y = 0; y < band.rows; ++y) {
-        const std::size_t at = std::size_t(band.y + y) * stride + std::size_t(band.x);
-        T* c = values + at;
-        if constexpr (!std::is_integral_v<T>) energy = add_squares(energy, c, band.columns);
-        if (zeroed)
-            std::fill(q.begin(), q.end(), 0);
-        else
-            quantise_row(k, c, band.columns, step, shift, q.data());
-        counts.add_row(q.data(), band.columns);
-        std::uint8_t* shade = picture + at;
-        // The integer coefficients' squares are summed exactly in the loop
-        // that restores them (the doubles' sum, a chain of rounded adds,
-        // stays in its own loop above, where it is faster).
-        for (int x = 0; x < band.columns; ++x) {
-            if constexpr (std::is_integral_v<T>) energy += std::int64_t(c[x]) * c[x];
-            const std::int32_t restored = q[std::size_t(x)] * step;
-            c[x] = T(restored);
-            shade[x] = std::uint8_t(std::clamp(gain * restored + 128, 0, 255));
-        }
+    ValueCounts counts;
+};
+
+struct Quantiser {
+    int step, shift;
+    std::uint8_t* picture;  // the band picture
+    std::size_t columns;
+    std::int32_t* q;  // room for a row
+};
+
+template <class T>
+void code_band_row(const Kernels& k, BandCoder<T>& b, T* c, const Quantiser& z) {
+    const SubbandBand& band = *b.band;
+    const int count = band.columns;
+    std::uint8_t* shade = z.picture + std::size_t(band.y + b.next_row++) * z.columns + std::size_t(band.x);
+    if (count == 0) return;
+    if constexpr (!std::is_integral_v<T>) b.energy = add_squares(b.energy, c, count);
+    if (b.zeroed)
+        std::fill_n(z.q, count, 0);
+    else
+        quantise_row(k, c, count, z.step, z.shift, z.q);
+    b.counts.add_row(z.q, count);
+    const std::int32_t gain = band.orientation == SubbandOrientation::LL ? 1 : 4;
+    // The integer coefficients' squares are summed exactly in the loop that
+    // restores them (the doubles' sum, a chain of rounded adds, stays in its
+    // own loop above, where it is faster).
+    for (int x = 0; x < count; ++x) {
+        if constexpr (std::is_integral_v<T>) b.energy += std::int64_t(c[x]) * c[x];
+        const std::int32_t restored = z.q[x] * z.step;
+        c[x] = T(restored);
+        shade[x] = std::uint8_t(std::clamp(gain * restored + 128, 0, 255));
     }
-    band.entropy = zeroed ? 0.0 : counts.entropy(std::uint64_t(band.columns) * std::uint64_t(band.rows));
-    return double(energy);
 }
 
 // The coefficient plane: uninitialised (every value is written first), and
@@ -312,32 +311,82 @@ private:
     T* data_ = nullptr;
 };
 
+// The filter bank's transforms, rows and columns.
+template <class T>
+struct Bank {
+    Transform<T> forward, inverse;
+    std::span<const StepRows> forward_steps, inverse_steps;
+    ColumnStep<T> forward_step, inverse_step;
+};
+
+// Forward, quantise and inverse: each level's rows and columns in one pass
+// down its rows; the detail bands quantised as their rows leave the forward
+// pass (the next level reads only the low rows), the low band as the last
+// level's do; the output pixels and the error image written as the last
+// inverse's rows leave it.
 template <class T>
 void code_plane(std::span<const std::uint8_t> image, int columns, int rows, const SubbandParameters& p,
-                Transform<T> forward, Transform<T> inverse, SubbandResults& results) {
-    CoefficientPlane<T> values(image.size());
-    analyse(image.data(), values.data(), columns, rows, p.levels, forward);
-
-    results.bands.resize(image.size());
-    results.band_figures = band_places(columns, rows, p.levels);
-    std::vector<double> energies;
-    ValueCounts counts;
-    std::vector<std::int32_t> q;
+                const Bank<T>& bank, SubbandResults& results) {
     const Kernels& k = kernels();
+    CoefficientPlane<T> values(image.size());
+    results.bands.resize(image.size());
+    results.decoded.resize(image.size());
+    results.error.resize(image.size());
+    results.band_figures = band_places(columns, rows, p.levels);
+    std::vector<BandCoder<T>> coders(results.band_figures.size());
+    for (std::size_t b = 0; b < coders.size(); ++b) {
+        const SubbandBand& band = results.band_figures[b];
+        coders[b].band = &band;
+        coders[b].zeroed = band.orientation != SubbandOrientation::LL && band.level <= p.zeroed;
+    }
+    std::vector<T> work(std::size_t(columns) + 1);
+    std::vector<std::int32_t> q(std::size_t(columns) + 1);
+    int shift = 0;
+    while ((1 << shift) < p.step) ++shift;
+    const Quantiser z{p.step, shift, results.bands.data(), std::size_t(columns), q.data()};
+    const std::vector<Size> sizes = level_sizes(columns, rows, p.levels);
+    const auto region = [&](int level) {
+        const Size s = sizes[std::size_t(level - 1)];
+        return Region<T>{values.data(), std::size_t(columns) << (level - 1), s.w, s.h};
+    };
+
+    for (int l = 1; l <= p.levels; ++l) {
+        const Region<T> g = region(l);
+        const int low_columns = (g.w + 1) / 2;
+        BandCoder<T>* detail = &coders[std::size_t(3 * (l - 1))];
+        BandCoder<T>* low = l == p.levels ? &coders.back() : nullptr;
+        forward_level(k, g, bank.forward, bank.forward_steps, bank.forward_step, l == 1 ? image.data() : nullptr, work,
+                      [&](int r) {
+                          T* row = g.row(r);
+                          if (r % 2 == 0) {
+                              if (low != nullptr) code_band_row(k, *low, row, z);
+                              code_band_row(k, detail[0], row + low_columns, z);  // HL
+                          } else {
+                              code_band_row(k, detail[1], row, z);                // LH
+                              code_band_row(k, detail[2], row + low_columns, z);  // HH
+                          }
+                      });
+    }
+
     double total = 0.0, bits = 0.0;
-    for (SubbandBand& band : results.band_figures) {
-        const bool zeroed = band.orientation != SubbandOrientation::LL && band.level <= p.zeroed;
-        energies.push_back(quantise_band(k, values.data(), std::size_t(columns), band, p.step, zeroed,
-                                         results.bands.data(), counts, q));
-        total += energies.back();
+    for (BandCoder<T>& b : coders) total += double(b.energy);
+    for (std::size_t b = 0; b < coders.size(); ++b) {
+        SubbandBand& band = results.band_figures[b];
+        const std::uint64_t samples = std::uint64_t(band.columns) * std::uint64_t(band.rows);
+        band.entropy = coders[b].zeroed ? 0.0 : coders[b].counts.entropy(samples);
+        band.energy_share = total > 0.0 ? double(coders[b].energy) / total : 0.0;
         bits += double(band.columns) * double(band.rows) * band.entropy;
     }
-    for (std::size_t b = 0; b < energies.size(); ++b)
-        results.band_figures[b].energy_share = total > 0.0 ? energies[b] / total : 0.0;
     results.bits_per_pixel = bits / (double(columns) * double(rows));
 
-    results.decoded.resize(image.size());
-    synthesise(values.data(), columns, rows, p.levels, inverse, results.decoded.data());
+    for (int l = p.levels; l >= 1; --l)
+        inverse_level(k, region(l), bank.inverse, bank.inverse_steps, bank.inverse_step, work, l == 1,
+                      [&](int y, const T* merged) {
+                          const std::size_t at = std::size_t(y) * std::size_t(columns), n = std::size_t(columns);
+                          output_pixels(k, merged, columns, results.decoded.data() + at);
+                          write_error_image(image.subspan(at, n), std::span(results.decoded).subspan(at, n),
+                                            std::span(results.error).subspan(at, n));
+                      });
 }
 
 }  // namespace
@@ -362,11 +411,15 @@ Result<SubbandResults> subband_code(std::span<const std::uint8_t> image, int col
     try {
         SubbandResults results;
         if (p.filter == SubbandFilter::integer_53)
-            code_plane<std::int32_t>(image, columns, rows, p, forward_53, inverse_53, results);
+            code_plane<std::int32_t>(image, columns, rows, p,
+                                     {forward_53, inverse_53, forward_53_rows, inverse_53_rows, forward_53_step,
+                                      inverse_53_step},
+                                     results);
         else
-            code_plane<double>(image, columns, rows, p, forward_97, inverse_97, results);
-        results.error.resize(image.size());
-        write_error_image(image, results.decoded, results.error);
+            code_plane<double>(image, columns, rows, p,
+                               {forward_97, inverse_97, forward_97_rows, inverse_97_rows, forward_97_step,
+                                inverse_97_step},
+                               results);
         return results;
     } catch (const std::bad_alloc&) {
         return Failure{"not enough memory for the coder"};

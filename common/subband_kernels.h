@@ -60,4 +60,28 @@ void inverse_53(const Kernels& k, std::int32_t* split, int n, std::size_t lanes)
 void forward_97(const Kernels& k, double* split, int n, std::size_t lanes);
 void inverse_97(const Kernels& k, double* split, int n, std::size_t lanes);
 
+// The same transforms down a region's columns, done as steps on whole rows:
+// the signal's samples are rows (all the region's columns side by side), in
+// place and interleaved (row 2i even, 2i + 1 odd), so a step is one flat loop
+// along a row and no column is gathered. Step s of a transform changes the
+// rows of `column_step_rows[s]`; row `t` is changed from the rows above (`a`)
+// and below (`b`) it in the symmetric extension, each `count` values long,
+// `odd` saying which parity t has. The steps give each value the 1-D
+// transform's operations in the same order.
+enum class StepRows { even = 0, odd = 1, every = 2 };
+inline constexpr StepRows forward_97_rows[] = {StepRows::odd, StepRows::even, StepRows::odd, StepRows::even,
+                                               StepRows::every};
+inline constexpr StepRows inverse_97_rows[] = {StepRows::every, StepRows::even, StepRows::odd, StepRows::even,
+                                               StepRows::odd};
+inline constexpr StepRows forward_53_rows[] = {StepRows::odd, StepRows::even};
+inline constexpr StepRows inverse_53_rows[] = {StepRows::even, StepRows::odd};
+void forward_97_step(const Kernels& k, int step, bool odd, double* t, const double* a, const double* b,
+                     std::size_t count);
+void inverse_97_step(const Kernels& k, int step, bool odd, double* t, const double* a, const double* b,
+                     std::size_t count);
+void forward_53_step(const Kernels& k, int step, bool odd, std::int32_t* t, const std::int32_t* a,
+                     const std::int32_t* b, std::size_t count);
+void inverse_53_step(const Kernels& k, int step, bool odd, std::int32_t* t, const std::int32_t* a,
+                     const std::int32_t* b, std::size_t count);
+
 }  // namespace subband_detail

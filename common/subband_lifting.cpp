@@ -120,6 +120,34 @@ void inverse_97(const Kernels& k, double* split, int n, std::size_t lanes) {
     on_odd(split, n, lanes, subtract(alpha));
 }
 
+void forward_97_step(const Kernels& k, int step, bool odd, double* t, const double* a, const double* b,
+                     std::size_t count) {
+    static constexpr double lifting[] = {alpha, beta, gamma, delta};
+    if (step < 4)
+        k.add_97(t, a, b, count, lifting[step]);
+    else
+        k.scale_97(t, count, odd ? K : inverse_K);
+}
+
+void inverse_97_step(const Kernels& k, int step, bool odd, double* t, const double* a, const double* b,
+                     std::size_t count) {
+    static constexpr double lifting[] = {delta, gamma, beta, alpha};
+    if (step == 0)
+        k.scale_97(t, count, odd ? inverse_K : K);
+    else
+        k.subtract_97(t, a, b, count, lifting[step - 1]);
+}
+
+void forward_53_step(const Kernels& k, int step, bool, std::int32_t* t, const std::int32_t* a,
+                     const std::int32_t* b, std::size_t count) {
+    (step == 0 ? k.predict_53 : k.update_53)(t, a, b, count);
+}
+
+void inverse_53_step(const Kernels& k, int step, bool, std::int32_t* t, const std::int32_t* a,
+                     const std::int32_t* b, std::size_t count) {
+    (step == 0 ? k.unupdate_53 : k.unpredict_53)(t, a, b, count);
+}
+
 }  // namespace subband_detail
 
 namespace {

@@ -299,6 +299,11 @@ TEST(SubbandCode, MatchesTheDefinitionToTheBit) {
         {1, 1, {SubbandFilter::irreversible_97, 2, 2, 0}},   {1, 9, {SubbandFilter::irreversible_97, 4, 1, 0}},
         {9, 1, {SubbandFilter::integer_53, 4, 16, 2}},       {33, 2, {SubbandFilter::irreversible_97, 5, 64, 5}},
         {100, 37, {SubbandFilter::irreversible_97, 5, 32, 2}},
+        // Thin, odd and wide regions down the levels, where the passes over
+        // the rows meet their first and last rows and columns.
+        {1, 37, {SubbandFilter::integer_53, 5, 2, 0}},       {41, 1, {SubbandFilter::irreversible_97, 5, 4, 1}},
+        {199, 101, {SubbandFilter::irreversible_97, 5, 8, 0}}, {199, 101, {SubbandFilter::integer_53, 4, 1, 0}},
+        {257, 130, {SubbandFilter::irreversible_97, 2, 16, 1}}, {257, 130, {SubbandFilter::integer_53, 5, 8, 3}},
     };
     std::mt19937 random(21);
     for (const Case& c : cases) {
