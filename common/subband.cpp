@@ -178,12 +178,16 @@ std::vector<SubbandBand> band_places(int columns, int rows, int levels) {
 void quantise_row(const Kernels& k, const double* c, int count, int step, int, std::int32_t* q) {
     k.quantise_97(c, std::size_t(count), 1.0 / double(step), q);
 }
-void quantise_row(const Kernels&, const std::int32_t* c, int count, int, int shift, std::int32_t* q) {
-    const std::int32_t half = (1 << shift) >> 1;
-    for (int x = 0; x < count; ++x) {
-        const std::int32_t magnitude = (std::abs(c[x]) + half) >> shift;
-        q[x] = c[x] < 0 ? -magnitude : magnitude;
-    }
+void quantise_row(const Kernels& k, const std::int32_t* c, int count, int, int shift, std::int32_t* q) {
+    k.quantise_53(c, std::size_t(count), shift, q);
+}
+void restore_row(const Kernels& k, const std::int32_t* q, int count, int step, std::int32_t gain, double* c,
+                 std::uint8_t* shade) {
+    k.restore_97(q, std::size_t(count), step, gain, c, shade);
+}
+void restore_row(const Kernels& k, const std::int32_t* q, int count, int step, std::int32_t gain, std::int32_t* c,
+                 std::uint8_t* shade) {
+    k.restore_53(q, std::size_t(count), step, gain, c, shade);
 }
 
 // How often each q occurs, over a range of values that widens as needed.
@@ -271,22 +275,18 @@ void code_band_row(const Kernels& k, BandCoder<T>& b, T* c, const Quantiser& z) 
     const int count = band.columns;
     std::uint8_t* shade = z.picture + std::size_t(band.y + b.next_row++) * z.columns + std::size_t(band.x);
     if (count == 0) return;
-    if constexpr (!std::is_integral_v<T>) b.energy = add_squares(b.energy, c, count);
+    // The doubles' squares are a chain of rounded adds in a fixed order, the
+    // integers' an exact sum in any.
+    if constexpr (std::is_integral_v<T>)
+        b.energy += k.squares_53(c, std::size_t(count));
+    else
+        b.energy = add_squares(b.energy, c, count);
     if (b.zeroed)
         std::fill_n(z.q, count, 0);
     else
         quantise_row(k, c, count, z.step, z.shift, z.q);
     b.counts.add_row(z.q, count);
-    const std::int32_t gain = band.orientation == SubbandOrientation::LL ? 1 : 4;
-    // The integer coefficients' squares are summed exactly in the loop that
-    // restores them (the doubles' sum, a chain of rounded adds, stays in its
-    // own loop above, where it is faster).
-    for (int x = 0; x < count; ++x) {
-        if constexpr (std::is_integral_v<T>) b.energy += std::int64_t(c[x]) * c[x];
-        const std::int32_t restored = z.q[x] * z.step;
-        c[x] = T(restored);
-        shade[x] = std::uint8_t(std::clamp(gain * restored + 128, 0, 255));
-    }
+    restore_row(k, z.q, count, z.step, band.orientation == SubbandOrientation::LL ? 1 : 4, c, shade);
 }
 
 // The coefficient plane: uninitialised (every value is written first), and

@@ -90,6 +90,67 @@ __attribute__((target("avx2"))) void quantise_97(const double* c, std::size_t co
     plain_kernels.quantise_97(c + j, count - j, reciprocal, q + j);
 }
 
+// round(c / 2^shift) as the plain loop: the magnitude shifted, the sign put back.
+__attribute__((target("avx2"))) void quantise_53(const std::int32_t* c, std::size_t count, int shift,
+                                                 std::int32_t* q) {
+    const __m256i half = _mm256_set1_epi32((1 << shift) >> 1);
+    const __m128i by = _mm_cvtsi32_si128(shift);
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256i v = load(c + j);
+        const __m256i magnitude = _mm256_sra_epi32(_mm256_add_epi32(_mm256_abs_epi32(v), half), by);
+        store(q + j, _mm256_sign_epi32(magnitude, v));  // -magnitude where v < 0, magnitude else (0 stays 0)
+    }
+    plain_kernels.quantise_53(c + j, count - j, shift, q + j);
+}
+
+// The exact sum of squares, four 64-bit sums of the products of the even
+// and of the odd lanes (|c| < 2^31, so each square fits).
+__attribute__((target("avx2"))) std::int64_t squares_53(const std::int32_t* c, std::size_t count) {
+    __m256i sum = _mm256_setzero_si256();
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256i v = load(c + j), odd = _mm256_srli_epi64(v, 32);
+        sum = _mm256_add_epi64(sum, _mm256_add_epi64(_mm256_mul_epi32(v, v), _mm256_mul_epi32(odd, odd)));
+    }
+    alignas(32) std::int64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3] + plain_kernels.squares_53(c + j, count - j);
+}
+
+// Eight restored values q step and their shades gain q step + 128, clamped
+// to 0..255 by the saturating packs.
+__attribute__((target("avx2"))) inline __m128i eight_shades(__m256i restored, __m256i gain) {
+    const __m256i v = _mm256_add_epi32(_mm256_mullo_epi32(restored, gain), _mm256_set1_epi32(128));
+    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return _mm_packus_epi16(words, words);
+}
+
+__attribute__((target("avx2"))) void restore_97(const std::int32_t* q, std::size_t count, std::int32_t step,
+                                                std::int32_t gain, double* c, std::uint8_t* shade) {
+    const __m256i s = _mm256_set1_epi32(step), g = _mm256_set1_epi32(gain);
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256i restored = _mm256_mullo_epi32(load(q + j), s);
+        _mm256_storeu_pd(c + j, _mm256_cvtepi32_pd(_mm256_castsi256_si128(restored)));
+        _mm256_storeu_pd(c + j + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(restored, 1)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(shade + j), eight_shades(restored, g));
+    }
+    plain_kernels.restore_97(q + j, count - j, step, gain, c + j, shade + j);
+}
+
+__attribute__((target("avx2"))) void restore_53(const std::int32_t* q, std::size_t count, std::int32_t step,
+                                                std::int32_t gain, std::int32_t* c, std::uint8_t* shade) {
+    const __m256i s = _mm256_set1_epi32(step), g = _mm256_set1_epi32(gain);
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256i restored = _mm256_mullo_epi32(load(q + j), s);
+        store(c + j, restored);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(shade + j), eight_shades(restored, g));
+    }
+    plain_kernels.restore_53(q + j, count - j, step, gain, c + j, shade + j);
+}
+
 // Four pixels: rounded, clamped in double, then narrowed to int32.
 __attribute__((target("avx2"))) inline __m128i four_pixels(const double* at) {
     const __m256d v = round_away_avx2(_mm256_add_pd(_mm256_loadu_pd(at), _mm256_set1_pd(128.0)));
@@ -108,7 +169,7 @@ __attribute__((target("avx2"))) void decode_97(const double* c, std::size_t coun
 
 }  // namespace
 
-const Kernels avx2_kernels{add_97,    subtract_97, scale_97,    predict_53, unpredict_53,
-                           update_53, unupdate_53, quantise_97, decode_97};
+const Kernels avx2_kernels{add_97,      subtract_97, scale_97,   predict_53, unpredict_53, update_53, unupdate_53,
+                           quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97};
 
 }  // namespace subband_detail

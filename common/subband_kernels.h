@@ -31,6 +31,16 @@ struct Kernels {
     // The 9/7 quantiser, q[j] = round(c[j] / step), as c[j] times the
     // reciprocal of the step: a power of two, so both are exact and equal.
     void (*quantise_97)(const double* c, std::size_t count, double reciprocal, std::int32_t* q);
+    // The 5/3 quantiser, q[j] = round(c[j] / 2^shift), halves away from zero.
+    void (*quantise_53)(const std::int32_t* c, std::size_t count, int shift, std::int32_t* q);
+    // The exact sum of c[j]^2.
+    std::int64_t (*squares_53)(const std::int32_t* c, std::size_t count);
+    // The restored coefficients c[j] = q[j] step and their shades in the band
+    // picture, clamp8(gain q[j] step + 128).
+    void (*restore_97)(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, double* c,
+                       std::uint8_t* shade);
+    void (*restore_53)(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain,
+                       std::int32_t* c, std::uint8_t* shade);
     // The 9/7 output pixels, clamp8(round(c[j] + 128)).
     void (*decode_97)(const double* c, std::size_t count, std::uint8_t* pixels);
 };

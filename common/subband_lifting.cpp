@@ -5,6 +5,7 @@
 // even), an even sample's d[i-1] and d[i] (d[0] twice at the start, d[no-1]
 // twice at the end when n is odd).
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "cpu_features.h"
@@ -47,6 +48,35 @@ void unupdate_53(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, 
 void quantise_97(const double* c, std::size_t count, double reciprocal, std::int32_t* q) {
     for (std::size_t j = 0; j < count; ++j) q[j] = std::int32_t(round_away(c[j] * reciprocal));
 }
+void quantise_53(const std::int32_t* c, std::size_t count, int shift, std::int32_t* q) {
+    const std::int32_t half = (1 << shift) >> 1;
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::int32_t magnitude = (std::abs(c[j]) + half) >> shift;
+        q[j] = c[j] < 0 ? -magnitude : magnitude;
+    }
+}
+std::int64_t squares_53(const std::int32_t* c, std::size_t count) {
+    std::int64_t sum = 0;
+    for (std::size_t j = 0; j < count; ++j) sum += std::int64_t(c[j]) * c[j];
+    return sum;
+}
+template <class T>
+void restore(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, T* c,
+             std::uint8_t* shade) {
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::int32_t restored = q[j] * step;
+        c[j] = T(restored);
+        shade[j] = std::uint8_t(std::clamp(gain * restored + 128, 0, 255));
+    }
+}
+void restore_97(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, double* c,
+                std::uint8_t* shade) {
+    restore(q, count, step, gain, c, shade);
+}
+void restore_53(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, std::int32_t* c,
+                std::uint8_t* shade) {
+    restore(q, count, step, gain, c, shade);
+}
 void decode_97(const double* c, std::size_t count, std::uint8_t* pixels) {
     for (std::size_t j = 0; j < count; ++j) pixels[j] = std::uint8_t(std::clamp(round_away(c[j] + 128.0), 0.0, 255.0));
 }
@@ -81,8 +111,8 @@ void on_even(T* split, int n, std::size_t lanes, const Step& step) {
 
 }  // namespace
 
-const Kernels plain_kernels{add_97,    subtract_97, scale_97,    predict_53, unpredict_53,
-                            update_53, unupdate_53, quantise_97, decode_97};
+const Kernels plain_kernels{add_97,      subtract_97, scale_97,   predict_53, unpredict_53, update_53, unupdate_53,
+                            quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97};
 
 const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
 
