@@ -202,7 +202,10 @@ public:
         width_ = 1;
         counts_.assign(ways, 0);
     }
-    void add_row(const std::int32_t* q, int count) {
+    // With `c`, also sum += c[0]^2 + c[1]^2 + ... in that order: the sum, a
+    // chain of dependent adds, then runs beside the counting instead of
+    // after it.
+    void add_row(const std::int32_t* q, int count, const double* c = nullptr, double* sum = nullptr) {
         if (count == 0) return;
         std::int32_t low = q[0], high = q[0];
         for (int x = 1; x < count; ++x) {
@@ -213,9 +216,23 @@ public:
         std::uint64_t* tables[ways];
         for (std::size_t w = 0; w < ways; ++w) tables[w] = counts_.data() + w * width_ - low_;
         int x = 0;
+        if (c == nullptr) {
+            for (; x + int(ways) <= count; x += int(ways))
+                for (std::size_t w = 0; w < ways; ++w) ++tables[w][q[x + int(w)]];
+            for (; x < count; ++x) ++tables[0][q[x]];
+            return;
+        }
+        double s = *sum;
         for (; x + int(ways) <= count; x += int(ways))
-            for (std::size_t w = 0; w < ways; ++w) ++tables[w][q[x + int(w)]];
-        for (; x < count; ++x) ++tables[0][q[x]];
+            for (std::size_t w = 0; w < ways; ++w) {
+                s += c[x + int(w)] * c[x + int(w)];
+                ++tables[w][q[x + int(w)]];
+            }
+        for (; x < count; ++x) {
+            s += c[x] * c[x];
+            ++tables[0][q[x]];
+        }
+        *sum = s;
     }
     double entropy(std::uint64_t total) const {
         std::vector<std::uint64_t> sums(width_, 0);
@@ -241,13 +258,6 @@ private:
     std::size_t width_ = 1;
     std::vector<std::uint64_t> counts_ = std::vector<std::uint64_t>(ways, 0);
 };
-
-// sum + c[0]² + c[1]² + ..., in that order (kept out of line, where the
-// sum stays in a register).
-[[gnu::noinline]] double add_squares(double sum, const double* c, int count) {
-    for (int x = 0; x < count; ++x) sum += c[x] * c[x];
-    return sum;
-}
 
 
 // A band's figures as its rows come: q = round(c / step), restored as q
@@ -275,17 +285,18 @@ void code_band_row(const Kernels& k, BandCoder<T>& b, T* c, const Quantiser& z) 
     const int count = band.columns;
     std::uint8_t* shade = z.picture + std::size_t(band.y + b.next_row++) * z.columns + std::size_t(band.x);
     if (count == 0) return;
-    // The doubles' squares are a chain of rounded adds in a fixed order, the
-    // integers' an exact sum in any.
-    if constexpr (std::is_integral_v<T>)
-        b.energy += k.squares_53(c, std::size_t(count));
-    else
-        b.energy = add_squares(b.energy, c, count);
+    // The doubles' squares are a chain of rounded adds in a fixed order (with
+    // the counting), the integers' an exact sum in any.
     if (b.zeroed)
         std::fill_n(z.q, count, 0);
     else
         quantise_row(k, c, count, z.step, z.shift, z.q);
-    b.counts.add_row(z.q, count);
+    if constexpr (std::is_integral_v<T>) {
+        b.energy += k.squares_53(c, std::size_t(count));
+        b.counts.add_row(z.q, count);
+    } else {
+        b.counts.add_row(z.q, count, c, &b.energy);
+    }
     restore_row(k, z.q, count, z.step, band.orientation == SubbandOrientation::LL ? 1 : 4, c, shade);
 }
 
