@@ -300,27 +300,65 @@ void code_band_row(const Kernels& k, BandCoder<T>& b, T* c, const Quantiser& z) 
     restore_row(k, z.q, count, z.step, band.orientation == SubbandOrientation::LL ? 1 : 4, c, shade);
 }
 
-// The coefficient plane: uninitialised (every value is written first), and
-// on 2 MiB pages where the system offers them, since a large plane's first
-// touch otherwise costs a page fault every 4 KiB.
-template <class T>
+// The coefficient plane: uninitialised (every value is written first), on
+// 2 MiB pages where the system offers them, and kept by the thread from one
+// call to the next while it is at most `kept_bytes`: a fresh plane's first
+// touch costs a page fault and the kernel clearing every page, as much time
+// as several passes over it. A larger plane is given back after its call.
 class CoefficientPlane {
 public:
-    explicit CoefficientPlane(std::size_t count) {
-        const std::size_t page = std::size_t(2) << 20, bytes = (count * sizeof(T) + page - 1) / page * page;
-        data_ = static_cast<T*>(std::aligned_alloc(page, bytes));
-        if (data_ == nullptr) throw std::bad_alloc();
-        madvise(data_, bytes, MADV_HUGEPAGE);  // only advice: without it the plane is the same, in small pages
+    static constexpr std::size_t kept_bytes = std::size_t(64) << 20;
+
+    template <class T>
+    static T* get(std::size_t count) {
+        return static_cast<T*>(instance().reserve(count * sizeof(T)));
     }
-    ~CoefficientPlane() { std::free(data_); }
-    CoefficientPlane(const CoefficientPlane&) = delete;
-    CoefficientPlane& operator=(const CoefficientPlane&) = delete;
-    T* data() { return data_; }
-    T& operator[](std::size_t i) { return data_[i]; }
+    // After a call: a plane beyond `kept_bytes` is freed.
+    static void trim() {
+        if (instance().bytes_ > kept_bytes) instance().release();
+    }
 
 private:
-    T* data_ = nullptr;
+    static CoefficientPlane& instance() {
+        thread_local CoefficientPlane plane;
+        return plane;
+    }
+    void* reserve(std::size_t bytes) {
+        const std::size_t page = std::size_t(2) << 20;
+        bytes = std::max<std::size_t>((bytes + page - 1) / page * page, page);
+        if (bytes <= bytes_) return data_;
+        release();
+        data_ = std::aligned_alloc(page, bytes);
+        if (data_ == nullptr) throw std::bad_alloc();
+        madvise(data_, bytes, MADV_HUGEPAGE);  // only advice: without it the plane is the same, in small pages
+        bytes_ = bytes;
+        return data_;
+    }
+    void release() {
+        std::free(data_);
+        data_ = nullptr;
+        bytes_ = 0;
+    }
+    CoefficientPlane() = default;
+    ~CoefficientPlane() { release(); }
+    void* data_ = nullptr;
+    std::size_t bytes_ = 0;
 };
+
+// A picture of `count` bytes for the results, on 2 MiB pages where they
+// fit in: the memory is new to each call, and its first touch in small pages
+// costs a page fault every 4 KiB. Room for a page more is asked for, so that
+// all but the start lies on whole large pages.
+void fresh_picture(std::vector<std::uint8_t>& picture, std::size_t count) {
+    const std::uintptr_t page = std::uintptr_t(2) << 20;
+    if (count >= page) {
+        picture.reserve(count + page);
+        const std::uintptr_t at = std::uintptr_t(picture.data()), end = at + picture.capacity();
+        const std::uintptr_t first = (at + page - 1) / page * page, last = end / page * page;
+        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // advice only
+    }
+    picture.resize(count);
+}
 
 // The filter bank's transforms, rows and columns.
 template <class T>
@@ -339,10 +377,9 @@ template <class T>
 void code_plane(std::span<const std::uint8_t> image, int columns, int rows, const SubbandParameters& p,
                 const Bank<T>& bank, SubbandResults& results) {
     const Kernels& k = kernels();
-    CoefficientPlane<T> values(image.size());
-    results.bands.resize(image.size());
-    results.decoded.resize(image.size());
-    results.error.resize(image.size());
+    T* const values = CoefficientPlane::get<T>(image.size());
+    for (std::vector<std::uint8_t>* picture : {&results.bands, &results.decoded, &results.error})
+        fresh_picture(*picture, image.size());
     results.band_figures = band_places(columns, rows, p.levels);
     std::vector<BandCoder<T>> coders(results.band_figures.size());
     for (std::size_t b = 0; b < coders.size(); ++b) {
@@ -358,7 +395,7 @@ void code_plane(std::span<const std::uint8_t> image, int columns, int rows, cons
     const std::vector<Size> sizes = level_sizes(columns, rows, p.levels);
     const auto region = [&](int level) {
         const Size s = sizes[std::size_t(level - 1)];
-        return Region<T>{values.data(), std::size_t(columns) << (level - 1), s.w, s.h};
+        return Region<T>{values, std::size_t(columns) << (level - 1), s.w, s.h};
     };
 
     for (int l = 1; l <= p.levels; ++l) {
@@ -431,8 +468,10 @@ Result<SubbandResults> subband_code(std::span<const std::uint8_t> image, int col
                                {forward_97, inverse_97, forward_97_rows, inverse_97_rows, forward_97_step,
                                 inverse_97_step},
                                results);
+        CoefficientPlane::trim();
         return results;
     } catch (const std::bad_alloc&) {
+        CoefficientPlane::trim();
         return Failure{"not enough memory for the coder"};
     }
 }
