@@ -24,12 +24,13 @@ using Transform = void (*)(const Kernels&, T*, int, std::size_t);
 template <class T>
 using ColumnStep = void (*)(const Kernels&, int, bool, T*, const T*, const T*, std::size_t);
 
-// A row in split form: the evens of get(0..w-1), then the odds.
-template <class T, class Get>
-void split_row(T* work, int w, const Get& get) {
-    T* odd = work + (w + 1) / 2;
-    for (int i = 0; 2 * i < w; ++i) work[i] = get(2 * i);
-    for (int i = 0; 2 * i + 1 < w; ++i) odd[i] = get(2 * i + 1);
+inline void split(const Kernels& k, const double* in, int n, double* out) { k.split_97(in, std::size_t(n), out); }
+inline void split(const Kernels& k, const std::int32_t* in, int n, std::int32_t* out) {
+    k.split_53(in, std::size_t(n), out);
+}
+inline void merge(const Kernels& k, const double* in, int n, double* out) { k.merge_97(in, std::size_t(n), out); }
+inline void merge(const Kernels& k, const std::int32_t* in, int n, std::int32_t* out) {
+    k.merge_53(in, std::size_t(n), out);
 }
 
 // The output pixels, clamp8(round(c + 128)).
@@ -93,19 +94,17 @@ void forward_level(const Kernels& k, const Region<T>& g, Transform<T> forward, s
                    ColumnStep<T> step, const std::uint8_t* picture, std::vector<T>& work, const Finish& finish) {
     const auto load = [&](int y) {
         T* row = g.row(y);
+        const std::size_t w = std::size_t(g.w);
         if (picture != nullptr) {
             const std::uint8_t* in = picture + std::size_t(y) * g.stride;
-            if (g.w < 2) {
-                row[0] = T(int(in[0]) - 128);
-                return;
-            }
-            split_row(work.data(), g.w, [in](int x) { return T(int(in[x]) - 128); });
-        } else {
-            if (g.w < 2) return;
-            split_row(work.data(), g.w, [row](int x) { return row[x]; });
+            T* centred = g.w < 2 ? row : work.data();
+            for (std::size_t x = 0; x < w; ++x) centred[x] = T(int(in[x]) - 128);
+        } else if (g.w >= 2) {
+            std::memcpy(work.data(), row, w * sizeof(T));
         }
-        forward(k, work.data(), g.w, 1);
-        std::memcpy(row, work.data(), std::size_t(g.w) * sizeof(T));
+        if (g.w < 2) return;
+        split(k, work.data(), g.w, row);
+        forward(k, row, g.w, 1);
     };
     if (g.h < 2) {
         load(0);
@@ -125,9 +124,7 @@ void inverse_level(const Kernels& k, const Region<T>& g, Transform<T> inverse, s
         const T* merged = row;
         if (g.w >= 2) {
             inverse(k, row, g.w, 1);
-            const T* odd = row + (g.w + 1) / 2;
-            for (int i = 0; 2 * i < g.w; ++i) work[std::size_t(2 * i)] = row[i];
-            for (int i = 0; 2 * i + 1 < g.w; ++i) work[std::size_t(2 * i + 1)] = odd[i];
+            merge(k, row, g.w, work.data());
             merged = work.data();
         }
         if (output)

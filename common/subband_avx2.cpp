@@ -167,9 +167,71 @@ __attribute__((target("avx2"))) void decode_97(const double* c, std::size_t coun
     plain_kernels.decode_97(c + j, count - j, pixels + j);
 }
 
+// Split and merge, eight values a round (two vectors of doubles, one of
+// int32 each way); what does not fill a round is moved by the plain loop on
+// the rest, whose evens and odds continue the vector part's.
+template <class T>
+inline void split_tail(const T* in, std::size_t n, std::size_t j, T* even, T* odd) {
+    for (std::size_t i = j; i < n; ++i) (i % 2 == 0 ? even : odd)[i / 2] = in[i];
+}
+template <class T>
+inline void merge_tail(const T* even, const T* odd, std::size_t n, std::size_t j, T* out) {
+    for (std::size_t i = j; i < n; ++i) out[i] = (i % 2 == 0 ? even : odd)[i / 2];
+}
+
+__attribute__((target("avx2"))) void split_97(const double* in, std::size_t n, double* out) {
+    double* odd = out + (n + 1) / 2;
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256d v0 = _mm256_loadu_pd(in + j), v1 = _mm256_loadu_pd(in + j + 4);
+        // unpack: [x0 x4 x2 x6] and [x1 x5 x3 x7]; the permute puts them in order.
+        _mm256_storeu_pd(out + j / 2, _mm256_permute4x64_pd(_mm256_unpacklo_pd(v0, v1), 0xD8));
+        _mm256_storeu_pd(odd + j / 2, _mm256_permute4x64_pd(_mm256_unpackhi_pd(v0, v1), 0xD8));
+    }
+    split_tail(in, n, j, out, odd);
+}
+
+__attribute__((target("avx2"))) void merge_97(const double* in, std::size_t n, double* out) {
+    const double* odd = in + (n + 1) / 2;
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256d e = _mm256_permute4x64_pd(_mm256_loadu_pd(in + j / 2), 0xD8);  // e0 e2 e1 e3
+        const __m256d o = _mm256_permute4x64_pd(_mm256_loadu_pd(odd + j / 2), 0xD8);
+        _mm256_storeu_pd(out + j, _mm256_unpacklo_pd(e, o));      // e0 o0 e1 o1
+        _mm256_storeu_pd(out + j + 4, _mm256_unpackhi_pd(e, o));  // e2 o2 e3 o3
+    }
+    merge_tail(in, odd, n, j, out);
+}
+
+__attribute__((target("avx2"))) void split_53(const std::int32_t* in, std::size_t n, std::int32_t* out) {
+    std::int32_t* odd = out + (n + 1) / 2;
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    std::size_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        const __m256i v0 = _mm256_permutevar8x32_epi32(load(in + j), order);  // evens | odds of x0..x7
+        const __m256i v1 = _mm256_permutevar8x32_epi32(load(in + j + 8), order);
+        store(out + j / 2, _mm256_permute2x128_si256(v0, v1, 0x20));
+        store(odd + j / 2, _mm256_permute2x128_si256(v0, v1, 0x31));
+    }
+    split_tail(in, n, j, out, odd);
+}
+
+__attribute__((target("avx2"))) void merge_53(const std::int32_t* in, std::size_t n, std::int32_t* out) {
+    const std::int32_t* odd = in + (n + 1) / 2;
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    std::size_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        const __m256i e = load(in + j / 2), o = load(odd + j / 2);
+        store(out + j, _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(e, o, 0x20), order));
+        store(out + j + 8, _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(e, o, 0x31), order));
+    }
+    merge_tail(in, odd, n, j, out);
+}
+
 }  // namespace
 
 const Kernels avx2_kernels{add_97,      subtract_97, scale_97,   predict_53, unpredict_53, update_53, unupdate_53,
-                           quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97};
+                           quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97,
+                           split_97,    merge_97,    split_53,   merge_53};
 
 }  // namespace subband_detail

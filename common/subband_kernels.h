@@ -43,6 +43,12 @@ struct Kernels {
                        std::int32_t* c, std::uint8_t* shade);
     // The 9/7 output pixels, clamp8(round(c[j] + 128)).
     void (*decode_97)(const double* c, std::size_t count, std::uint8_t* pixels);
+    // A row to its split form, the ceil(n / 2) even values then the odd
+    // ones, and back: out is not in.
+    void (*split_97)(const double* in, std::size_t n, double* out);
+    void (*merge_97)(const double* in, std::size_t n, double* out);
+    void (*split_53)(const std::int32_t* in, std::size_t n, std::int32_t* out);
+    void (*merge_53)(const std::int32_t* in, std::size_t n, std::int32_t* out);
 };
 
 // round(v), halves away from zero, as C's round, for |v| < 2^62 (the

@@ -81,6 +81,23 @@ void decode_97(const double* c, std::size_t count, std::uint8_t* pixels) {
     for (std::size_t j = 0; j < count; ++j) pixels[j] = std::uint8_t(std::clamp(round_away(c[j] + 128.0), 0.0, 255.0));
 }
 
+template <class T>
+void split_row(const T* in, std::size_t n, T* out) {
+    T* odd = out + (n + 1) / 2;
+    for (std::size_t i = 0; 2 * i < n; ++i) out[i] = in[2 * i];
+    for (std::size_t i = 0; 2 * i + 1 < n; ++i) odd[i] = in[2 * i + 1];
+}
+template <class T>
+void merge_row(const T* in, std::size_t n, T* out) {
+    const T* odd = in + (n + 1) / 2;
+    for (std::size_t i = 0; 2 * i < n; ++i) out[2 * i] = in[i];
+    for (std::size_t i = 0; 2 * i + 1 < n; ++i) out[2 * i + 1] = odd[i];
+}
+void split_97(const double* in, std::size_t n, double* out) { split_row(in, n, out); }
+void merge_97(const double* in, std::size_t n, double* out) { merge_row(in, n, out); }
+void split_53(const std::int32_t* in, std::size_t n, std::int32_t* out) { split_row(in, n, out); }
+void merge_53(const std::int32_t* in, std::size_t n, std::int32_t* out) { merge_row(in, n, out); }
+
 // One step on every odd sample: `step(target, left, right, values)`.
 template <class T, class Step>
 void on_odd(T* split, int n, std::size_t lanes, const Step& step) {
@@ -112,7 +129,8 @@ void on_even(T* split, int n, std::size_t lanes, const Step& step) {
 }  // namespace
 
 const Kernels plain_kernels{add_97,      subtract_97, scale_97,   predict_53, unpredict_53, update_53, unupdate_53,
-                            quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97};
+                            quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97,
+                            split_97,    merge_97,    split_53,   merge_53};
 
 const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
 
