@@ -202,13 +202,11 @@ public:
     // With `c`, also sum += c[0]^2 + c[1]^2 + ... in that order: the sum, a
     // chain of dependent adds, then runs beside the counting instead of
     // after it.
-    void add_row(const std::int32_t* q, int count, const double* c = nullptr, double* sum = nullptr) {
+    void add_row(const Kernels& k, const std::int32_t* q, int count, const double* c = nullptr,
+                 double* sum = nullptr) {
         if (count == 0) return;
-        std::int32_t low = q[0], high = q[0];
-        for (int x = 1; x < count; ++x) {
-            low = std::min(low, q[x]);
-            high = std::max(high, q[x]);
-        }
+        std::int32_t low = 0, high = 0;
+        k.range(q, std::size_t(count), &low, &high);
         if (low < low_ || high >= low_ + std::int64_t(width_)) widen(low, high);
         std::uint64_t* tables[ways];
         for (std::size_t w = 0; w < ways; ++w) tables[w] = counts_.data() + w * width_ - low_;
@@ -290,9 +288,9 @@ void code_band_row(const Kernels& k, BandCoder<T>& b, T* c, const Quantiser& z) 
         quantise_row(k, c, count, z.step, z.shift, z.q);
     if constexpr (std::is_integral_v<T>) {
         b.energy += k.squares_53(c, std::size_t(count));
-        b.counts.add_row(z.q, count);
+        b.counts.add_row(k, z.q, count);
     } else {
-        b.counts.add_row(z.q, count, c, &b.energy);
+        b.counts.add_row(k, z.q, count, c, &b.energy);
     }
     restore_row(k, z.q, count, z.step, band.orientation == SubbandOrientation::LL ? 1 : 4, c, shade);
 }

@@ -3,6 +3,8 @@
 // fused; an arithmetic shift), and the tail the plain loop itself.
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "round_avx2.h"
 #include "subband_kernels.h"
 
@@ -228,10 +230,40 @@ __attribute__((target("avx2"))) void merge_53(const std::int32_t* in, std::size_
     merge_tail(in, odd, n, j, out);
 }
 
+// Eight lanes' least and greatest, folded at the end with the tail's.
+__attribute__((target("avx2"))) void range(const std::int32_t* q, std::size_t count, std::int32_t* low,
+                                           std::int32_t* high) {
+    if (count < 8) {
+        plain_kernels.range(q, count, low, high);
+        return;
+    }
+    __m256i l = load(q), h = l;
+    std::size_t j = 8;
+    for (; j + 8 <= count; j += 8) {
+        const __m256i v = load(q + j);
+        l = _mm256_min_epi32(l, v);
+        h = _mm256_max_epi32(h, v);
+    }
+    alignas(32) std::int32_t lows[8], highs[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), l);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), h);
+    std::int32_t least = lows[0], greatest = highs[0];
+    for (int i = 1; i < 8; ++i) {
+        least = std::min(least, lows[i]);
+        greatest = std::max(greatest, highs[i]);
+    }
+    for (; j < count; ++j) {
+        least = std::min(least, q[j]);
+        greatest = std::max(greatest, q[j]);
+    }
+    *low = least;
+    *high = greatest;
+}
+
 }  // namespace
 
 const Kernels avx2_kernels{add_97,      subtract_97, scale_97,   predict_53, unpredict_53, update_53, unupdate_53,
                            quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97,
-                           split_97,    merge_97,    split_53,   merge_53};
+                           split_97,    merge_97,    split_53,   merge_53,     range};
 
 }  // namespace subband_detail

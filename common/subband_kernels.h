@@ -49,6 +49,8 @@ struct Kernels {
     void (*merge_97)(const double* in, std::size_t n, double* out);
     void (*split_53)(const std::int32_t* in, std::size_t n, std::int32_t* out);
     void (*merge_53)(const std::int32_t* in, std::size_t n, std::int32_t* out);
+    // The least and the greatest of q[0..count-1], count >= 1.
+    void (*range)(const std::int32_t* q, std::size_t count, std::int32_t* low, std::int32_t* high);
 };
 
 // round(v), halves away from zero, as C's round, for |v| < 2^62 (the

@@ -98,6 +98,16 @@ void merge_97(const double* in, std::size_t n, double* out) { merge_row(in, n, o
 void split_53(const std::int32_t* in, std::size_t n, std::int32_t* out) { split_row(in, n, out); }
 void merge_53(const std::int32_t* in, std::size_t n, std::int32_t* out) { merge_row(in, n, out); }
 
+void range(const std::int32_t* q, std::size_t count, std::int32_t* low, std::int32_t* high) {
+    std::int32_t l = q[0], h = q[0];
+    for (std::size_t j = 1; j < count; ++j) {
+        l = std::min(l, q[j]);
+        h = std::max(h, q[j]);
+    }
+    *low = l;
+    *high = h;
+}
+
 // One step on every odd sample: `step(target, left, right, values)`.
 template <class T, class Step>
 void on_odd(T* split, int n, std::size_t lanes, const Step& step) {
@@ -130,7 +140,7 @@ void on_even(T* split, int n, std::size_t lanes, const Step& step) {
 
 const Kernels plain_kernels{add_97,      subtract_97, scale_97,   predict_53, unpredict_53, update_53, unupdate_53,
                             quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97,
-                            split_97,    merge_97,    split_53,   merge_53};
+                            split_97,    merge_97,    split_53,   merge_53,     range};
 
 const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
 

@@ -296,7 +296,8 @@ TEST(SubbandCode, MatchesTheDefinitionToTheBit) {
     const Case cases[] = {
         {13, 7, {SubbandFilter::irreversible_97, 5, 1, 0}},  {13, 7, {SubbandFilter::integer_53, 5, 4, 1}},
         {70, 45, {SubbandFilter::irreversible_97, 3, 8, 1}}, {70, 45, {SubbandFilter::integer_53, 3, 2, 0}},
-        {1, 1, {SubbandFilter::irreversible_97, 2, 2, 0}},   {1, 9, {SubbandFilter::irreversible_97, 4, 1, 0}},
+        {1, 1, {SubbandFilter::irreversible_97, 2, 2, 0}},   {1, 1, {SubbandFilter::integer_53, 3, 1, 0}},
+        {1, 9, {SubbandFilter::irreversible_97, 4, 1, 0}},
         {9, 1, {SubbandFilter::integer_53, 4, 16, 2}},       {33, 2, {SubbandFilter::irreversible_97, 5, 64, 5}},
         {100, 37, {SubbandFilter::irreversible_97, 5, 32, 2}},
         // Thin, odd and wide regions down the levels, where the passes over
