@@ -171,19 +171,31 @@ std::vector<SubbandBand> band_places(int columns, int rows, int levels) {
 
 // One row of a band: q = round(c / step), halves away from zero. For the
 // integer coefficients c / step is exact and the rounding can be done in
-// integers: the step is a power of two.
-void quantise_row(const Kernels& k, const double* c, int count, int step, int, std::int32_t* q) {
-    k.quantise_97(c, std::size_t(count), 1.0 / double(step), q);
+// integers: the step is a power of two. A 9/7 row of odd parity in its
+// level first takes its columns' last forward scaling, and is restored with
+// their first inverse one (see forward_97_rows); `zeroed` leaves q at 0.
+void quantise_row(const Kernels& k, double* c, int count, bool odd, bool zeroed, int step, int, std::int32_t* q) {
+    const double f = odd ? odd_forward_scale : 1.0;
+    if (zeroed) {
+        if (odd) k.scale_97(c, std::size_t(count), f);
+        std::fill_n(q, count, 0);
+    } else {
+        k.quantise_97(c, std::size_t(count), f, 1.0 / double(step), q);
+    }
 }
-void quantise_row(const Kernels& k, const std::int32_t* c, int count, int, int shift, std::int32_t* q) {
-    k.quantise_53(c, std::size_t(count), shift, q);
+void quantise_row(const Kernels& k, const std::int32_t* c, int count, bool, bool zeroed, int, int shift,
+                  std::int32_t* q) {
+    if (zeroed)
+        std::fill_n(q, count, 0);
+    else
+        k.quantise_53(c, std::size_t(count), shift, q);
 }
-void restore_row(const Kernels& k, const std::int32_t* q, int count, int step, std::int32_t gain, double* c,
+void restore_row(const Kernels& k, const std::int32_t* q, int count, bool odd, int step, std::int32_t gain, double* c,
                  std::uint8_t* shade) {
-    k.restore_97(q, std::size_t(count), step, gain, c, shade);
+    k.restore_97(q, std::size_t(count), step, gain, odd ? odd_inverse_scale : 1.0, c, shade);
 }
-void restore_row(const Kernels& k, const std::int32_t* q, int count, int step, std::int32_t gain, std::int32_t* c,
-                 std::uint8_t* shade) {
+void restore_row(const Kernels& k, const std::int32_t* q, int count, bool, int step, std::int32_t gain,
+                 std::int32_t* c, std::uint8_t* shade) {
     k.restore_53(q, std::size_t(count), step, gain, c, shade);
 }
 
@@ -274,25 +286,23 @@ struct Quantiser {
     std::int32_t* q;  // room for a row
 };
 
+// `odd`: the row's parity in its level.
 template <class T>
-void code_band_row(const Kernels& k, BandCoder<T>& b, T* c, const Quantiser& z) {
+void code_band_row(const Kernels& k, BandCoder<T>& b, T* c, bool odd, const Quantiser& z) {
     const SubbandBand& band = *b.band;
     const int count = band.columns;
     std::uint8_t* shade = z.picture + std::size_t(band.y + b.next_row++) * z.columns + std::size_t(band.x);
     if (count == 0) return;
     // The doubles' squares are a chain of rounded adds in a fixed order (with
     // the counting), the integers' an exact sum in any.
-    if (b.zeroed)
-        std::fill_n(z.q, count, 0);
-    else
-        quantise_row(k, c, count, z.step, z.shift, z.q);
+    quantise_row(k, c, count, odd, b.zeroed, z.step, z.shift, z.q);
     if constexpr (std::is_integral_v<T>) {
         b.energy += k.squares_53(c, std::size_t(count));
         b.counts.add_row(k, z.q, count);
     } else {
         b.counts.add_row(k, z.q, count, c, &b.energy);
     }
-    restore_row(k, z.q, count, z.step, band.orientation == SubbandOrientation::LL ? 1 : 4, c, shade);
+    restore_row(k, z.q, count, odd, z.step, band.orientation == SubbandOrientation::LL ? 1 : 4, c, shade);
 }
 
 // The coefficient plane: uninitialised (every value is written first), on
@@ -402,11 +412,11 @@ void code_plane(std::span<const std::uint8_t> image, int columns, int rows, cons
                       [&](int r) {
                           T* row = g.row(r);
                           if (r % 2 == 0) {
-                              if (low != nullptr) code_band_row(k, *low, row, z);
-                              code_band_row(k, detail[0], row + low_columns, z);  // HL
+                              if (low != nullptr) code_band_row(k, *low, row, false, z);
+                              code_band_row(k, detail[0], row + low_columns, false, z);  // HL
                           } else {
-                              code_band_row(k, detail[1], row, z);                // LH
-                              code_band_row(k, detail[2], row + low_columns, z);  // HH
+                              code_band_row(k, detail[1], row, true, z);                 // LH
+                              code_band_row(k, detail[2], row + low_columns, true, z);   // HH
                           }
                       });
     }

@@ -40,6 +40,30 @@ __attribute__((target("avx2"))) void scale_97(double* t, std::size_t count, doub
     plain_kernels.scale_97(t + j, count - j, f);
 }
 
+__attribute__((target("avx2"))) void add_scale_97(double* t, const double* a, const double* b, std::size_t count,
+                                                  double c, double f) {
+    const __m256d cc = _mm256_set1_pd(c), ff = _mm256_set1_pd(f);
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m256d sum = _mm256_add_pd(_mm256_loadu_pd(a + j), _mm256_loadu_pd(b + j));
+        const __m256d lifted = _mm256_add_pd(_mm256_loadu_pd(t + j), _mm256_mul_pd(cc, sum));
+        _mm256_storeu_pd(t + j, _mm256_mul_pd(lifted, ff));
+    }
+    plain_kernels.add_scale_97(t + j, a + j, b + j, count - j, c, f);
+}
+
+__attribute__((target("avx2"))) void scale_subtract_97(double* t, const double* a, const double* b, std::size_t count,
+                                                       double f, double c) {
+    const __m256d cc = _mm256_set1_pd(c), ff = _mm256_set1_pd(f);
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m256d sum = _mm256_add_pd(_mm256_loadu_pd(a + j), _mm256_loadu_pd(b + j));
+        const __m256d scaled = _mm256_mul_pd(_mm256_loadu_pd(t + j), ff);
+        _mm256_storeu_pd(t + j, _mm256_sub_pd(scaled, _mm256_mul_pd(cc, sum)));
+    }
+    plain_kernels.scale_subtract_97(t + j, a + j, b + j, count - j, f, c);
+}
+
 __attribute__((target("avx2"))) inline __m256i load(const std::int32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -81,15 +105,17 @@ __attribute__((target("avx2"))) void unupdate_53(std::int32_t* t, const std::int
     plain_kernels.unupdate_53(t + j, a + j, b + j, count - j);
 }
 
-__attribute__((target("avx2"))) void quantise_97(const double* c, std::size_t count, double reciprocal,
+__attribute__((target("avx2"))) void quantise_97(double* c, std::size_t count, double f, double reciprocal,
                                                  std::int32_t* q) {
-    const __m256d r = _mm256_set1_pd(reciprocal);
+    const __m256d r = _mm256_set1_pd(reciprocal), ff = _mm256_set1_pd(f);
     std::size_t j = 0;
     for (; j + 4 <= count; j += 4) {
-        const __m256d rounded = round_away_avx2(_mm256_mul_pd(_mm256_loadu_pd(c + j), r));
+        const __m256d scaled = _mm256_mul_pd(_mm256_loadu_pd(c + j), ff);
+        _mm256_storeu_pd(c + j, scaled);
+        const __m256d rounded = round_away_avx2(_mm256_mul_pd(scaled, r));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(q + j), _mm256_cvttpd_epi32(rounded));
     }
-    plain_kernels.quantise_97(c + j, count - j, reciprocal, q + j);
+    plain_kernels.quantise_97(c + j, count - j, f, reciprocal, q + j);
 }
 
 // round(c / 2^shift) as the plain loop: the magnitude shifted, the sign put back.
@@ -129,16 +155,17 @@ __attribute__((target("avx2"))) inline __m128i eight_shades(__m256i restored, __
 }
 
 __attribute__((target("avx2"))) void restore_97(const std::int32_t* q, std::size_t count, std::int32_t step,
-                                                std::int32_t gain, double* c, std::uint8_t* shade) {
+                                                std::int32_t gain, double f, double* c, std::uint8_t* shade) {
     const __m256i s = _mm256_set1_epi32(step), g = _mm256_set1_epi32(gain);
+    const __m256d ff = _mm256_set1_pd(f);
     std::size_t j = 0;
     for (; j + 8 <= count; j += 8) {
         const __m256i restored = _mm256_mullo_epi32(load(q + j), s);
-        _mm256_storeu_pd(c + j, _mm256_cvtepi32_pd(_mm256_castsi256_si128(restored)));
-        _mm256_storeu_pd(c + j + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(restored, 1)));
+        _mm256_storeu_pd(c + j, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(restored)), ff));
+        _mm256_storeu_pd(c + j + 4, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(restored, 1)), ff));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(shade + j), eight_shades(restored, g));
     }
-    plain_kernels.restore_97(q + j, count - j, step, gain, c + j, shade + j);
+    plain_kernels.restore_97(q + j, count - j, step, gain, f, c + j, shade + j);
 }
 
 __attribute__((target("avx2"))) void restore_53(const std::int32_t* q, std::size_t count, std::int32_t step,
@@ -262,7 +289,7 @@ __attribute__((target("avx2"))) void range(const std::int32_t* q, std::size_t co
 
 }  // namespace
 
-const Kernels avx2_kernels{add_97,      subtract_97, scale_97,   predict_53, unpredict_53, update_53, unupdate_53,
+const Kernels avx2_kernels{add_97,      subtract_97, scale_97,   add_scale_97, scale_subtract_97, predict_53, unpredict_53, update_53, unupdate_53,
                            quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97,
                            split_97,    merge_97,    split_53,   merge_53,     range};
 

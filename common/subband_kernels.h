@@ -22,6 +22,12 @@ struct Kernels {
     void (*subtract_97)(double* t, const double* a, const double* b, std::size_t count, double c);
     // t[j] *= f.
     void (*scale_97)(double* t, std::size_t count, double f);
+    // The last forward step with the scaling after it, t[j] = (t[j] + c (a[j]
+    // + b[j])) f, and the first inverse one with the scaling before it, t[j]
+    // = t[j] f - c (a[j] + b[j]): the same operations in the same order as
+    // the step and the scaling apart.
+    void (*add_scale_97)(double* t, const double* a, const double* b, std::size_t count, double c, double f);
+    void (*scale_subtract_97)(double* t, const double* a, const double* b, std::size_t count, double f, double c);
     // The 5/3 predict, t[j] -= (a[j] + b[j]) >> 1, and its undoing (+=).
     void (*predict_53)(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, std::size_t count);
     void (*unpredict_53)(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, std::size_t count);
@@ -30,15 +36,18 @@ struct Kernels {
     void (*unupdate_53)(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, std::size_t count);
     // The 9/7 quantiser, q[j] = round(c[j] / step), as c[j] times the
     // reciprocal of the step: a power of two, so both are exact and equal.
-    void (*quantise_97)(const double* c, std::size_t count, double reciprocal, std::int32_t* q);
+    // The coefficients are first scaled in place, c[j] *= f: a row's last
+    // forward step (f 1 leaves them as they are).
+    void (*quantise_97)(double* c, std::size_t count, double f, double reciprocal, std::int32_t* q);
     // The 5/3 quantiser, q[j] = round(c[j] / 2^shift), halves away from zero.
     void (*quantise_53)(const std::int32_t* c, std::size_t count, int shift, std::int32_t* q);
     // The exact sum of c[j]^2.
     std::int64_t (*squares_53)(const std::int32_t* c, std::size_t count);
     // The restored coefficients c[j] = q[j] step and their shades in the band
-    // picture, clamp8(gain q[j] step + 128).
-    void (*restore_97)(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, double* c,
-                       std::uint8_t* shade);
+    // picture, clamp8(gain q[j] step + 128). The 9/7's are stored times f,
+    // the row's first inverse step (f 1: as they are).
+    void (*restore_97)(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, double f,
+                       double* c, std::uint8_t* shade);
     void (*restore_53)(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain,
                        std::int32_t* c, std::uint8_t* shade);
     // The 9/7 output pixels, clamp8(round(c[j] + 128)).
@@ -85,12 +94,15 @@ void inverse_97(const Kernels& k, double* split, int n, std::size_t lanes);
 // rows of `column_step_rows[s]`; row `t` is changed from the rows above (`a`)
 // and below (`b`) it in the symmetric extension, each `count` values long,
 // `odd` saying which parity t has. The steps give each value the 1-D
-// transform's operations in the same order.
+// transform's operations in the same order. The 9/7's scaling is done inside
+// the neighbouring operations: the even rows' in the last forward lifting
+// step and the first inverse one; the odd rows' forward one by the quantiser
+// (`odd_forward_scale`), their inverse one as they are restored
+// (`odd_inverse_scale`), since between these nothing reads those rows.
 enum class StepRows { even = 0, odd = 1, every = 2 };
-inline constexpr StepRows forward_97_rows[] = {StepRows::odd, StepRows::even, StepRows::odd, StepRows::even,
-                                               StepRows::every};
-inline constexpr StepRows inverse_97_rows[] = {StepRows::every, StepRows::even, StepRows::odd, StepRows::even,
-                                               StepRows::odd};
+inline constexpr StepRows forward_97_rows[] = {StepRows::odd, StepRows::even, StepRows::odd, StepRows::even};
+inline constexpr StepRows inverse_97_rows[] = {StepRows::even, StepRows::odd, StepRows::even, StepRows::odd};
+extern const double odd_forward_scale, odd_inverse_scale;
 inline constexpr StepRows forward_53_rows[] = {StepRows::odd, StepRows::even};
 inline constexpr StepRows inverse_53_rows[] = {StepRows::even, StepRows::odd};
 void forward_97_step(const Kernels& k, int step, bool odd, double* t, const double* a, const double* b,

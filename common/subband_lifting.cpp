@@ -32,6 +32,12 @@ void subtract_97(double* t, const double* a, const double* b, std::size_t count,
 void scale_97(double* t, std::size_t count, double f) {
     for (std::size_t j = 0; j < count; ++j) t[j] = t[j] * f;
 }
+void add_scale_97(double* t, const double* a, const double* b, std::size_t count, double c, double f) {
+    for (std::size_t j = 0; j < count; ++j) t[j] = (t[j] + c * (a[j] + b[j])) * f;
+}
+void scale_subtract_97(double* t, const double* a, const double* b, std::size_t count, double f, double c) {
+    for (std::size_t j = 0; j < count; ++j) t[j] = t[j] * f - c * (a[j] + b[j]);
+}
 void predict_53(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, std::size_t count) {
     for (std::size_t j = 0; j < count; ++j) t[j] -= (a[j] + b[j]) >> 1;
 }
@@ -45,8 +51,11 @@ void unupdate_53(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, 
     for (std::size_t j = 0; j < count; ++j) t[j] -= (a[j] + b[j] + 2) >> 2;
 }
 
-void quantise_97(const double* c, std::size_t count, double reciprocal, std::int32_t* q) {
-    for (std::size_t j = 0; j < count; ++j) q[j] = std::int32_t(round_away(c[j] * reciprocal));
+void quantise_97(double* c, std::size_t count, double f, double reciprocal, std::int32_t* q) {
+    for (std::size_t j = 0; j < count; ++j) {
+        c[j] = c[j] * f;
+        q[j] = std::int32_t(round_away(c[j] * reciprocal));
+    }
 }
 void quantise_53(const std::int32_t* c, std::size_t count, int shift, std::int32_t* q) {
     const std::int32_t half = (1 << shift) >> 1;
@@ -60,22 +69,21 @@ std::int64_t squares_53(const std::int32_t* c, std::size_t count) {
     for (std::size_t j = 0; j < count; ++j) sum += std::int64_t(c[j]) * c[j];
     return sum;
 }
-template <class T>
-void restore(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, T* c,
-             std::uint8_t* shade) {
+void restore_97(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, double f, double* c,
+                std::uint8_t* shade) {
     for (std::size_t j = 0; j < count; ++j) {
         const std::int32_t restored = q[j] * step;
-        c[j] = T(restored);
+        c[j] = double(restored) * f;
         shade[j] = std::uint8_t(std::clamp(gain * restored + 128, 0, 255));
     }
 }
-void restore_97(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, double* c,
-                std::uint8_t* shade) {
-    restore(q, count, step, gain, c, shade);
-}
 void restore_53(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, std::int32_t* c,
                 std::uint8_t* shade) {
-    restore(q, count, step, gain, c, shade);
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::int32_t restored = q[j] * step;
+        c[j] = restored;
+        shade[j] = std::uint8_t(std::clamp(gain * restored + 128, 0, 255));
+    }
 }
 void decode_97(const double* c, std::size_t count, std::uint8_t* pixels) {
     for (std::size_t j = 0; j < count; ++j) pixels[j] = std::uint8_t(std::clamp(round_away(c[j] + 128.0), 0.0, 255.0));
@@ -138,7 +146,7 @@ void on_even(T* split, int n, std::size_t lanes, const Step& step) {
 
 }  // namespace
 
-const Kernels plain_kernels{add_97,      subtract_97, scale_97,   predict_53, unpredict_53, update_53, unupdate_53,
+const Kernels plain_kernels{add_97,      subtract_97, scale_97,   add_scale_97, scale_subtract_97, predict_53, unpredict_53, update_53, unupdate_53,
                             quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97,
                             split_97,    merge_97,    split_53,   merge_53,     range};
 
@@ -154,44 +162,48 @@ void inverse_53(const Kernels& k, std::int32_t* split, int n, std::size_t lanes)
     on_odd(split, n, lanes, k.unpredict_53);
 }
 
+// The evens' scaling is done with their last forward step and their first
+// inverse one, which touch each even sample once.
 void forward_97(const Kernels& k, double* split, int n, std::size_t lanes) {
     auto add = [&](double c) { return [&k, c](double* t, const double* a, const double* b, std::size_t m) { k.add_97(t, a, b, m, c); }; };
     on_odd(split, n, lanes, add(alpha));
     on_even(split, n, lanes, add(beta));
     on_odd(split, n, lanes, add(gamma));
-    on_even(split, n, lanes, add(delta));
+    on_even(split, n, lanes,
+            [&k](double* t, const double* a, const double* b, std::size_t m) { k.add_scale_97(t, a, b, m, delta, inverse_K); });
     const std::size_t ne = std::size_t(n - n / 2) * lanes, no = std::size_t(n / 2) * lanes;
-    k.scale_97(split, ne, inverse_K);
     k.scale_97(split + ne, no, K);
 }
 
 void inverse_97(const Kernels& k, double* split, int n, std::size_t lanes) {
     const std::size_t ne = std::size_t(n - n / 2) * lanes, no = std::size_t(n / 2) * lanes;
-    k.scale_97(split, ne, K);
     k.scale_97(split + ne, no, inverse_K);
     auto subtract = [&](double c) {
         return [&k, c](double* t, const double* a, const double* b, std::size_t m) { k.subtract_97(t, a, b, m, c); };
     };
-    on_even(split, n, lanes, subtract(delta));
+    on_even(split, n, lanes,
+            [&k](double* t, const double* a, const double* b, std::size_t m) { k.scale_subtract_97(t, a, b, m, K, delta); });
     on_odd(split, n, lanes, subtract(gamma));
     on_even(split, n, lanes, subtract(beta));
     on_odd(split, n, lanes, subtract(alpha));
 }
 
-void forward_97_step(const Kernels& k, int step, bool odd, double* t, const double* a, const double* b,
+const double odd_forward_scale = K, odd_inverse_scale = inverse_K;
+
+void forward_97_step(const Kernels& k, int step, bool, double* t, const double* a, const double* b,
                      std::size_t count) {
-    static constexpr double lifting[] = {alpha, beta, gamma, delta};
-    if (step < 4)
+    static constexpr double lifting[] = {alpha, beta, gamma};
+    if (step < 3)
         k.add_97(t, a, b, count, lifting[step]);
     else
-        k.scale_97(t, count, odd ? K : inverse_K);
+        k.add_scale_97(t, a, b, count, delta, inverse_K);
 }
 
-void inverse_97_step(const Kernels& k, int step, bool odd, double* t, const double* a, const double* b,
+void inverse_97_step(const Kernels& k, int step, bool, double* t, const double* a, const double* b,
                      std::size_t count) {
-    static constexpr double lifting[] = {delta, gamma, beta, alpha};
+    static constexpr double lifting[] = {gamma, beta, alpha};
     if (step == 0)
-        k.scale_97(t, count, odd ? inverse_K : K);
+        k.scale_subtract_97(t, a, b, count, K, delta);
     else
         k.subtract_97(t, a, b, count, lifting[step - 1]);
 }

@@ -103,6 +103,31 @@ Doubles reference_forward_97(Doubles y) {
     return out;
 }
 
+// The inverse the same way, from the low band then the high band: the
+// scaling, then the four steps undone in reverse order.
+Doubles reference_inverse_97(const Doubles& bands) {
+    const int n = int(bands.size());
+    if (n < 2) return bands;
+    const int low = (n + 1) / 2;
+    Doubles y(bands.size());
+    for (int i = 0; i < n; ++i) y[std::size_t(i)] = i % 2 == 0 ? bands[std::size_t(i / 2)] * K : bands[std::size_t(low + i / 2)] * (1.0 / K);
+    auto at = [&](int i) {
+        if (i < 0) i = -i;
+        if (i > n - 1) i = 2 * (n - 1) - i;
+        return y[std::size_t(i)];
+    };
+    auto step = [&](int parity, double c) {
+        Doubles next = y;
+        for (int i = parity; i < n; i += 2) next[std::size_t(i)] = y[std::size_t(i)] - c * (at(i - 1) + at(i + 1));
+        y = next;
+    };
+    step(0, delta);
+    step(1, gamma_);
+    step(0, beta);
+    step(1, alpha);
+    return y;
+}
+
 TEST(Subband97, ForwardMatchesTheLiftingStepsByHand) {
     // Length 2, [a, b], written out: every neighbour is the other sample.
     const double a = 3.0, b = -5.0;
@@ -145,13 +170,15 @@ TEST(Subband97, LongRandomSignalsMatchTheDefinitionAndComeBack) {
     on_both_paths([] {
         std::mt19937 random(97);
         std::uniform_real_distribution<double> value(-128.0, 128.0);
-        for (int n : {6, 7, 31, 32, 33, 64, 101}) {
+        for (int n : {2, 3, 6, 7, 31, 32, 33, 64, 101}) {
             Doubles signal(static_cast<std::size_t>(n));
             for (auto& v : signal) v = value(random);
             Doubles y = signal;
             subband_forward_97(y);
             ASSERT_EQ(y, reference_forward_97(signal)) << "length " << n;
+            const Doubles back = reference_inverse_97(y);
             subband_inverse_97(y);
+            ASSERT_EQ(y, back) << "length " << n;  // to the bit
             for (int i = 0; i < n; ++i) ASSERT_NEAR(y[std::size_t(i)], signal[std::size_t(i)], 1e-9) << "length " << n;
         }
     });
