@@ -37,8 +37,14 @@ inline void merge(const Kernels& k, const std::int32_t* in, int n, std::int32_t*
 inline void output_pixels(const Kernels& k, const double* c, int count, std::uint8_t* pixels) {
     k.decode_97(c, std::size_t(count), pixels);
 }
-inline void output_pixels(const Kernels&, const std::int32_t* c, int count, std::uint8_t* pixels) {
-    for (int x = 0; x < count; ++x) pixels[x] = std::uint8_t(std::clamp(c[x] + 128, 0, 255));
+inline void output_pixels(const Kernels& k, const std::int32_t* c, int count, std::uint8_t* pixels) {
+    k.decode_53(c, std::size_t(count), pixels);
+}
+inline void centre(const Kernels& k, const std::uint8_t* pixels, std::size_t count, double* c) {
+    k.centre_97(pixels, count, c);
+}
+inline void centre(const Kernels& k, const std::uint8_t* pixels, std::size_t count, std::int32_t* c) {
+    k.centre_53(pixels, count, c);
 }
 
 // A level's region in the coefficient plane. The columns' transforms are
@@ -98,7 +104,7 @@ void forward_level(const Kernels& k, const Region<T>& g, Transform<T> forward, s
         if (picture != nullptr) {
             const std::uint8_t* in = picture + std::size_t(y) * g.stride;
             T* centred = g.w < 2 ? row : work.data();
-            for (std::size_t x = 0; x < w; ++x) centred[x] = T(int(in[x]) - 128);
+            centre(k, in, w, centred);
         } else if (g.w >= 2) {
             std::memcpy(work.data(), row, w * sizeof(T));
         }

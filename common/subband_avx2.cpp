@@ -196,6 +196,39 @@ __attribute__((target("avx2"))) void decode_97(const double* c, std::size_t coun
     plain_kernels.decode_97(c + j, count - j, pixels + j);
 }
 
+// Eight pixels clamp8(c + 128): the saturating packs clamp.
+__attribute__((target("avx2"))) void decode_53(const std::int32_t* c, std::size_t count, std::uint8_t* pixels) {
+    const __m256i offset = _mm256_set1_epi32(128);
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256i v = _mm256_add_epi32(load(c + j), offset);
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + j), _mm_packus_epi16(words, words));
+    }
+    plain_kernels.decode_53(c + j, count - j, pixels + j);
+}
+
+__attribute__((target("avx2"))) inline __m256i eight_centred(const std::uint8_t* pixels) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels));
+    return _mm256_sub_epi32(_mm256_cvtepu8_epi32(bytes), _mm256_set1_epi32(128));
+}
+
+__attribute__((target("avx2"))) void centre_97(const std::uint8_t* pixels, std::size_t count, double* c) {
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256i v = eight_centred(pixels + j);
+        _mm256_storeu_pd(c + j, _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)));
+        _mm256_storeu_pd(c + j + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)));
+    }
+    plain_kernels.centre_97(pixels + j, count - j, c + j);
+}
+
+__attribute__((target("avx2"))) void centre_53(const std::uint8_t* pixels, std::size_t count, std::int32_t* c) {
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) store(c + j, eight_centred(pixels + j));
+    plain_kernels.centre_53(pixels + j, count - j, c + j);
+}
+
 // Split and merge, eight values a round (two vectors of doubles, one of
 // int32 each way); what does not fill a round is moved by the plain loop on
 // the rest, whose evens and odds continue the vector part's.
@@ -291,6 +324,7 @@ __attribute__((target("avx2"))) void range(const std::int32_t* q, std::size_t co
 
 const Kernels avx2_kernels{add_97,      subtract_97, scale_97,   add_scale_97, scale_subtract_97, predict_53, unpredict_53, update_53, unupdate_53,
                            quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97,
+                           decode_53,   centre_97,   centre_53,
                            split_97,    merge_97,    split_53,   merge_53,     range};
 
 }  // namespace subband_detail

@@ -50,8 +50,13 @@ struct Kernels {
                        double* c, std::uint8_t* shade);
     void (*restore_53)(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain,
                        std::int32_t* c, std::uint8_t* shade);
-    // The 9/7 output pixels, clamp8(round(c[j] + 128)).
+    // The 9/7 output pixels, clamp8(round(c[j] + 128)), and the 5/3's,
+    // clamp8(c[j] + 128).
     void (*decode_97)(const double* c, std::size_t count, std::uint8_t* pixels);
+    void (*decode_53)(const std::int32_t* c, std::size_t count, std::uint8_t* pixels);
+    // The input pixels centred on 0, c[j] = p[j] - 128.
+    void (*centre_97)(const std::uint8_t* pixels, std::size_t count, double* c);
+    void (*centre_53)(const std::uint8_t* pixels, std::size_t count, std::int32_t* c);
     // A row to its split form, the ceil(n / 2) even values then the odd
     // ones, and back: out is not in.
     void (*split_97)(const double* in, std::size_t n, double* out);

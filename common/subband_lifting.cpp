@@ -89,6 +89,16 @@ void decode_97(const double* c, std::size_t count, std::uint8_t* pixels) {
     for (std::size_t j = 0; j < count; ++j) pixels[j] = std::uint8_t(std::clamp(round_away(c[j] + 128.0), 0.0, 255.0));
 }
 
+void decode_53(const std::int32_t* c, std::size_t count, std::uint8_t* pixels) {
+    for (std::size_t j = 0; j < count; ++j) pixels[j] = std::uint8_t(std::clamp(c[j] + 128, 0, 255));
+}
+template <class T>
+void centre(const std::uint8_t* pixels, std::size_t count, T* c) {
+    for (std::size_t j = 0; j < count; ++j) c[j] = T(int(pixels[j]) - 128);
+}
+void centre_97(const std::uint8_t* pixels, std::size_t count, double* c) { centre(pixels, count, c); }
+void centre_53(const std::uint8_t* pixels, std::size_t count, std::int32_t* c) { centre(pixels, count, c); }
+
 template <class T>
 void split_row(const T* in, std::size_t n, T* out) {
     T* odd = out + (n + 1) / 2;
@@ -148,6 +158,7 @@ void on_even(T* split, int n, std::size_t lanes, const Step& step) {
 
 const Kernels plain_kernels{add_97,      subtract_97, scale_97,   add_scale_97, scale_subtract_97, predict_53, unpredict_53, update_53, unupdate_53,
                             quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97,
+                            decode_53,   centre_97,   centre_53,
                             split_97,    merge_97,    split_53,   merge_53,     range};
 
 const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
