@@ -180,21 +180,27 @@ std::vector<SubbandBand> band_places(int columns, int rows, int levels) {
 // integers: the step is a power of two. A 9/7 row of odd parity in its
 // level first takes its columns' last forward scaling, and is restored with
 // their first inverse one (see forward_97_rows); `zeroed` leaves q at 0.
-void quantise_row(const Kernels& k, double* c, int count, bool odd, bool zeroed, int step, int, std::int32_t* q) {
+// Both give the least and the greatest q.
+QuantisedRange quantise_row(const Kernels& k, double* c, int count, bool odd, bool zeroed, int step, int,
+                            std::int32_t* q) {
     const double f = odd ? odd_forward_scale : 1.0;
+    QuantisedRange range{0, 0};
     if (zeroed) {
         if (odd) k.scale_97(c, std::size_t(count), f);
         std::fill_n(q, count, 0);
     } else {
-        k.quantise_97(c, std::size_t(count), f, 1.0 / double(step), q);
+        k.quantise_97(c, std::size_t(count), f, 1.0 / double(step), q, &range);
     }
+    return range;
 }
-void quantise_row(const Kernels& k, const std::int32_t* c, int count, bool, bool zeroed, int, int shift,
-                  std::int32_t* q) {
+QuantisedRange quantise_row(const Kernels& k, const std::int32_t* c, int count, bool, bool zeroed, int, int shift,
+                            std::int32_t* q) {
+    QuantisedRange range{0, 0};
     if (zeroed)
         std::fill_n(q, count, 0);
     else
-        k.quantise_53(c, std::size_t(count), shift, q);
+        k.quantise_53(c, std::size_t(count), shift, q, &range);
+    return range;
 }
 void restore_row(const Kernels& k, const std::int32_t* q, int count, bool odd, int step, std::int32_t gain, double* c,
                  std::uint8_t* shade) {
@@ -220,12 +226,10 @@ public:
     // With `c`, also sum += c[0]^2 + c[1]^2 + ... in that order: the sum, a
     // chain of dependent adds, then runs beside the counting instead of
     // after it.
-    void add_row(const Kernels& k, const std::int32_t* q, int count, const double* c = nullptr,
+    // q[0..count-1], count >= 1, lie in `range`.
+    void add_row(const std::int32_t* q, int count, QuantisedRange range, const double* c = nullptr,
                  double* sum = nullptr) {
-        if (count == 0) return;
-        std::int32_t low = 0, high = 0;
-        k.range(q, std::size_t(count), &low, &high);
-        if (low < low_ || high >= low_ + std::int64_t(width_)) widen(low, high);
+        if (range.low < low_ || range.high >= low_ + std::int64_t(width_)) widen(range.low, range.high);
         std::uint64_t* tables[ways];
         for (std::size_t w = 0; w < ways; ++w) tables[w] = counts_.data() + w * width_ - low_;
         int x = 0;
@@ -301,12 +305,12 @@ void code_band_row(const Kernels& k, BandCoder<T>& b, T* c, bool odd, const Quan
     if (count == 0) return;
     // The doubles' squares are a chain of rounded adds in a fixed order (with
     // the counting), the integers' an exact sum in any.
-    quantise_row(k, c, count, odd, b.zeroed, z.step, z.shift, z.q);
+    const QuantisedRange range = quantise_row(k, c, count, odd, b.zeroed, z.step, z.shift, z.q);
     if constexpr (std::is_integral_v<T>) {
         b.energy += k.squares_53(c, std::size_t(count));
-        b.counts.add_row(k, z.q, count);
+        b.counts.add_row(z.q, count, range);
     } else {
-        b.counts.add_row(k, z.q, count, c, &b.energy);
+        b.counts.add_row(z.q, count, range, c, &b.energy);
     }
     restore_row(k, z.q, count, odd, z.step, band.orientation == SubbandOrientation::LL ? 1 : 4, c, shade);
 }

@@ -105,31 +105,63 @@ __attribute__((target("avx2"))) void unupdate_53(std::int32_t* t, const std::int
     plain_kernels.unupdate_53(t + j, a + j, b + j, count - j);
 }
 
+// The least and the greatest of the lanes and of the tail's range.
+__attribute__((target("avx2"))) inline QuantisedRange fold(__m128i low, __m128i high, std::size_t tail,
+                                                           QuantisedRange rest) {
+    alignas(16) std::int32_t lows[4], highs[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
+    QuantisedRange range = tail > 0 ? rest : QuantisedRange{lows[0], highs[0]};
+    for (int i = 0; i < 4; ++i) range = {std::min(range.low, lows[i]), std::max(range.high, highs[i])};
+    return range;
+}
+
 __attribute__((target("avx2"))) void quantise_97(double* c, std::size_t count, double f, double reciprocal,
-                                                 std::int32_t* q) {
+                                                 std::int32_t* q, QuantisedRange* range) {
+    if (count < 4) {
+        plain_kernels.quantise_97(c, count, f, reciprocal, q, range);
+        return;
+    }
     const __m256d r = _mm256_set1_pd(reciprocal), ff = _mm256_set1_pd(f);
+    __m128i low = _mm_set1_epi32(INT32_MAX), high = _mm_set1_epi32(INT32_MIN);
     std::size_t j = 0;
     for (; j + 4 <= count; j += 4) {
         const __m256d scaled = _mm256_mul_pd(_mm256_loadu_pd(c + j), ff);
         _mm256_storeu_pd(c + j, scaled);
-        const __m256d rounded = round_away_avx2(_mm256_mul_pd(scaled, r));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + j), _mm256_cvttpd_epi32(rounded));
+        const __m128i v = _mm256_cvttpd_epi32(round_away_avx2(_mm256_mul_pd(scaled, r)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + j), v);
+        low = _mm_min_epi32(low, v);
+        high = _mm_max_epi32(high, v);
     }
-    plain_kernels.quantise_97(c + j, count - j, f, reciprocal, q + j);
+    QuantisedRange rest{};
+    if (j < count) plain_kernels.quantise_97(c + j, count - j, f, reciprocal, q + j, &rest);
+    *range = fold(low, high, count - j, rest);
 }
 
 // round(c / 2^shift) as the plain loop: the magnitude shifted, the sign put back.
 __attribute__((target("avx2"))) void quantise_53(const std::int32_t* c, std::size_t count, int shift,
-                                                 std::int32_t* q) {
+                                                 std::int32_t* q, QuantisedRange* range) {
+    if (count < 8) {
+        plain_kernels.quantise_53(c, count, shift, q, range);
+        return;
+    }
     const __m256i half = _mm256_set1_epi32((1 << shift) >> 1);
     const __m128i by = _mm_cvtsi32_si128(shift);
+    __m256i low = _mm256_set1_epi32(INT32_MAX), high = _mm256_set1_epi32(INT32_MIN);
     std::size_t j = 0;
     for (; j + 8 <= count; j += 8) {
         const __m256i v = load(c + j);
         const __m256i magnitude = _mm256_sra_epi32(_mm256_add_epi32(_mm256_abs_epi32(v), half), by);
-        store(q + j, _mm256_sign_epi32(magnitude, v));  // -magnitude where v < 0, magnitude else (0 stays 0)
+        const __m256i quantised = _mm256_sign_epi32(magnitude, v);  // -magnitude where v < 0, magnitude else (0 stays 0)
+        store(q + j, quantised);
+        low = _mm256_min_epi32(low, quantised);
+        high = _mm256_max_epi32(high, quantised);
     }
-    plain_kernels.quantise_53(c + j, count - j, shift, q + j);
+    QuantisedRange rest{};
+    if (j < count) plain_kernels.quantise_53(c + j, count - j, shift, q + j, &rest);
+    const __m128i low4 = _mm_min_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+    const __m128i high4 = _mm_max_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+    *range = fold(low4, high4, count - j, rest);
 }
 
 // The exact sum of squares, four 64-bit sums of the products of the even
@@ -290,41 +322,11 @@ __attribute__((target("avx2"))) void merge_53(const std::int32_t* in, std::size_
     merge_tail(in, odd, n, j, out);
 }
 
-// Eight lanes' least and greatest, folded at the end with the tail's.
-__attribute__((target("avx2"))) void range(const std::int32_t* q, std::size_t count, std::int32_t* low,
-                                           std::int32_t* high) {
-    if (count < 8) {
-        plain_kernels.range(q, count, low, high);
-        return;
-    }
-    __m256i l = load(q), h = l;
-    std::size_t j = 8;
-    for (; j + 8 <= count; j += 8) {
-        const __m256i v = load(q + j);
-        l = _mm256_min_epi32(l, v);
-        h = _mm256_max_epi32(h, v);
-    }
-    alignas(32) std::int32_t lows[8], highs[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), l);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), h);
-    std::int32_t least = lows[0], greatest = highs[0];
-    for (int i = 1; i < 8; ++i) {
-        least = std::min(least, lows[i]);
-        greatest = std::max(greatest, highs[i]);
-    }
-    for (; j < count; ++j) {
-        least = std::min(least, q[j]);
-        greatest = std::max(greatest, q[j]);
-    }
-    *low = least;
-    *high = greatest;
-}
-
 }  // namespace
 
 const Kernels avx2_kernels{add_97,      subtract_97, scale_97,   add_scale_97, scale_subtract_97, predict_53, unpredict_53, update_53, unupdate_53,
                            quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97,
                            decode_53,   centre_97,   centre_53,
-                           split_97,    merge_97,    split_53,   merge_53,     range};
+                           split_97,    merge_97,    split_53,   merge_53};
 
 }  // namespace subband_detail

@@ -16,6 +16,10 @@
 
 namespace subband_detail {
 
+struct QuantisedRange {
+    std::int32_t low, high;
+};
+
 struct Kernels {
     // t[j] = t[j] + c (a[j] + b[j]), and t[j] - c (a[j] + b[j]).
     void (*add_97)(double* t, const double* a, const double* b, std::size_t count, double c);
@@ -37,10 +41,12 @@ struct Kernels {
     // The 9/7 quantiser, q[j] = round(c[j] / step), as c[j] times the
     // reciprocal of the step: a power of two, so both are exact and equal.
     // The coefficients are first scaled in place, c[j] *= f: a row's last
-    // forward step (f 1 leaves them as they are).
-    void (*quantise_97)(double* c, std::size_t count, double f, double reciprocal, std::int32_t* q);
+    // forward step (f 1 leaves them as they are). Both quantisers also give
+    // the least and the greatest q (count >= 1).
+    void (*quantise_97)(double* c, std::size_t count, double f, double reciprocal, std::int32_t* q,
+                        QuantisedRange* range);
     // The 5/3 quantiser, q[j] = round(c[j] / 2^shift), halves away from zero.
-    void (*quantise_53)(const std::int32_t* c, std::size_t count, int shift, std::int32_t* q);
+    void (*quantise_53)(const std::int32_t* c, std::size_t count, int shift, std::int32_t* q, QuantisedRange* range);
     // The exact sum of c[j]^2.
     std::int64_t (*squares_53)(const std::int32_t* c, std::size_t count);
     // The restored coefficients c[j] = q[j] step and their shades in the band
@@ -63,8 +69,6 @@ struct Kernels {
     void (*merge_97)(const double* in, std::size_t n, double* out);
     void (*split_53)(const std::int32_t* in, std::size_t n, std::int32_t* out);
     void (*merge_53)(const std::int32_t* in, std::size_t n, std::int32_t* out);
-    // The least and the greatest of q[0..count-1], count >= 1.
-    void (*range)(const std::int32_t* q, std::size_t count, std::int32_t* low, std::int32_t* high);
 };
 
 // round(v), halves away from zero, as C's round, for |v| < 2^62 (the

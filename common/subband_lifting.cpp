@@ -51,18 +51,26 @@ void unupdate_53(std::int32_t* t, const std::int32_t* a, const std::int32_t* b, 
     for (std::size_t j = 0; j < count; ++j) t[j] -= (a[j] + b[j] + 2) >> 2;
 }
 
-void quantise_97(double* c, std::size_t count, double f, double reciprocal, std::int32_t* q) {
+void quantise_97(double* c, std::size_t count, double f, double reciprocal, std::int32_t* q, QuantisedRange* range) {
+    std::int32_t low = INT32_MAX, high = INT32_MIN;
     for (std::size_t j = 0; j < count; ++j) {
         c[j] = c[j] * f;
         q[j] = std::int32_t(round_away(c[j] * reciprocal));
+        low = std::min(low, q[j]);
+        high = std::max(high, q[j]);
     }
+    *range = {low, high};
 }
-void quantise_53(const std::int32_t* c, std::size_t count, int shift, std::int32_t* q) {
+void quantise_53(const std::int32_t* c, std::size_t count, int shift, std::int32_t* q, QuantisedRange* range) {
     const std::int32_t half = (1 << shift) >> 1;
+    std::int32_t low = INT32_MAX, high = INT32_MIN;
     for (std::size_t j = 0; j < count; ++j) {
         const std::int32_t magnitude = (std::abs(c[j]) + half) >> shift;
         q[j] = c[j] < 0 ? -magnitude : magnitude;
+        low = std::min(low, q[j]);
+        high = std::max(high, q[j]);
     }
+    *range = {low, high};
 }
 std::int64_t squares_53(const std::int32_t* c, std::size_t count) {
     std::int64_t sum = 0;
@@ -116,16 +124,6 @@ void merge_97(const double* in, std::size_t n, double* out) { merge_row(in, n, o
 void split_53(const std::int32_t* in, std::size_t n, std::int32_t* out) { split_row(in, n, out); }
 void merge_53(const std::int32_t* in, std::size_t n, std::int32_t* out) { merge_row(in, n, out); }
 
-void range(const std::int32_t* q, std::size_t count, std::int32_t* low, std::int32_t* high) {
-    std::int32_t l = q[0], h = q[0];
-    for (std::size_t j = 1; j < count; ++j) {
-        l = std::min(l, q[j]);
-        h = std::max(h, q[j]);
-    }
-    *low = l;
-    *high = h;
-}
-
 // One step on every odd sample: `step(target, left, right, values)`.
 template <class T, class Step>
 void on_odd(T* split, int n, std::size_t lanes, const Step& step) {
@@ -159,7 +157,7 @@ void on_even(T* split, int n, std::size_t lanes, const Step& step) {
 const Kernels plain_kernels{add_97,      subtract_97, scale_97,   add_scale_97, scale_subtract_97, predict_53, unpredict_53, update_53, unupdate_53,
                             quantise_97, quantise_53, squares_53, restore_97, restore_53,   decode_97,
                             decode_53,   centre_97,   centre_53,
-                            split_97,    merge_97,    split_53,   merge_53,     range};
+                            split_97,    merge_97,    split_53,   merge_53};
 
 const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
 
