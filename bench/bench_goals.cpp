@@ -78,23 +78,29 @@ std::string dct_coder_check(const BenchReports& reports) {
 }
 
 const char* const subband_97_reason =
-    "The 9/7 bank is defined on doubles, so the coefficient plane is 8 bytes a pixel where memcpy moves 1, and the "
-    "coder passes over it about a dozen times (the rows and the columns of five levels each way, the quantiser "
-    "and the energies between; the pixels are read and written inside the first and last row passes): some 400 MB of traffic against memcpy's 8 MB. Even with everything in "
-    "the caches (256², see the check) a pixel costs several nanoseconds: the lifting steps, the quantiser, the "
-    "band counts, the band picture, the error image and each band's energy, a sum in a fixed order (one dependent "
-    "addition a coefficient). The columns are lifted in strips of 256 bytes (32 doubles) that stay in the second-level cache. "
-    "The arithmetic alone, some 40 double operations a pixel for five levels each way and the quantiser, takes "
-    "about 3 cycles a pixel at AVX2's peak (four pipes of four doubles), about all the goal allows: even fused into "
-    "one line-by-line pipeline the passes would not reach it on one core.";
+    "Not met: on a shared 15-core EPYC the coder took 60-80 memcpy times (35-46 ms against 0.55-0.6 ms), from "
+    "125-160 before its passes were merged (same runs); 15 memcpy times is about 1.7 ns, some 5 cycles, a pixel. "
+    "The 9/7 bank is defined on doubles, so the coefficient plane is 8 bytes a pixel (32 MiB here) where memcpy "
+    "moves 1, and it goes to memory and back between the forward and the inverse of each level. Each level is one "
+    "pass down its rows each way, the columns lifted on whole rows while they are in the caches, the scaling done "
+    "inside the neighbouring steps, but a pixel still takes some twenty vector passes in the caches (splitting and "
+    "merging the rows, the lifting steps, the quantiser, the restoring with the band picture, the output pixels and "
+    "the error image) and one scalar one (the value counts with each band's energy, a sum in a fixed order: one "
+    "dependent addition a coefficient). Even at 256², all in the caches, a pixel costs some 6-10 ns (see the check). "
+    "The three result pictures are 12 MiB of fresh memory each call, which the kernel clears: some 5 % of the time. "
+    "The goal would take the passes fused into one per row and more than one core (threads).";
 
 const char* const subband_53_reason =
-    "The 5/3 coefficients are int32, 4 bytes a pixel where memcpy moves 1, and the coder passes over that plane "
-    "about a dozen times (the rows and the columns of five levels each way, the quantiser between; the pixels are "
-    "read and written inside the first and last row passes). Even with everything in the caches (256², see the check) a pixel costs several nanoseconds of "
-    "lifting, quantising, counting and drawing the three pictures. The columns are lifted in strips of 256 bytes (64 int32) "
-    "that stay in the second-level cache. The goal would take the passes fused into one line-by-line pipeline, "
-    "which this coder does not do.";
+    "Not met: on a shared 15-core EPYC the coder took 30-35 memcpy times (18-20 ms against 0.55-0.6 ms), from "
+    "60-80 before its passes were merged (same runs); 8 memcpy times is about 1.1 ns, some 3 cycles, a pixel. "
+    "The 5/3 coefficients are int32, 4 bytes a pixel where memcpy moves 1 (16 MiB here, in memory between the "
+    "forward and the inverse of each level). Each level is one pass down its rows each way, the columns lifted on "
+    "whole rows while they are in the caches, but a pixel still takes some twenty vector passes in the caches "
+    "(splitting and merging the rows, the lifting steps, the quantiser, the restoring with the band picture, the "
+    "output pixels and the error image) and the value counts, one table increment a coefficient. Even at 256², "
+    "all in the caches, a pixel costs some 3-4 ns (see the check). The three result pictures alone, 12 MiB of "
+    "fresh memory each call that the kernel clears and the vectors then fill with zeros, cost several memcpy "
+    "times. The goal would take the passes fused into one per row and more than one core (threads).";
 
 std::string subband_check(const BenchReports& reports) {
     const auto per_pixel = [&](const char* benchmark, int side) {
