@@ -78,8 +78,8 @@ std::string dct_coder_check(const BenchReports& reports) {
 }
 
 const char* const subband_97_reason =
-    "Not met: on a shared 15-core EPYC the coder took 60-80 memcpy times (35-46 ms against 0.55-0.6 ms), from "
-    "125-160 before its passes were merged (same runs); 15 memcpy times is about 1.7 ns, some 5 cycles, a pixel. "
+    "Not met: on a shared 15-core EPYC the coder took 60-85 memcpy times (35-50 ms against 0.55-0.65 ms), from "
+    "125-165 before its passes were merged (same runs); 15 memcpy times is about 2 ns, some 5 cycles, a pixel. "
     "The 9/7 bank is defined on doubles, so the coefficient plane is 8 bytes a pixel (32 MiB here) where memcpy "
     "moves 1, and it goes to memory and back between the forward and the inverse of each level. Each level is one "
     "pass down its rows each way, the columns lifted on whole rows while they are in the caches, the scaling done "
@@ -91,8 +91,8 @@ const char* const subband_97_reason =
     "The goal would take the passes fused into one per row and more than one core (threads).";
 
 const char* const subband_53_reason =
-    "Not met: on a shared 15-core EPYC the coder took 30-35 memcpy times (18-20 ms against 0.55-0.6 ms), from "
-    "60-80 before its passes were merged (same runs); 8 memcpy times is about 1.1 ns, some 3 cycles, a pixel. "
+    "Not met: on a shared 15-core EPYC the coder took 30-45 memcpy times (18-26 ms against 0.55-0.65 ms), from "
+    "60-80 before its passes were merged (same runs); 8 memcpy times is about 1 ns, some 3 cycles, a pixel. "
     "The 5/3 coefficients are int32, 4 bytes a pixel where memcpy moves 1 (16 MiB here, in memory between the "
     "forward and the inverse of each level). Each level is one pass down its rows each way, the columns lifted on "
     "whole rows while they are in the caches, but a pixel still takes some twenty vector passes in the caches "
