@@ -1,0 +1,180 @@
+// The fast nearest-codeword search against the plain full search: the same
+// index and the same distance, to the bit, for every vector, on both paths,
+// on random codebooks, on codebooks full of planted ties and on a real image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "coder_paths.h"
+#include "tov_file.h"
+#include "vq.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Every vector's index and distance (compared as bits) equal to the full search's.
+void expect_same_as_full(const Bytes& vectors, const VqCodebook& codebook) {
+    const VqAssignment full = vq_nearest_full(vectors, codebook);
+    on_both_paths([&] {
+        const VqAssignment fast = vq_nearest(vectors, codebook);
+        ASSERT_EQ(fast.indices.size(), full.indices.size());
+        ASSERT_EQ(fast.distances.size(), full.distances.size());
+        for (std::size_t v = 0; v < full.indices.size(); ++v) {
+            ASSERT_EQ(fast.indices[v], full.indices[v]) << "vector " << v;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.distances[v]), std::bit_cast<std::uint64_t>(full.distances[v]))
+                << "vector " << v << ": " << fast.distances[v] << " against " << full.distances[v];
+        }
+    });
+}
+
+Bytes random_vectors(std::mt19937& random, std::size_t count, int dimension, int low = 0, int high = 255) {
+    std::uniform_int_distribution<int> byte(low, high);
+    Bytes vectors(count * std::size_t(dimension));
+    for (auto& b : vectors) b = std::uint8_t(byte(random));
+    return vectors;
+}
+
+VqCodebook random_codebook(std::mt19937& random, int size, int dimension, bool whole_numbers) {
+    std::uniform_real_distribution<double> component(-20.0, 275.0);
+    VqCodebook codebook{dimension, std::vector<double>(std::size_t(size) * std::size_t(dimension))};
+    for (auto& c : codebook.codewords) c = whole_numbers ? std::round(component(random)) : component(random);
+    return codebook;
+}
+
+struct Shape {
+    int size, dimension;
+};
+
+// Random codebooks of every shape that matters: one codeword, a size that
+// fills no group of four, the largest; d 1, 3 (odd), 4, 16 and 25.
+const Shape shapes[] = {{1, 4}, {1, 16}, {2, 4}, {3, 16}, {5, 1}, {7, 3}, {16, 4}, {64, 16}, {255, 4},
+                        {256, 16}, {1024, 4}, {1024, 16}, {33, 25}};
+
+TEST(VqSearch, RandomCodebooksGiveTheFullSearchsAnswers) {
+    std::mt19937 random(22);
+    for (const Shape& shape : shapes)
+        for (bool whole : {false, true}) {
+            SCOPED_TRACE("M " + std::to_string(shape.size) + ", d " + std::to_string(shape.dimension) +
+                         (whole ? ", whole-number components" : ""));
+            const VqCodebook codebook = random_codebook(random, shape.size, shape.dimension, whole);
+            expect_same_as_full(random_vectors(random, 2000, shape.dimension), codebook);
+        }
+}
+
+// Ties of every kind, in every order of indices against the sorted order:
+// - duplicates of a codeword, before and after it;
+// - codewords that are vectors of the set (distance 0), duplicated too;
+// - pairs mirrored about a vector (x + e, x - e: the same distance, keys
+//   far apart) and the permutations of a codeword about a constant vector
+//   (the same distance and the same key);
+// - whole-number codewords over a narrow range of bytes, where exact ties
+//   between unrelated codewords are common.
+TEST(VqSearch, PlantedTiesGoToTheLowestIndexAsInTheFullSearch) {
+    std::mt19937 random(5);
+    for (int dimension : {4, 16}) {
+        SCOPED_TRACE("d " + std::to_string(dimension));
+        const std::size_t d = std::size_t(dimension);
+        Bytes vectors = random_vectors(random, 1500, dimension, 100, 104);
+        for (int a : {0, 7, 101, 255}) vectors.insert(vectors.end(), d, std::uint8_t(a));  // constant vectors
+        std::vector<double> words;
+        const auto add = [&](const std::vector<double>& word) { words.insert(words.end(), word.begin(), word.end()); };
+        const auto vector_at = [&](std::size_t v) {
+            return std::vector<double>(vectors.begin() + std::ptrdiff_t(v * d), vectors.begin() + std::ptrdiff_t((v + 1) * d));
+        };
+        std::uniform_int_distribution<int> offset(-3, 3);
+        for (int k = 0; k < 40; ++k) {
+            std::vector<double> word(d);
+            for (auto& c : word) c = 102.0 + offset(random);
+            add(word);
+        }
+        for (std::size_t v : {3u, 10u, 3u, 400u}) add(vector_at(v));  // zero distances, one twice
+        for (std::size_t v : {20u, 21u, 22u}) {
+            std::vector<double> plus = vector_at(v), minus = plus;
+            const std::size_t i = v % d;
+            plus[i] += 2.5;
+            minus[i] -= 2.5;
+            add(plus);
+            add(minus);
+        }
+        const std::size_t built = words.size() / d;
+        for (std::size_t j = 0; j < built; j += 3) add(std::vector<double>(words.begin() + std::ptrdiff_t(j * d), words.begin() + std::ptrdiff_t((j + 1) * d)));
+        for (int a : {7, 101}) {  // permutations of one word, about the constant vectors
+            std::vector<double> word(d);
+            for (std::size_t i = 0; i < d; ++i) word[i] = a + double(i % 3) - 1.0;
+            for (int p = 0; p < 4; ++p) {
+                std::rotate(word.begin(), word.begin() + 1, word.end());
+                add(word);
+            }
+        }
+        // The same codewords again, reversed in index order, so that the
+        // lowest index of a tie sits on either side of the sorted order.
+        std::vector<double> reversed;
+        for (std::size_t j = words.size() / d; j-- > 0;)
+            reversed.insert(reversed.end(), words.begin() + std::ptrdiff_t(j * d), words.begin() + std::ptrdiff_t((j + 1) * d));
+        expect_same_as_full(vectors, VqCodebook{dimension, words});
+        expect_same_as_full(vectors, VqCodebook{dimension, reversed});
+        // Every codeword the same: index 0 for all.
+        expect_same_as_full(vectors, VqCodebook{dimension, std::vector<double>(9 * d, 102.5)});
+    }
+}
+
+// Codewords the bounds leave to the full search, and distances whose squares
+// fall below the normal range (1e-200 squared is 0): still its answers.
+TEST(VqSearch, ExtremeComponentsGiveTheFullSearchsAnswers) {
+    const Bytes vectors = {0, 0, 0, 0, 1, 2, 3, 4, 255, 255, 255, 255};
+    const double huge = 1e200, infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> codebooks = {
+        {1e-200, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4},                 // a zero distance by underflow, then an exact one
+        {0, 0, 0, 1e-300, 0, 0, 0, 0},                              // the same with the exact zero second
+        {huge, 0, 0, 0, 0, 0, 0, 0},                                // beyond the bounds' range
+        {infinity, 0, 0, 0, 3, 3, 3, 3},                            // not finite
+        {nan, 0, 0, 0, 3, 3, 3, 3},                                 // not a number: index 0, as the full search says
+        {-huge, -huge, -huge, -huge, huge, huge, huge, huge},       // every distance infinite
+    };
+    for (const auto& words : codebooks) expect_same_as_full(vectors, VqCodebook{4, words});
+}
+
+// 4 x 4 blocks of a test image against a codebook drawn from its own blocks
+// and moved a little, as training makes them: many near ties, many equal keys.
+TEST(VqSearch, RealImageBlocksGiveTheFullSearchsAnswers) {
+    const auto image = load_tov_image(std::string(DATA_DIR) + "/lena200.TOV");
+    ASSERT_TRUE(image) << image.error();
+    const int columns = image->size.columns, rows = image->size.rows;
+    for (int k : {2, 4}) {
+        Bytes vectors;
+        for (int by = 0; by + k <= rows; by += k)
+            for (int bx = 0; bx + k <= columns; bx += k)
+                for (int y = 0; y < k; ++y)
+                    for (int x = 0; x < k; ++x)
+                        vectors.push_back(image->pixels[std::size_t(by + y) * std::size_t(columns) + std::size_t(bx + x)]);
+        std::mt19937 random(static_cast<unsigned>(k));
+        const std::size_t d = std::size_t(k * k), count = vectors.size() / d;
+        std::uniform_int_distribution<std::size_t> pick(0, count - 1);
+        std::uniform_int_distribution<int> nudge(0, 3);
+        VqCodebook codebook{k * k, {}};
+        for (int j = 0; j < 256; ++j) {
+            const std::size_t v = pick(random);
+            for (std::size_t i = 0; i < d; ++i) codebook.codewords.push_back(vectors[v * d + i] + nudge(random) * 0.25);
+        }
+        SCOPED_TRACE("k " + std::to_string(k));
+        expect_same_as_full(vectors, codebook);
+    }
+}
+
+TEST(VqSearch, NoVectorsGiveAnEmptyAssignment) {
+    on_both_paths([] {
+        const VqAssignment none = vq_nearest({}, VqCodebook{4, std::vector<double>(8, 1.0)});
+        EXPECT_TRUE(none.indices.empty());
+        EXPECT_TRUE(none.distances.empty());
+    });
+}
+
+}  // namespace
