@@ -72,7 +72,7 @@ TEST(VqSearch, RandomCodebooksGiveTheFullSearchsAnswers) {
 // - duplicates of a codeword, before and after it;
 // - codewords that are vectors of the set (distance 0), duplicated too;
 // - pairs mirrored about a vector (x + e, x - e: the same distance, keys
-//   far apart) and the permutations of a codeword about a constant vector
+//   far apart; with e on every component the bound by the key is exact) and the permutations of a codeword about a constant vector
 //   (the same distance and the same key);
 // - whole-number codewords over a narrow range of bytes, where exact ties
 //   between unrelated codewords are common.
@@ -103,6 +103,15 @@ TEST(VqSearch, PlantedTiesGoToTheLowestIndexAsInTheFullSearch) {
             add(plus);
             add(minus);
         }
+        // x + t and x - t on every component: the key's bound is exact
+        // there, so the pair ties on the bound itself.
+        for (double t : {1.5, 0.1})
+            for (std::size_t v : {30u, 31u}) {
+                std::vector<double> plus = vector_at(v), minus = plus;
+                for (std::size_t i = 0; i < d; ++i) plus[i] += t, minus[i] -= t;
+                add(plus);
+                add(minus);
+            }
         const std::size_t built = words.size() / d;
         for (std::size_t j = 0; j < built; j += 3) add(std::vector<double>(words.begin() + std::ptrdiff_t(j * d), words.begin() + std::ptrdiff_t((j + 1) * d)));
         for (int a : {7, 101}) {  // permutations of one word, about the constant vectors
@@ -123,6 +132,26 @@ TEST(VqSearch, PlantedTiesGoToTheLowestIndexAsInTheFullSearch) {
         // Every codeword the same: index 0 for all.
         expect_same_as_full(vectors, VqCodebook{dimension, std::vector<double>(9 * d, 102.5)});
     }
+}
+
+// A tie that rounding puts just past the bound: for this x and t the
+// codewords x - t and x + t have the same computed distance D, and the
+// computed (sum(x) - key(x - t))^2 exceeds d D by a few units in the last
+// place. The search meets x + t first (its key lies above sum(x), where the
+// walk starts), and x - t, the lower index, only after a group of codewords
+// between them, by which time a bound without a margin for rounding would
+// pass it over.
+TEST(VqSearch, ATieJustPastTheRoundedBoundStillGoesToTheLowestIndex) {
+    const Bytes x = {136, 117, 52, 162};
+    const double t = 0.09176994910066061;
+    std::vector<double> words;
+    for (double sign : {-1.0, 1.0})
+        for (std::uint8_t b : x) words.push_back(b + sign * t);  // index 0: x - t, index 1: x + t
+    for (int k = 1; k <= 4; ++k)  // keys between those two, far in distance
+        for (int i = 0; i < 4; ++i) words.push_back(x[std::size_t(i)] + (i % 2 ? -50.0 : 50.0) - (i == 3 ? 1e-4 * k : 0.0));
+    words.insert(words.end(), 12, 0.0);  // three codewords far below, filling the group of x - t
+    expect_same_as_full(x, VqCodebook{4, words});
+    EXPECT_EQ(vq_nearest_full(x, VqCodebook{4, words}).indices[0], 0u);
 }
 
 // Codewords the bounds leave to the full search, and distances whose squares
