@@ -47,9 +47,13 @@ __attribute__((target("avx2"))) inline __m256d group_sums_avx2(const double* x, 
     return sum;
 }
 
-// Two groups at once, their additions interleaved so that neither chain waits.
-__attribute__((target("avx2"))) inline void pair_sums_avx2(const double* x, const double* a, const double* b, int d,
-                                                          __m256d& sum_a, __m256d& sum_b) {
+// Two groups at once, their additions interleaved so that neither chain
+// waits. Every eight components, when all eight partial sums exceed the best
+// distance (a partial sum never exceeds the whole), the pair is given up:
+// false.
+__attribute__((target("avx2"))) inline bool pair_sums_avx2(const double* x, const double* a, const double* b, int d,
+                                                          double best, __m256d& sum_a, __m256d& sum_b) {
+    const __m256d limit = _mm256_set1_pd(best);
     __m256d sa = _mm256_setzero_pd(), sb = _mm256_setzero_pd();
     for (int i = 0; i < d; ++i) {
         const __m256d xi = _mm256_broadcast_sd(x + i);
@@ -57,9 +61,13 @@ __attribute__((target("avx2"))) inline void pair_sums_avx2(const double* x, cons
         const __m256d db = _mm256_sub_pd(xi, _mm256_load_pd(b + 4 * i));
         sa = _mm256_add_pd(sa, _mm256_mul_pd(da, da));
         sb = _mm256_add_pd(sb, _mm256_mul_pd(db, db));
+        if ((i & 7) == 7 && i + 1 < d &&
+            _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(sa, limit, _CMP_GT_OQ), _mm256_cmp_pd(sb, limit, _CMP_GT_OQ))) == 0xF)
+            return false;
     }
     sum_a = sa;
     sum_b = sb;
+    return true;
 }
 
 }  // namespace
@@ -109,10 +117,11 @@ __attribute__((target("avx2"))) void nearest_avx2(const SortedCodebook& book, co
                 offer_avx2(book, a, group_sums_avx2(x.data(), layout + std::size_t(a) * stride, d), best);
             } else {
                 __m256d sum_a, sum_b;
-                pair_sums_avx2(x.data(), layout + std::size_t(a) * stride, layout + std::size_t(b) * stride, d, sum_a,
-                               sum_b);
-                offer_avx2(book, a, sum_a, best);
-                offer_avx2(book, b, sum_b, best);
+                if (pair_sums_avx2(x.data(), layout + std::size_t(a) * stride, layout + std::size_t(b) * stride, d,
+                                   best.distance, sum_a, sum_b)) {
+                    offer_avx2(book, a, sum_a, best);
+                    offer_avx2(book, b, sum_b, best);
+                }
             }
         }
         indices[v] = best.index;
