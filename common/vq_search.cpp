@@ -145,7 +145,8 @@ SortedCodebook sort_codebook(const double* codewords, int size, int dimension) {
     const double unit = std::ldexp(1.0, -53);
     book.key_error = 2.0 * (dimension + 1) * unit * (255.0 * dimension + largest_magnitude);
     // A distance loses at most (d + 2) 2^-53 of itself to rounding and the
-    // test in may_reach some 8 2^-53 more: (d + 16) 2^-50 is four times both.
+    // test in may_reach some 8 2^-53 more: (d + 16) 2^-50 is more than four
+    // times both.
     book.margin = (dimension + 16) * std::ldexp(1.0, -50);
     return book;
 }
