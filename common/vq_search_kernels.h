@@ -11,13 +11,24 @@
 // one's, never when it could equal it, so ties are decided as the full search
 // decides them: the least distance, then the lowest index.
 //
+// A second bound sorts out codewords inside that window. With x_perp =
+// x - (sum(x) / d) (1, ..., 1), the part of x at right angles to the
+// diagonal, d(x, c) = (sum(x) - key(c))^2 / d + |x_perp - c_perp|^2, and the
+// triangle inequality gives d(x, c) >= (sum(x) - key(c))^2 / d +
+// (|x_perp| - |c_perp|)^2: a codeword whose spread |c_perp| is far from the
+// vector's cannot win (see SortedCodebook::may_win). The plain path passes
+// over a group none of whose codewords can; on the AVX2 path the test cost
+// more than the distances it saved.
+//
 // The codewords lie in groups of four consecutive sorted positions, the
 // components of a group interleaved (component i of its four codewords side
-// by side), so that four lanes each sum one codeword's squares in the plain
-// order and give the plain bits; the last group is padded with NaN
+// by side), so that four lanes (AVX2, or four plain sums that no chain of
+// additions holds up) each sum one codeword's squares in the plain order and
+// give the plain bits; the last group is padded with NaN
 // components, whose distance never wins a comparison.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,11 +46,13 @@ struct SortedCodebook {
     int groups = 0;                     // ceil(size / 4)
     std::vector<double> keys;           // by sorted position
     std::vector<std::uint32_t> order;   // the codeword index at each sorted position (padded: no_index)
-    std::vector<double> rows;           // codeword after codeword in sorted order (the plain path)
-    AlignedVector<double> interleaved;  // groups x dimension x 4 (the AVX2 path), 32-byte aligned
+    AlignedVector<double> interleaved;  // groups x dimension x 4, 32-byte aligned
     std::vector<double> group_low;      // the least key of each group
     std::vector<double> group_high;     // the largest key of each group
+    std::vector<double> lane_keys;      // groups x 4: the keys, group by group (padded: the last key)
+    std::vector<double> lane_spreads;   // groups x 4: |c_perp| (padded: +infinity, never within reach)
     double key_error = 0.0;  // bounds the rounding in key(c) and in sum(x) - key(c)
+    double spread_error = 0.0;  // bounds the rounding in |x_perp| and |c_perp| together
     double margin = 0.0;     // bounds the relative rounding of a distance and of the bound
 
     // The bound's threshold for a best distance found so far: a codeword
@@ -67,7 +80,34 @@ struct SortedCodebook {
         const double g = gap - key_error;
         return !(g > 0.0 && g * g > limit);
     }
+
+    // Whether one codeword, `key_gap` from the vector's sum and `spread_gap`
+    // from its spread (both as computed, either sign), could have a computed
+    // distance <= the best one. As in may_reach, with the second term: the
+    // exact |x_perp| - |c_perp| is at least |spread_gap| - spread_error, and
+    // d d(x, c) >= (sum(x) - key(c))^2 + d (|x_perp| - |c_perp|)^2; the
+    // few more roundings of this test are well within limit()'s margins.
+    bool may_win(double key_gap, double spread_gap, double limit) const {
+        const double g = std::fabs(key_gap) - key_error;
+        const double h = std::fabs(spread_gap) - spread_error;
+        const double a = g > 0.0 ? g * g : 0.0;
+        const double b = h > 0.0 ? h * h : 0.0;
+        return !(a + static_cast<double>(dimension) * b > limit);
+    }
 };
+
+// |v_perp| of d components whose sum (as computed) is `sum`: the square root
+// of the sum of (v_i - sum / d)^2.
+template <class Component>
+double spread_of(const Component* v, int d, double sum) {
+    const double mean = sum / static_cast<double>(d);
+    double squares = 0.0;
+    for (int i = 0; i < d; ++i) {
+        const double r = static_cast<double>(v[i]) - mean;
+        squares += r * r;
+    }
+    return std::sqrt(squares);
+}
 
 // Sorts and lays out the codebook; cheap beside one search over a training
 // set (M log M and M d).
