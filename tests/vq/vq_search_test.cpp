@@ -154,6 +154,33 @@ TEST(VqSearch, ATieJustPastTheRoundedBoundStillGoesToTheLowestIndex) {
     EXPECT_EQ(vq_nearest_full(x, VqCodebook{4, words}).indices[0], 0u);
 }
 
+// The same on the spread's bound: c = x + t (x_perp / |x_perp|) lies on it
+// exactly, and for this x and t its computed bound, d (|c_perp| - |x_perp|)^2
+// with the computed spreads, exceeds d D by a few units in the last place.
+// Its twin, one component mirrored about x, has the same computed distance
+// and a key below sum(x), so it is met first, in the groups about the start;
+// c, the lower index, lies alone in a group beyond four far codewords of the
+// same key, where a bound without a margin for rounding would pass it over.
+TEST(VqSearch, ATieJustPastTheRoundedSpreadBoundStillGoesToTheLowestIndex) {
+    const Bytes x = {121, 66, 189, 242};
+    const std::vector<double> c = {120.52397223626824, 64.74243411670862, 189.49023754772375, 243.24335609929938};
+    std::vector<double> twin = c;
+    twin[2] = 188.50976245227625;
+    std::vector<double> words;
+    const auto add = [&](const std::vector<double>& word) { words.insert(words.end(), word.begin(), word.end()); };
+    for (const std::vector<double>& offset : {std::vector<double>{50, -50, 50, -50}, {-50, 50, -50, 50},
+                                              {50, 50, -50, -50}, {-50, -50, 50, 50}})
+        add({x[0] + offset[0], x[1] + offset[1], x[2] + offset[2], x[3] + offset[3]});  // indices 0-3, key sum(x)
+    add(c);     // 4
+    add(twin);  // 5
+    for (int k = 0; k < 3; ++k) add({x[0] - 60.0 + k, x[1] - 60.0 - k, x[2] - 60.0, x[3] - 60.0});  // 6-8, far below
+    const VqCodebook codebook{4, words};
+    const VqAssignment full = vq_nearest_full(x, codebook);
+    ASSERT_EQ(full.indices[0], 4u);
+    ASSERT_EQ(vq_nearest_full(x, VqCodebook{4, twin}).distances[0], full.distances[0]);  // a tie
+    expect_same_as_full(x, codebook);
+}
+
 // Codewords the bounds leave to the full search, and distances whose squares
 // fall below the normal range (1e-200 squared is 0): still its answers.
 TEST(VqSearch, ExtremeComponentsGiveTheFullSearchsAnswers) {
