@@ -4,7 +4,8 @@
 // - training: LBG on the vectors of the four test images other than camm200
 //   (zone200, lena200, clown200, baboon), as the demo trains for camm200;
 // - coding: a 2048 x 2048 picture (camm200 tiled) with that codebook.
-// Each must give the same answers, to the bit: the benchmark fails otherwise.
+// Each must give the same answers, to the bit: the counter `identical` says
+// so (1), and the benchmark fails otherwise.
 // The figure is the speed-up, the full search's median time over the fast one's.
 #include <benchmark/benchmark.h>
 
@@ -59,8 +60,10 @@ void training(benchmark::State& state) {
         state, [&] { fast = train(vectors, VqSearchMethod::fast); }, [&] { full = train(vectors, VqSearchMethod::full); },
         "full");
     state.counters["speed_up"] = state.counters["full_ms"] / state.counters["work_ms"];
-    if (fast.codebook.codewords != full.codebook.codewords) state.SkipWithError("the codebooks differ");
-    state.SetLabel(std::to_string(vectors.size() / (block * block)) + " vectors of 4 x 4, M 256");
+    const bool identical = fast.codebook.codewords == full.codebook.codewords;
+    state.counters["identical"] = identical;
+    if (!identical) state.SkipWithError("the codebooks differ");
+    state.SetLabel(std::to_string(vectors.size() / (block * block)) + " vectors of 4 x 4, M 256, the same codebook");
 }
 
 void coding(benchmark::State& state) {
@@ -73,8 +76,10 @@ void coding(benchmark::State& state) {
         state, [&] { fast = vq_nearest(vectors, codebook); }, [&] { full = vq_nearest_full(vectors, codebook); },
         "full");
     state.counters["speed_up"] = state.counters["full_ms"] / state.counters["work_ms"];
-    if (fast.indices != full.indices || fast.distances != full.distances) state.SkipWithError("the indices differ");
-    state.SetLabel("2048 x 2048 (camm200 tiled), 4 x 4, M 256 trained on the other four");
+    const bool identical = fast.indices == full.indices && fast.distances == full.distances;
+    state.counters["identical"] = identical;
+    if (!identical) state.SkipWithError("the indices differ");
+    state.SetLabel("2048 x 2048 (camm200 tiled), 4 x 4, M 256 trained on the other four, the same indices");
 }
 
 }  // namespace
