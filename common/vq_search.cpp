@@ -69,13 +69,12 @@ void nearest_plain(const SortedCodebook& book, const std::uint8_t* vectors, std:
     const int groups = book.groups;
     const std::size_t stride = std::size_t(d) * vq_search_detail::lanes;
     std::vector<double> x(static_cast<std::size_t>(d));
-    const auto keys_end = book.keys.begin() + book.size;
     for (std::size_t v = 0; v < count; ++v) {
         const std::uint8_t* bytes = vectors + v * std::size_t(d);
         for (int i = 0; i < d; ++i) x[std::size_t(i)] = double(bytes[i]);
         const double sum = vector_sum(bytes, d);
         const double spread = vq_search_detail::spread_of(bytes, d, sum);
-        const int start = int(std::lower_bound(book.keys.begin(), keys_end, sum) - book.keys.begin());
+        const int start = book.first_at_least[std::size_t(sum)];
         int up = std::min(start, book.size - 1) / vq_search_detail::lanes, down = up - 1;
         double best = std::numeric_limits<double>::infinity();
         std::uint32_t best_index = no_index;
@@ -164,6 +163,12 @@ SortedCodebook sort_codebook(const double* codewords, int size, int dimension) {
         book.lane_spreads[p] = vq_search_detail::spread_of(codewords + std::size_t(j) * d, dimension, key[j]);
     }
     for (std::size_t p = 0; p < padded; ++p) book.lane_keys[p] = book.keys[std::min(p, static_cast<std::size_t>(size) - 1)];
+    book.first_at_least.resize(255 * d + 1);
+    int position = 0;
+    for (std::size_t total = 0; total < book.first_at_least.size(); ++total) {
+        while (position < size && book.keys[std::size_t(position)] < static_cast<double>(total)) ++position;
+        book.first_at_least[total] = position;
+    }
     for (std::size_t g = 0; g < static_cast<std::size_t>(book.groups); ++g) {
         book.group_low[g] = book.keys[g * lanes];
         book.group_high[g] = book.keys[std::min(g * lanes + lanes, static_cast<std::size_t>(size)) - 1];

@@ -79,7 +79,6 @@ __attribute__((target("avx2"))) void nearest_avx2(const SortedCodebook& book, co
     const std::size_t stride = std::size_t(d) * lanes;
     const double* layout = book.interleaved.data();
     std::vector<double> x(static_cast<std::size_t>(d));
-    const auto keys_end = book.keys.begin() + book.size;
     for (std::size_t v = 0; v < count; ++v) {
         const std::uint8_t* bytes = vectors + v * std::size_t(d);
         std::int64_t total = 0;
@@ -88,7 +87,7 @@ __attribute__((target("avx2"))) void nearest_avx2(const SortedCodebook& book, co
             total += bytes[i];
         }
         const double sum = double(total);
-        const int start = int(std::lower_bound(book.keys.begin(), keys_end, sum) - book.keys.begin());
+        const int start = book.first_at_least[std::size_t(total)];
         int up = std::min(start, book.size - 1) / lanes, down = up - 1;
         Best best;
         const auto take_up = [&] {

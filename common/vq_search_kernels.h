@@ -47,6 +47,7 @@ struct SortedCodebook {
     std::vector<double> keys;           // by sorted position
     std::vector<std::uint32_t> order;   // the codeword index at each sorted position (padded: no_index)
     AlignedVector<double> interleaved;  // groups x dimension x 4, 32-byte aligned
+    std::vector<int> first_at_least;    // for each sum 0 ... 255 d of a vector: the first position whose key is >= it
     std::vector<double> group_low;      // the least key of each group
     std::vector<double> group_high;     // the largest key of each group
     std::vector<double> lane_keys;      // groups x 4: the keys, group by group (padded: the last key)
