@@ -40,8 +40,9 @@ bool within_bounds(const std::vector<double>& codewords) {
 }
 
 // Four codewords of a group, each lane summing its squares in the plain
-// order; false once all four partial sums exceed the best (every four
-// components), when the group cannot win.
+// order; false once all four partial sums exceed the best (looked at every
+// eight components: more often costs more than it saves), when the group
+// cannot win.
 bool group_sums_plain(const double* x, const double* c, int d, double best, double* sums) {
     double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
     for (int i = 0; i < d; ++i) {
@@ -51,7 +52,7 @@ bool group_sums_plain(const double* x, const double* c, int d, double best, doub
         s1 += d1 * d1;
         s2 += d2 * d2;
         s3 += d3 * d3;
-        if ((i & 3) == 3 && i + 1 < d && s0 > best && s1 > best && s2 > best && s3 > best) return false;
+        if ((i & 7) == 7 && i + 1 < d && s0 > best && s1 > best && s2 > best && s3 > best) return false;
     }
     sums[0] = s0, sums[1] = s1, sums[2] = s2, sums[3] = s3;
     return true;
