@@ -17,6 +17,7 @@ struct Definition {
     const char* goal = nullptr;         // as printed; none: no goal
     double limit = 0;                   // the ratio must stay at or below it (below it when `strict`)
     bool strict = false;
+    bool at_least = false;              // the ratio must instead stay at or above `limit` (a speed-up)
     const char* relative_to = nullptr;  // when set: the work's time must stay within `limit` of that benchmark's
     const char* reason = nullptr;       // the known cause when the goal is missed
     Check check = nullptr;              // this run's figures that bear on the cause
@@ -171,6 +172,12 @@ const Definition definitions[] = {
      .benchmark = "viewer_start_large", .work = "viewer_ms", .yardstick = "plain_read_ms", .goal = "≤ 3×", .limit = 3},
     {.measure = "Full search ±8 / 3-step search, 16² blocks", .size = "256²", .program = "motion_search_bench",
      .benchmark = "full_against_n_step", .yardstick = "n_step_ms"},
+    {.measure = "VQ training 4 × 4 M=256: full search / fast search", .size = "4 × test image", .program = "vq_bench",
+     .benchmark = "training", .ratio = "speed_up", .work = "full_ms", .yardstick = "work_ms", .goal = "≥ 5×",
+     .limit = 5, .at_least = true},
+    {.measure = "VQ coding 4 × 4 M=256: full search / fast search", .size = "2048²", .program = "vq_bench",
+     .benchmark = "coding", .ratio = "speed_up", .work = "full_ms", .yardstick = "work_ms", .goal = "≥ 10×",
+     .limit = 10, .at_least = true},
 };
 
 }  // namespace
@@ -196,7 +203,11 @@ std::vector<GoalRow> goal_rows(const BenchReports& reports) {
         else if (!d.goal)
             row.verdict = Verdict::no_goal;
         else
-            row.verdict = (d.strict ? *measured < d.limit : *measured <= d.limit) ? Verdict::met : Verdict::gap;
+            row.verdict = (d.at_least ? *measured >= d.limit
+                           : d.strict ? *measured < d.limit
+                                      : *measured <= d.limit)
+                              ? Verdict::met
+                              : Verdict::gap;
         rows.push_back(row);
     }
     return rows;

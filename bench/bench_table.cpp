@@ -44,7 +44,9 @@ std::string markdown(const Options& options, const BenchReports& reports, const 
     out += "Yardsticks: memcpy of the same image bytes from memory (motion: of the 3 × 9 result frames); FFTW single-precision "
            "2-D complex transform, one thread, planned beforehand; the minimal Qt window program "
            "(`bench/minimal_window.cpp`), both on the offscreen platform. dpcm / pcm times DPCM over PCM "
-           "quantisation on the same picture in the same run. A goal of \"—\" means none is set; the figure is for "
+           "quantisation on the same picture in the same run. The VQ rows are speed-ups: the plain full "
+           "nearest-codeword search (every codeword in index order) over the fast search, on the same vectors in the "
+           "same run, which must give the same codebook and the same indices. A goal of \"—\" means none is set; the figure is for "
            "information.\n\n";
     out += yardstick_note(goals);
     out += gaps_section(goals);
