@@ -1,5 +1,5 @@
 // Line plots written as SVG text: curves of points with a legend, ticked and
-// gridded axes and a title, for the rate-distortion figures of tovtool rd.
+// gridded axes and a title, for the rate-distortion figures (tovtool rd, the plot window's Save).
 #pragma once
 
 #include <string>
