@@ -9,21 +9,13 @@
 
 #include "cpu_features.h"
 #include "vq.h"
+#include "vq_distance.h"
 #include "vq_search_kernels.h"
 
 namespace {
 
 using vq_search_detail::no_index;
 using vq_search_detail::SortedCodebook;
-
-double distance(const std::uint8_t* x, const double* c, int dimension) {
-    double sum = 0.0;
-    for (int i = 0; i < dimension; ++i) {
-        const double difference = static_cast<double>(x[i]) - c[i];
-        sum += difference * difference;
-    }
-    return sum;
-}
 
 // The sum of a vector's bytes, exact as an integer and as a double.
 double vector_sum(const std::uint8_t* x, int dimension) {
@@ -207,9 +199,9 @@ VqAssignment vq_nearest_full(std::span<const std::uint8_t> vectors, const VqCode
     for (std::size_t v = 0; v < count; ++v) {
         const std::uint8_t* x = vectors.data() + v * static_cast<std::size_t>(dimension);
         std::uint32_t best = 0;
-        double best_distance = distance(x, codebook.codewords.data(), dimension);
+        double best_distance = vq_distance(x, codebook.codewords.data(), dimension);
         for (int j = 1; j < size; ++j) {
-            const double d = distance(x, codebook.codewords.data() + static_cast<std::size_t>(j) * dimension, dimension);
+            const double d = vq_distance(x, codebook.codewords.data() + static_cast<std::size_t>(j) * dimension, dimension);
             if (d < best_distance) {
                 best_distance = d;
                 best = static_cast<std::uint32_t>(j);

@@ -8,18 +8,10 @@
 #include <string>
 
 #include "vq.h"
+#include "vq_distance.h"
 #include "vq_lbg.h"
 
 namespace {
-
-double distance(const std::uint8_t* x, const double* c, int dimension) {
-    double sum = 0.0;
-    for (int i = 0; i < dimension; ++i) {
-        const double difference = static_cast<double>(x[i]) - c[i];
-        sum += difference * difference;
-    }
-    return sum;
-}
 
 std::size_t vector_count(std::span<const std::uint8_t> vectors, int dimension) {
     return vectors.size() / static_cast<std::size_t>(dimension);
@@ -147,7 +139,7 @@ int vq_reseed(std::span<const std::uint8_t> vectors, VqCodebook& codebook, const
         const std::uint8_t* x = vectors.data() + farthest * static_cast<std::size_t>(d);
         for (int i = 0; i < d; ++i) c[i] = static_cast<double>(x[i]);
         for (std::size_t v = 0; v < distances.size(); ++v)
-            distances[v] = std::min(distances[v], distance(vectors.data() + v * static_cast<std::size_t>(d), c, d));
+            distances[v] = std::min(distances[v], vq_distance(vectors.data() + v * static_cast<std::size_t>(d), c, d));
         ++reseeded;
     }
     return reseeded;
