@@ -28,10 +28,14 @@ std::optional<std::string> choose_picture_file(Window* owner) {
 void set_file_chooser(FileChooser installed) { chooser() = std::move(installed); }
 
 std::optional<std::string> choose_save_file(Window* owner, const std::string& suggested) {
+    return choose_save_file(owner, suggested, "PNG picture (*.png);;PGM picture (*.pgm);;TOV image (*.tov);;All files (*)");
+}
+
+std::optional<std::string> choose_save_file(Window* owner, const std::string& suggested, std::string_view filter) {
     if (save_chooser()) return save_chooser()(owner, suggested);
-    const QString path = QFileDialog::getSaveFileName(
-        owner ? owner->widget() : nullptr, QStringLiteral("Save As"), QString::fromStdString(suggested),
-        QStringLiteral("PNG picture (*.png);;PGM picture (*.pgm);;TOV image (*.tov);;All files (*)"));
+    const QString path = QFileDialog::getSaveFileName(owner ? owner->widget() : nullptr, QStringLiteral("Save As"),
+                                                      QString::fromStdString(suggested),
+                                                      QString::fromUtf8(filter.data(), qsizetype(filter.size())));
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "window.h"
 
@@ -19,6 +20,9 @@ void set_file_chooser(FileChooser chooser);
 // offered first as `suggested`; none when the user cancels. The dialog itself
 // asks before a file is replaced.
 std::optional<std::string> choose_save_file(Window* owner, const std::string& suggested);
+// The same for other kinds of file: `filter` lists them as the dialog shows them.
+inline constexpr std::string_view plot_save_filter = "PNG picture (*.png);;SVG drawing (*.svg)";
+std::optional<std::string> choose_save_file(Window* owner, const std::string& suggested, std::string_view filter);
 
 // Its seam, as set_file_chooser's: when set, it answers in place of the dialog.
 using SaveChooser = std::function<std::optional<std::string>(Window* owner, const std::string& suggested)>;

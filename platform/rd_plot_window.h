@@ -1,0 +1,129 @@
+// The rate-distortion plot window: PSNR in dB against bits per pixel for
+// every curve of an RdCurveSet, one coloured line with markers per curve, a
+// legend, and the current run as a larger marked point that follows the runs.
+// Hovering over a point shows its figures as a tool tip, a click writes them
+// in the bottom line; a point of MSE 0 sits on a "lossless" row at the top
+// edge. The popup menu (right button) copies the plot to the clipboard, saves
+// it as PNG or SVG, and opens the window's help topic.
+//
+// The window computes its curves itself, on a worker thread: it opens at
+// once, shows how many points are done while the computation runs, and stays
+// usable. Closing the window, or destroying it, cancels the computation; the
+// destructor waits for it to end.
+//
+//     RdPlotWindow plot({"PCM of camm200", [image](const RdProgress& progress) {
+//         return compute_pcm_curves(image, progress);  // Result<RdCurveSet> or RdCurveSet
+//     }});
+//     plot.show();
+//     ...after each run of the demo:
+//     plot.set_current(RdPoint{bits, bpp, mse, psnr}, "8 bits");
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "observers.h"
+#include "rd_curves.h"
+#include "rd_plot_layout.h"
+#include "result.h"
+#include "window.h"
+
+class QImage;
+struct Plot;
+
+// Handed to the computation: `done` points of `total` are computed; false
+// once the window has gone, when the computation should return soon.
+using RdProgress = std::function<bool(int done, int total)>;
+using RdComputation = std::function<Result<RdCurveSet>(const RdProgress& progress)>;
+
+struct RdPlotRequest {
+    std::string caption;      // the window's title
+    RdComputation compute;    // runs on a worker thread: it must not touch the GUI, nor throw
+    std::optional<std::pair<int, int>> position;  // outer top-left; none: beside nothing, the system's choice
+    int width = 640, height = 480;                // client area
+};
+
+// The run the demo made last, drawn on top of the curves.
+struct RdCurrentRun {
+    RdPoint point;   // its parameter and MSE are shown when known
+    bool figures_known = false;  // false: only bits per pixel and PSNR were given
+    std::string label;
+};
+
+// The popup menu's commands, also for automation.
+inline constexpr int rd_plot_copy_command = 280;
+inline constexpr int rd_plot_save_command = 281;
+inline constexpr int rd_plot_help_command = 282;
+
+class RdPlotWindow : public Window {
+public:
+    // Starts the computation; the window shows once show() is called.
+    explicit RdPlotWindow(RdPlotRequest request);
+    ~RdPlotWindow() override;
+    RdPlotWindow(const RdPlotWindow&) = delete;
+    RdPlotWindow& operator=(const RdPlotWindow&) = delete;
+
+    void show();
+    std::string caption() const;
+
+    // The current run: a point of the demo's own, which need not lie on a curve.
+    void set_current(const RdPoint& point, std::string label);
+    void set_current(double bits_per_pixel, double psnr, std::string label);
+    const std::optional<RdCurrentRun>& current() const;
+
+    // The computation: running, how far it is, and its answer.
+    bool computing() const;
+    std::pair<int, int> progress() const;  // points done, of total (0 of 0 before the first report)
+    const RdCurveSet* curves() const;      // once computed
+    const Failure* failure() const;        // when the computation failed
+    // Blocks, serving the program's windows, until the computation has ended.
+    void wait_for_curves();
+
+    // How the plot is laid out at the window's present size.
+    RdPlotLayout layout() const;
+    std::vector<std::string> legend() const;  // the curves' labels, then the current run's
+    // Where point `index` of curve `curve` is drawn, in client pixels; the
+    // current run's place. None when not drawn.
+    std::optional<std::pair<double, double>> point_place(int curve, int index) const;
+    std::optional<std::pair<double, double>> current_place() const;
+    // What hovering showed last, and what the last click chose ("" for none):
+    // "PCM: bits 3   3.000 bpp   MSE 12.34   PSNR 37.22 dB".
+    std::string hover_text() const;
+    std::string readout() const;
+
+    // The plot as drawn at the window's size.
+    QImage image() const;
+    void copy_to_clipboard();
+    // Writes the plot to `path`: PNG or SVG by the extension.
+    Result<void> save(const std::string& path) const;
+    // Save As: asks for the name, saves; failures in an error box. The path saved.
+    std::optional<std::string> save_as();
+    bool send_command(int id);
+
+    // Closes the window as its close box does: the computation is cancelled.
+    void destroy();
+    bool destroyed() const;
+    // Called once when the window goes, however it goes.
+    void on_destroyed(std::function<void()> observer);
+
+    QWidget* widget() const override;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The text a read-out gives for a point of a curve.
+std::string rd_point_text(const RdCurveSet& curves, const std::string& label, const RdPoint& point, bool figures_known = true);
+
+// The plot as common/svg_plot.h draws it: each curve's (bits per pixel, PSNR)
+// points, the current run as a curve of its own.
+Plot rd_plot_of(const RdCurveSet& curves, const std::optional<RdCurrentRun>& current);
+
+// Hear of every plot window once its curves are in and drawn, or its
+// computation failed (automation's screenshots).
+[[nodiscard]] Subscription subscribe_plot_ready(std::function<void(RdPlotWindow&)> observer);

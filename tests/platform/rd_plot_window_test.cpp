@@ -1,0 +1,366 @@
+// The rate-distortion plot window: its axes and legend from the data, the
+// current run's mark, the read-out of a point under real mouse input, the
+// lossless row, saving as PNG and SVG, and the computation on its worker
+// thread with its progress and its cancelling when the window closes.
+#include "rd_plot_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QWindow>
+#include <QXmlStreamReader>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+#include "file_chooser.h"
+#include "gui_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double infinite = std::numeric_limits<double>::infinity();
+
+RdPoint point(int parameter, double bpp, double mse, double psnr) { return {parameter, bpp, mse, psnr}; }
+
+// Two curves as a PCM-like coder gives them; the second ends lossless.
+RdCurveSet two_curves() {
+    RdCurveSet set;
+    set.title = "PCM of camm200";
+    set.x_label = "bits per pixel";
+    set.parameter_name = "bits";
+    set.curves.push_back({"plain", {point(1, 1, 2000, 15.1), point(2, 2, 500, 21.2), point(4, 4, 30, 33.4), point(6, 6, 2, 45.1)}});
+    set.curves.push_back({"dither", {point(1, 1, 2600, 14.0), point(3, 3, 120, 27.3), point(7, 7, 0.4, 52.1), point(8, 8, 0, infinite)}});
+    return set;
+}
+
+RdComputation at_once(RdCurveSet set) {
+    return [set](const RdProgress& progress) -> Result<RdCurveSet> {
+        progress(1, 1);
+        return set;
+    };
+}
+
+// A window shown, its curves in.
+struct ShownPlot {
+    explicit ShownPlot(RdCurveSet set, int width = 640, int height = 480)
+        : window({"RD plot test", at_once(std::move(set)), std::nullopt, width, height}) {
+        window.show();
+        window.wait_for_curves();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.widget()->windowHandle()));
+    }
+    QPoint at(std::pair<double, double> place) const { return QPoint(int(std::lround(place.first)), int(std::lround(place.second))); }
+    RdPlotWindow window;
+};
+
+// The current run's mark is filled with this.
+const QColor current_yellow(255, 215, 0);
+
+// How many pixels of `colour` lie within 8 pixels of `centre`.
+int pixels_of(const QImage& image, QPoint centre, QColor colour) {
+    int count = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx)
+            if (image.valid(centre + QPoint(dx, dy)) && image.pixelColor(centre + QPoint(dx, dy)) == colour) ++count;
+    return count;
+}
+
+bool inside(const PlotBox& box, std::pair<double, double> place) {
+    return place.first >= box.x - 0.5 && place.first <= box.right() + 0.5 && place.second >= box.y - 0.5 &&
+           place.second <= box.bottom() + 0.5;
+}
+
+TEST(RdPlotAxes, RangesEndOnTicksAroundTheValues) {
+    const struct {
+        std::vector<double> values;
+        bool log2;
+        double low, high;
+        std::size_t ticks;
+    } cases[] = {
+        {{1, 8}, false, 1, 8, 8},                 // steps of 1
+        {{14.0, 52.1}, false, 10, 55, 10},        // steps of 5
+        {{0.43, 0.61}, false, 0.40, 0.65, 6},     // steps of 0.05
+        {{30, 30}, false, 27, 33, 7},             // one value: a step either side
+        {{}, false, 0, 1, 6},
+        {{0.125, 0.5, 2}, true, 0.125, 2, 5},
+        {{0, -1, 0.3, 3}, true, 0.25, 4, 5},      // not above 0: no place on a log2 axis
+        {{1, 1}, true, 0.5, 2, 3},
+    };
+    for (const auto& c : cases) {
+        const AxisRange range = axis_range_of(c.values, c.log2);
+        EXPECT_DOUBLE_EQ(range.low, c.low) << c.values.size();
+        EXPECT_DOUBLE_EQ(range.high, c.high) << c.values.size();
+        ASSERT_EQ(range.ticks.size(), c.ticks) << c.low;
+        EXPECT_DOUBLE_EQ(range.ticks.front(), range.low);
+        EXPECT_NEAR(range.ticks.back(), range.high, 1e-12);
+    }
+    EXPECT_EQ(tick_text(axis_range_of({0.43, 0.61}, false), 0.5), "0.50");
+    EXPECT_EQ(tick_text(axis_range_of({14.0, 52.1}, false), 35), "35");
+    EXPECT_EQ(tick_text(axis_range_of({0.1, 2}, true), 0.125), "0.125");
+}
+
+TEST(RdPlotWindow, AxesFollowTheDataAndTheWindowsSize) {
+    ShownPlot plot(two_curves());
+    RdPlotLayout layout = plot.window.layout();
+    EXPECT_DOUBLE_EQ(layout.x().low, 1);
+    EXPECT_DOUBLE_EQ(layout.x().high, 8);
+    EXPECT_DOUBLE_EQ(layout.y().low, 10) << "the finite PSNRs only: 14.0 .. 52.1";
+    EXPECT_DOUBLE_EQ(layout.y().high, 55);
+    EXPECT_FALSE(layout.x().log2);
+    // Rate grows to the right, PSNR upwards.
+    const auto low = plot.window.point_place(0, 0), high = plot.window.point_place(0, 3);
+    ASSERT_TRUE(low && high);
+    EXPECT_LT(low->first, high->first);
+    EXPECT_GT(low->second, high->second);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(inside(layout.area(), *plot.window.point_place(0, i))) << i;
+
+    // A larger window: the plot lays itself out anew, the ranges stay.
+    const double width = layout.area().width;
+    plot.window.widget()->resize(900, 700);
+    layout = plot.window.layout();
+    EXPECT_GT(layout.area().width, width + 200);
+    EXPECT_DOUBLE_EQ(layout.x().high, 8);
+    EXPECT_TRUE(inside(layout.area(), *plot.window.point_place(1, 2)));
+
+    RdCurveSet spread = two_curves();
+    spread.x_log2 = true;
+    spread.curves[0].points[0].bits_per_pixel = 0.2;
+    ShownPlot logarithmic(spread);
+    EXPECT_TRUE(logarithmic.window.layout().x().log2);
+    EXPECT_DOUBLE_EQ(logarithmic.window.layout().x().low, 0.125);
+    EXPECT_DOUBLE_EQ(logarithmic.window.layout().x().high, 8);
+}
+
+TEST(RdPlotWindow, LegendNamesEveryCurveAndTheCurrentRun) {
+    ShownPlot plot(two_curves());
+    EXPECT_EQ(plot.window.legend(), (std::vector<std::string>{"plain", "dither"}));
+    plot.window.set_current(point(5, 5, 9, 38.6), "5 bits");
+    EXPECT_EQ(plot.window.legend(), (std::vector<std::string>{"plain", "dither", "current: 5 bits"}));
+}
+
+TEST(RdPlotWindow, TheCurrentRunsMarkFollowsEachRun) {
+    ShownPlot plot(two_curves());
+    EXPECT_FALSE(plot.window.current_place());
+    plot.window.set_current(point(2, 2, 500, 21.2), "2 bits");
+    const auto first = plot.window.current_place();
+    ASSERT_TRUE(first);
+    EXPECT_NEAR(first->first, plot.window.point_place(0, 1)->first, 1e-9) << "on the curve's point of the same figures";
+    EXPECT_NEAR(first->second, plot.window.point_place(0, 1)->second, 1e-9);
+
+    plot.window.set_current(5.0, 38.6, "5 bits");
+    const auto second = plot.window.current_place();
+    ASSERT_TRUE(second);
+    EXPECT_GT(second->first, first->first);
+    EXPECT_LT(second->second, first->second);
+    EXPECT_EQ(plot.window.current()->label, "5 bits");
+    EXPECT_FALSE(plot.window.current()->figures_known);
+
+    // A run beyond the curves widens the axes to hold it.
+    plot.window.set_current(point(9, 9.5, 0.05, 61.2), "9 bits");
+    EXPECT_GE(plot.window.layout().x().high, 9.5);
+    EXPECT_GE(plot.window.layout().y().high, 61.2);
+    EXPECT_TRUE(inside(plot.window.layout().area(), *plot.window.current_place()));
+
+    // The mark is drawn there: the ring's yellow.
+    const QImage image = plot.window.image();
+    EXPECT_GT(pixels_of(image, plot.at(*plot.window.current_place()), current_yellow), 20)
+        << "no mark where the current run is";
+}
+
+TEST(RdPlotWindow, HoverAndClickReadAPointsFigures) {
+    ShownPlot plot(two_curves());
+    QWindow* window = plot.window.widget()->windowHandle();
+    const QPoint target = plot.at(*plot.window.point_place(1, 1));  // dither, 3 bits
+    const std::string expected = "dither: bits 3   3.000 bpp   MSE 120.00   PSNR 27.30 dB";
+
+    QTest::mouseMove(window, target + QPoint(3, -2));
+    QTRY_COMPARE(plot.window.hover_text(), expected);
+    EXPECT_EQ(plot.window.readout(), "") << "hovering keeps no figures";
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, target);
+    EXPECT_EQ(plot.window.readout(), expected);
+
+    // Away from every mark: nothing to read.
+    const PlotBox area = plot.window.layout().area();
+    const QPoint empty(int(area.x + 4), int(area.bottom() - 4));
+    QTest::mouseMove(window, empty);
+    QTRY_COMPARE(plot.window.hover_text(), std::string());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, empty);
+    EXPECT_EQ(plot.window.readout(), "");
+
+    // The current run reads as such, with only the figures it was given.
+    plot.window.set_current(5.0, 38.6, "5 bits");
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, plot.at(*plot.window.current_place()));
+    EXPECT_EQ(plot.window.readout(), "current: 5 bits:   5.000 bpp   PSNR 38.60 dB");
+}
+
+TEST(RdPlotWindow, ALosslessPointSitsOnTheTopEdge) {
+    ShownPlot plot(two_curves());
+    const RdPlotLayout layout = plot.window.layout();
+    ASSERT_TRUE(layout.has_lossless_row());
+    const auto lossless = plot.window.point_place(1, 3);
+    ASSERT_TRUE(lossless) << "the MSE 0 point is lost";
+    EXPECT_DOUBLE_EQ(lossless->second, layout.area().y);
+    EXPECT_DOUBLE_EQ(lossless->first, layout.x_of(8));
+    EXPECT_GT(layout.y_of(layout.y().high), layout.area().y + 5) << "the lossless row stands above the top tick";
+    const QImage image = plot.window.image();
+    EXPECT_NE(image.pixelColor(plot.at(*lossless) + QPoint(0, 1)), QColor(Qt::white)) << "no marker drawn";
+    QTest::mouseClick(plot.window.widget()->windowHandle(), Qt::LeftButton, Qt::NoModifier, plot.at(*lossless));
+    EXPECT_EQ(plot.window.readout(), "dither: bits 8   8.000 bpp   MSE 0.00   PSNR lossless (\xe2\x88\x9e dB)");
+
+    RdCurveSet finite = two_curves();
+    finite.curves.pop_back();
+    ShownPlot without(finite);
+    EXPECT_FALSE(without.window.layout().has_lossless_row());
+    EXPECT_NEAR(without.window.layout().y_of(without.window.layout().y().high), without.window.layout().area().y, 1e-9);
+}
+
+struct RdPlotSaved : testing::Test {
+    std::filesystem::path directory = std::filesystem::temp_directory_path() / ("rd_plot_test_" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::create_directories(directory); }
+    void TearDown() override {
+        set_save_chooser({});
+        std::filesystem::remove_all(directory);
+    }
+    std::string path(const char* name) const { return (directory / name).string(); }
+};
+
+TEST_F(RdPlotSaved, SaveAsWritesPngAndSvg) {
+    ShownPlot plot(two_curves(), 500, 360);
+    plot.window.set_current(point(5, 5, 9, 38.6), "5 bits");
+
+    std::string answer = path("plot.png");
+    set_save_chooser([&](Window*, const std::string&) { return std::optional<std::string>(answer); });
+    ASSERT_TRUE(plot.window.send_command(rd_plot_save_command));
+    QImage png(QString::fromStdString(answer));
+    ASSERT_FALSE(png.isNull()) << "no PNG written";
+    EXPECT_EQ(png.size(), QSize(500, 360));
+    EXPECT_GT(pixels_of(png, plot.at(*plot.window.current_place()), current_yellow), 20);
+
+    answer = path("plot.svg");
+    ASSERT_EQ(plot.window.save_as(), answer);
+    QFile file(QString::fromStdString(answer));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader svg(&file);
+    std::vector<std::string> curve_titles;
+    int circles = 0;
+    bool in_curve = false, root_svg = false;
+    while (!svg.atEnd()) {
+        if (svg.readNext() != QXmlStreamReader::StartElement) continue;
+        if (svg.name() == QLatin1String("svg")) root_svg = true;
+        if (svg.name() == QLatin1String("g")) in_curve = svg.attributes().value("class") == QLatin1String("curve");
+        if (in_curve && svg.name() == QLatin1String("title")) curve_titles.push_back(svg.readElementText().toStdString());
+        if (in_curve && svg.name() == QLatin1String("circle")) ++circles;
+    }
+    EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+    EXPECT_TRUE(root_svg);
+    EXPECT_EQ(curve_titles, (std::vector<std::string>{"plain", "dither", "current: 5 bits"}));
+    EXPECT_EQ(circles, 4 + 3 + 1) << "every finite point and the current run";
+
+    // Another extension: refused in a box, nothing written.
+    ModalRecorder modals;
+    answer = path("plot.bmp");
+    EXPECT_FALSE(plot.window.save_as());
+    ASSERT_EQ(modals.shown.size(), 1u);
+    EXPECT_EQ(modals.shown[0].title, "Save As");
+    EXPECT_NE(modals.shown[0].message.find("PNG"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(answer));
+
+    plot.window.send_command(rd_plot_copy_command);
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(500, 360));
+}
+
+// The computation waits at a gate after each point, so that the test sees it midway.
+struct GatedComputation {
+    std::atomic<int> allowed{0};
+    std::atomic<bool> told_to_stop{false};
+    std::atomic<bool> ended{false};
+    RdComputation computation() {
+        return [this](const RdProgress& progress) -> Result<RdCurveSet> {
+            RdCurveSet set = two_curves();
+            // While it waits it asks, as a long computation would, whether it is still wanted.
+            for (int done = 1; done <= 5 && !told_to_stop; ++done) {
+                while (allowed < done && !told_to_stop) {
+                    if (!progress(done - 1, 5)) told_to_stop = true;
+                    std::this_thread::sleep_for(2ms);
+                }
+                if (!told_to_stop && !progress(done, 5)) told_to_stop = true;
+            }
+            ended = true;
+            return set;
+        };
+    }
+};
+
+void serve_until(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!condition() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+TEST(RdPlotWindow, ComputesInTheBackgroundAndShowsProgress) {
+    GatedComputation gate;
+    RdPlotWindow window({"progress", gate.computation()});
+    window.show();
+    EXPECT_TRUE(window.computing());
+    EXPECT_EQ(window.curves(), nullptr);
+    gate.allowed = 2;
+    serve_until([&] { return window.progress() == std::pair{2, 5}; });
+    EXPECT_EQ(window.progress(), (std::pair{2, 5}));
+    EXPECT_TRUE(window.computing()) << "the window is served while the work waits";
+    EXPECT_TRUE(window.legend().empty());
+    gate.allowed = 5;
+    window.wait_for_curves();
+    EXPECT_FALSE(window.computing());
+    ASSERT_NE(window.curves(), nullptr);
+    EXPECT_EQ(window.curves()->curves.size(), 2u);
+    EXPECT_FALSE(gate.told_to_stop);
+}
+
+TEST(RdPlotWindow, ClosingTheWindowCancelsTheComputation) {
+    GatedComputation gate;
+    bool gone = false;
+    {
+        RdPlotWindow window({"cancel", gate.computation()});
+        window.on_destroyed([&] { gone = true; });
+        window.show();
+        gate.allowed = 1;
+        serve_until([&] { return window.progress().first == 1; });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.widget()->windowHandle()));
+        window.widget()->close();  // as the close box does
+        EXPECT_TRUE(gone);
+        EXPECT_TRUE(window.destroyed());
+        EXPECT_FALSE(window.widget()->isVisible());
+        gate.allowed = 5;
+        serve_until([&] { return gate.ended.load(); });
+        EXPECT_TRUE(gate.told_to_stop) << "the computation was not told to stop";
+        serve_until([&] { return !window.computing(); });
+        EXPECT_EQ(window.curves(), nullptr) << "an answer after closing is dropped";
+    }
+    // Destroyed mid-work: the destructor cancels and waits for the worker.
+    GatedComputation abandoned;
+    { RdPlotWindow window({"abandoned", abandoned.computation()}); }
+    EXPECT_TRUE(abandoned.told_to_stop);
+    EXPECT_TRUE(abandoned.ended);
+}
+
+TEST(RdPlotWindow, AFailedComputationIsShownInTheWindow) {
+    RdPlotWindow window({"failed", [](const RdProgress&) -> Result<RdCurveSet> { return Failure("no image"); }});
+    window.show();
+    window.wait_for_curves();
+    ASSERT_NE(window.failure(), nullptr);
+    EXPECT_EQ(window.failure()->text(), "no image");
+    EXPECT_FALSE(window.save("/nonexistent/plot.png")) << "nothing to save";
+}
+
+}  // namespace
