@@ -22,6 +22,7 @@
 #include "picture_window.h"
 #include "placement.h"
 #include "process.h"
+#include "rd_plot_window.h"
 #include "screen_geometry.h"
 #include "trace.h"
 
@@ -130,6 +131,23 @@ void on_window_shown(PictureWindow& window) {
     if (a.closes.contains(name) && !window.destroyed()) window.destroy();
 }
 
+// A plot window is ready once its curves are in: its commands, screenshot and
+// close then find the plot drawn.
+void on_plot_ready(RdPlotWindow& window) {
+    Automation& a = automation();
+    const std::string name = "RdPlot";
+    if (a.places_logged) note_place(name, window.widget());
+    if (auto found = a.commands.find(name); found != a.commands.end())
+        for (int id : found->second)
+            if (!window.destroyed()) window.send_command(id);
+    if (auto found = a.screenshots.find(name); found != a.screenshots.end() && !window.destroyed()) {
+        const std::string path = picture_path(found->second, window.caption());
+        QCoreApplication::processEvents();
+        if (!save_screenshot(window.widget(), path)) note("screenshot " + path + " failed");
+    }
+    if (a.closes.contains(name) && !window.destroyed()) window.destroy();
+}
+
 bool is_box(const Dialog& dialog) { return dialog.layout().name == "ErrorBox" || dialog.layout().name == "InfoBox"; }
 
 bool answer_box(Dialog& dialog) {
@@ -212,6 +230,7 @@ void install_automation() {
     a.subscriptions.push_back(subscribe_dialog_shown(on_shown));
     a.subscriptions.push_back(subscribe_window_shown(on_window_shown));
     a.subscriptions.push_back(subscribe_first_paint(on_first_paint));
+    a.subscriptions.push_back(subscribe_plot_ready(on_plot_ready));
     a.subscriptions.push_back(subscribe_loop_started(on_loop_started));
 }
 

@@ -28,6 +28,8 @@
 //
 // NAME is a dialog's template name (MainBox, ErrorBox, ...) or a picture
 // window's class (TovView, Movies); commands to a window are menu commands.
+// A rate-distortion plot window is RdPlot: its commands, screenshot and close
+// wait until its curves are computed.
 //
 // Without the variable nothing changes.
 //

@@ -23,6 +23,7 @@
 
 #include "file_chooser.h"
 #include "gui_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -361,6 +362,25 @@ TEST(RdPlotWindow, AFailedComputationIsShownInTheWindow) {
     ASSERT_NE(window.failure(), nullptr);
     EXPECT_EQ(window.failure()->text(), "no image");
     EXPECT_FALSE(window.save("/nonexistent/plot.png")) << "nothing to save";
+}
+
+// The preview program under automation: the directives for RdPlot wait for
+// the curves, then save the picture and the plot, and close the window, which
+// ends the program.
+TEST(RdPlotPreview, AutomationTakesThePlotsPictureOnceItIsComputed) {
+    TempDir dir;
+    const std::string picture = dir.file("plot.png"), drawing = dir.file("plot.svg");
+    const auto result = run_process({std::string(BIN_DIR) + "/rd_plot_preview"},
+                                    {"QT_QPA_PLATFORM=offscreen", "VORK_AUTOMATION=save_as=" + drawing + ";commands=RdPlot:" +
+                                                                      std::to_string(rd_plot_save_command) + ";screenshot=RdPlot:" +
+                                                                      picture + ";close=RdPlot"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const QImage image(QString::fromStdString(picture));
+    ASSERT_FALSE(image.isNull()) << "no screenshot";
+    EXPECT_EQ(image.size(), QSize(640, 480));
+    const std::string svg = read_text(drawing);
+    EXPECT_NE(svg.find("PCM with dither"), std::string::npos) << "no SVG saved";
+    EXPECT_NE(svg.find("current: 4 bits"), std::string::npos);
 }
 
 }  // namespace
