@@ -134,6 +134,7 @@ struct RdPlotWindow::Impl {
 
     QFont font() const { return widget->font(); }
     QSizeF size() const { return QSizeF(widget->size()); }
+    std::vector<RdPoint> extra() const { return current ? std::vector<RdPoint>{current->point} : std::vector<RdPoint>{}; }
     PlotMargins margins(const QFontMetricsF& metrics) const;
     RdPlotLayout layout_at(QSizeF size) const;
     void paint(QPainter& painter, QSizeF size) const;
@@ -197,7 +198,7 @@ PlotMargins RdPlotWindow::Impl::margins(const QFontMetricsF& metrics) const {
     const double line = metrics.height();
     double widest = metrics.horizontalAdvance(QStringLiteral(u"\u221e dB"));
     if (curves) {
-        const RdPlotLayout bare(*curves, {}, 1000, 1000, {});
+        const RdPlotLayout bare(*curves, extra(), 1000, 1000, {});
         for (double tick : bare.y().ticks)
             widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(tick_text(bare.y(), tick))));
     }
@@ -205,10 +206,8 @@ PlotMargins RdPlotWindow::Impl::margins(const QFontMetricsF& metrics) const {
 }
 
 RdPlotLayout RdPlotWindow::Impl::layout_at(QSizeF size) const {
-    std::vector<RdPoint> extra;
-    if (current) extra.push_back(current->point);
     static const RdCurveSet none;
-    return RdPlotLayout(curves ? *curves : none, extra, size.width(), size.height(), margins(QFontMetricsF(font())));
+    return RdPlotLayout(curves ? *curves : none, extra(), size.width(), size.height(), margins(QFontMetricsF(font())));
 }
 
 void RdPlotWindow::Impl::paint(QPainter& painter, QSizeF size) const {

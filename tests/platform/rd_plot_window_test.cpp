@@ -23,6 +23,7 @@
 
 #include "file_chooser.h"
 #include "gui_support.h"
+#include "real_input.h"
 #include "test_support.h"
 
 namespace {
@@ -275,8 +276,16 @@ TEST_F(RdPlotSaved, SaveAsWritesPngAndSvg) {
     EXPECT_NE(modals.shown[0].message.find("PNG"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(answer));
 
-    plot.window.send_command(rd_plot_copy_command);
-    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(500, 360));
+    // The keys as the menu says: Ctrl+S saves, Ctrl+C copies the picture.
+    answer = path("keyed.png");
+    ASSERT_TRUE(activate(plot.window.widget()));
+    real_key(plot.window.widget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(QImage(QString::fromStdString(answer)).isNull()) << "Ctrl+S saved nothing";
+    QApplication::clipboard()->clear();
+    real_key(plot.window.widget(), Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(500, 360));
+    EXPECT_GT(pixels_of(copied, plot.at(*plot.window.current_place()), current_yellow), 20);
 }
 
 // The computation waits at a gate after each point, so that the test sees it midway.
