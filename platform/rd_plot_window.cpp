@@ -564,6 +564,12 @@ void RdPlotWindow::on_destroyed(std::function<void()> observer) { impl_->destroy
 
 QWidget* RdPlotWindow::widget() const { return impl_->widget.get(); }
 
+std::unique_ptr<RdPlotWindow> open_rd_plot(RdPlotRequest request) {
+    auto window = std::make_unique<RdPlotWindow>(std::move(request));
+    window->show();
+    return window;
+}
+
 Subscription subscribe_plot_ready(std::function<void(RdPlotWindow&)> observer) {
     return ready_observers().subscribe(std::move(observer));
 }

@@ -11,12 +11,11 @@
 // usable. Closing the window, or destroying it, cancels the computation; the
 // destructor waits for it to end.
 //
-//     RdPlotWindow plot({"PCM of camm200", [image](const RdProgress& progress) {
+//     auto plot = open_rd_plot({"PCM of camm200", [image](const RdProgress& progress) {
 //         return compute_pcm_curves(image, progress);  // Result<RdCurveSet> or RdCurveSet
 //     }});
-//     plot.show();
 //     ...after each run of the demo:
-//     plot.set_current(RdPoint{bits, bpp, mse, psnr}, "8 bits");
+//     plot->set_current(RdPoint{bits, bpp, mse, psnr}, "8 bits");
 #pragma once
 
 #include <functional>
@@ -116,6 +115,9 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// Opens a plot window on the screen and starts its computation.
+std::unique_ptr<RdPlotWindow> open_rd_plot(RdPlotRequest request);
 
 // The text a read-out gives for a point of a curve.
 std::string rd_point_text(const RdCurveSet& curves, const std::string& label, const RdPoint& point, bool figures_known = true);

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "file_chooser.h"
+#include "help.h"
 #include "gui_support.h"
 #include "real_input.h"
 #include "test_support.h"
@@ -371,6 +372,19 @@ TEST(RdPlotWindow, AFailedComputationIsShownInTheWindow) {
     ASSERT_NE(window.failure(), nullptr);
     EXPECT_EQ(window.failure()->text(), "no image");
     EXPECT_FALSE(window.save("/nonexistent/plot.png")) << "nothing to save";
+}
+
+TEST(RdPlotWindow, HelpShowsItsTopicUntilTheWindowGoes) {
+    clear_help_requests();
+    {
+        auto plot = open_rd_plot({"help", at_once(two_curves())});
+        EXPECT_TRUE(plot->widget()->isVisible());
+        ASSERT_TRUE(activate(plot->widget()));
+        real_key(plot->widget(), Qt::Key_F1);
+        EXPECT_EQ(help_requests(), (std::vector<std::string>{"topic 536"}));
+    }
+    EXPECT_EQ(help_requests(), (std::vector<std::string>{"topic 536", "quit"}));
+    shut_down_help();
 }
 
 // The preview program under automation: the directives for RdPlot wait for
