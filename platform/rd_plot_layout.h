@@ -12,6 +12,13 @@
 
 #include "rd_curves.h"
 
+// The run the demo made last, drawn on top of the curves.
+struct RdCurrentRun {
+    RdPoint point;   // its parameter and MSE are shown when known
+    bool figures_known = false;  // false: only bits per pixel and PSNR were given
+    std::string label;
+};
+
 struct PlotBox {
     double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
     double right() const { return x + width; }

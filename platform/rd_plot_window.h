@@ -45,13 +45,6 @@ struct RdPlotRequest {
     int width = 640, height = 480;                // client area
 };
 
-// The run the demo made last, drawn on top of the curves.
-struct RdCurrentRun {
-    RdPoint point;   // its parameter and MSE are shown when known
-    bool figures_known = false;  // false: only bits per pixel and PSNR were given
-    std::string label;
-};
-
 // The popup menu's commands, also for automation.
 inline constexpr int rd_plot_copy_command = 280;
 inline constexpr int rd_plot_save_command = 281;
