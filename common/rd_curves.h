@@ -5,8 +5,16 @@
 // declared below the data.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "result.h"
+#include "svg_plot.h"
 
 enum class RdTechnique { pcm, dpcm, subsample, dct, jpeg, subband, vq };
 
@@ -23,6 +31,7 @@ struct RdPoint {
 struct RdCurve {
     std::string label;
     std::vector<RdPoint> points;
+    RdTechnique technique = RdTechnique::pcm;  // whose coder ran: a combined set holds several
 };
 
 // The curves of one technique on one image, and how a plot names them.
@@ -33,4 +42,72 @@ struct RdCurveSet {
     bool x_log2 = false;          // rates spread over powers of two (subsampling, VQ)
     std::string parameter_name;   // what RdPoint::parameter counts, e.g. "bits", "quality"
     std::vector<RdCurve> curves;
+    bool combined = false;  // the best curve of every technique (rd_best_curves); `technique` is then the first's
 };
+
+// --- Computing them ---------------------------------------------------------------
+
+// An image to code: its pixels, row by row, and its base name, which the
+// titles show and which names DPCM's row of the coefficient tables.
+struct RdImage {
+    std::span<const std::uint8_t> pixels;
+    int columns = 0;
+    int rows = 0;
+    std::string name;
+};
+
+struct RdOptions {
+    // DPCM's coefficients and error variances: this row of the tables
+    // (0 camm200 .. 4 baboon); without it the row the image's name names.
+    std::optional<int> dpcm_table_row;
+    // VQ's other training set: the test images rd_training_names lists, in
+    // that order, read by the caller (this library reads no files).
+    std::vector<RdImage> vq_training;
+};
+
+// Told the points done so far and the points in all after every point, and
+// again with the same count while one of VQ's trainings runs, so that
+// cancelling is prompt; returning false cancels, and the curves then fail
+// with the text rd_cancelled.
+using RdProgress = std::function<bool(int done, int total)>;
+inline constexpr std::string_view rd_cancelled = "cancelled";
+
+// The points a technique's curves hold in all.
+int rd_point_count(RdTechnique technique);
+
+// One technique over its whole parameter range, every curve it has. Every
+// coding starts as a fresh run of the demo does, without channel errors, so
+// the figures are the same on every run.
+Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const RdOptions& options,
+                             const RdProgress& progress = {});
+
+// The best curve of each technique on one pair of axes, in RdTechnique's
+// order: PCM without dither; the DPCM model with the highest PSNR summed over
+// b = 1 .. 6 (all four are coded, the first wins a tie); subsampling with the
+// 21-tap Hamming prefilter; the DCT in 8 x 8 blocks; JPEG with optimised
+// Huffman tables; the 9/7 filter bank at 3 levels; VQ in 4 x 4 blocks trained
+// on the image itself (so options.vq_training is not read).
+Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options, const RdProgress& progress = {});
+int rd_best_point_count();
+
+// The test images VQ's other training set holds for an image of this base
+// name: the five (camm200, zone200, lena200, clown200, baboon) but the one it
+// names, or all five when it names none.
+std::vector<std::string> rd_training_names(std::string_view image_name);
+
+// --- Showing them -----------------------------------------------------------------
+
+// How a curve is named in a legend: its label, after its technique's name in
+// a combined set ("JPEG: optimised Huffman tables (K.2)").
+std::string rd_legend_label(const RdCurveSet& set, const RdCurve& curve);
+
+// The plot of PSNR against bits per pixel that tovtool rd writes as SVG. A
+// combined set draws a lossless point (PSNR inf) on the top edge, labelled.
+Plot rd_plot(const RdCurveSet& set);
+
+// The table beside it: one row per point,
+//   setting,PARAMETER,bits_per_pixel,mse,psnr_db
+// for one technique (PARAMETER its parameter_name), and
+//   technique,setting,parameter,value,bits_per_pixel,mse,psnr_db
+// for a combined set; PSNR 'inf' for a result equal to the image.
+std::string rd_csv(const RdCurveSet& set);

@@ -159,11 +159,19 @@ void append_curve(std::string& svg, const Plot& plot, const PlotCurve& curve, co
     for (const PlotPoint& point : curve.points) {
         auto px = axis_value(point.x, plot.x.scale);
         auto py = axis_value(point.y, plot.y.scale);
-        if (!px || !py) continue;
-        const std::string cx = number(x_pixel(x, *px));
-        const std::string cy = number(y_pixel(y, *py));
+        const bool on_top_edge = px && plot.infinity_label && point.y == INFINITY;
+        if (!px || (!py && !on_top_edge)) continue;
+        const double at_x = x_pixel(x, *px);
+        const std::string cx = number(at_x);
+        const std::string cy = number(on_top_edge ? top : y_pixel(y, *py));
         points += (points.empty() ? "" : " ") + cx + "," + cy;
         markers += "<circle cx=\"" + cx + "\" cy=\"" + cy + "\" r=\"3\"/>\n";
+        if (on_top_edge) {  // inside the frame, on whichever side of the point has room
+            const bool leftwards = at_x > (left + right) / 2;
+            markers += "<text class=\"infinity\" x=\"" + number(at_x + (leftwards ? -6 : 6)) + "\" y=\"" +
+                       number(top + 14) + "\" text-anchor=\"" + (leftwards ? "end" : "start") + "\" stroke=\"none\">" +
+                       escaped(*plot.infinity_label) + "</text>\n";
+        }
     }
     svg += "<g class=\"curve\" stroke=\"" + std::string(colour) + "\" fill=\"" + colour + "\">\n";
     svg += "<title>" + escaped(curve.label) + "</title>\n";

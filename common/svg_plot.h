@@ -2,6 +2,7 @@
 // gridded axes and a title, for the rate-distortion figures (tovtool rd, the plot window's Save).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,14 @@ struct Plot {
     PlotAxis x;
     PlotAxis y;
     std::vector<PlotCurve> curves;
+    // With it, a point whose y is +infinity (a lossless result's PSNR) is
+    // drawn on the top edge and labelled with this text; without it, it is
+    // left out like every other point that cannot be drawn.
+    std::optional<std::string> infinity_label;
 };
 
 // The whole SVG document. Each curve is a <g class="curve"> holding a <title>
 // with its label, one <polyline> and a <circle> per point; points that cannot
-// be drawn (not finite, or not above 0 on a log2 axis) are left out, and the
-// curve still appears in the legend.
+// be drawn (not finite, or not above 0 on a log2 axis; see infinity_label) are
+// left out, and the curve still appears in the legend.
 std::string plot_svg(const Plot& plot);

@@ -520,7 +520,7 @@ TEST(Rd, RefusesWrongCommandLines) {
     TempDir dir;
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"rd", camm200()}, "--technique is needed"},
-        {{"rd", "--technique", "wavelet", camm200()}, "--technique must be pcm, dpcm, subsample, dct, jpeg, subband or vq"},
+        {{"rd", "--technique", "wavelet", camm200()}, "--technique must be pcm, dpcm, subsample, dct, jpeg, subband, vq or all"},
         {{"rd", "--technique", "pcm", camm200(), "-o", dir.file("x.png")}, "-o must name a .svg file"},
         {{"rd", "--technique", "pcm", camm200(), "-o"}, "-o needs a value"},
         {{"rd", "--technique", "pcm", "--table", "lena200", camm200()}, "--table belongs to --technique dpcm"},

@@ -1,0 +1,79 @@
+// Rate-distortion curves as a plot and as a table: what tovtool rd writes and
+// the plot window saves.
+#include <cmath>
+#include <cstdio>
+
+#include "rd_curves.h"
+#include "rd_points.h"
+
+namespace {
+
+// The technique's name in a combined set's legend, and in its table (as
+// tovtool rd --technique takes it).
+const char* shown_name(RdTechnique technique) {
+    switch (technique) {
+        case RdTechnique::pcm: return "PCM";
+        case RdTechnique::dpcm: return "DPCM";
+        case RdTechnique::subsample: return "subsampling";
+        case RdTechnique::dct: return "DCT";
+        case RdTechnique::jpeg: return "JPEG";
+        case RdTechnique::subband: return "subband";
+        case RdTechnique::vq: return "VQ";
+    }
+    return "";
+}
+
+const char* option_name(RdTechnique technique) {
+    switch (technique) {
+        case RdTechnique::pcm: return "pcm";
+        case RdTechnique::dpcm: return "dpcm";
+        case RdTechnique::subsample: return "subsample";
+        case RdTechnique::dct: return "dct";
+        case RdTechnique::jpeg: return "jpeg";
+        case RdTechnique::subband: return "subband";
+        case RdTechnique::vq: return "vq";
+    }
+    return "";
+}
+
+// ",PARAMETER,bits_per_pixel,mse,psnr_db\n" of one point.
+std::string figures(const RdPoint& point) {
+    char psnr[32] = "inf";
+    if (!std::isinf(point.psnr)) std::snprintf(psnr, sizeof psnr, "%.4f", point.psnr);
+    char row[160];
+    std::snprintf(row, sizeof row, ",%d,%.7g,%.4f,%s\n", point.parameter, point.bits_per_pixel, point.mse, psnr);
+    return row;
+}
+
+}  // namespace
+
+std::string rd_legend_label(const RdCurveSet& set, const RdCurve& curve) {
+    return set.combined ? std::string(shown_name(curve.technique)) + ": " + curve.label : curve.label;
+}
+
+Plot rd_plot(const RdCurveSet& set) {
+    Plot plot;
+    plot.title = set.title;
+    plot.x = {set.x_label, set.x_log2 ? AxisScale::log2 : AxisScale::linear};
+    plot.y = {"PSNR (dB)", AxisScale::linear};
+    if (set.combined) plot.infinity_label = "lossless";
+    for (const RdCurve& curve : set.curves) {
+        PlotCurve drawn{rd_legend_label(set, curve), {}};
+        for (const RdPoint& point : curve.points) drawn.points.push_back({point.bits_per_pixel, point.psnr});
+        plot.curves.push_back(std::move(drawn));
+    }
+    return plot;
+}
+
+// The labels hold no commas or quotes, so no field is quoted.
+std::string rd_csv(const RdCurveSet& set) {
+    std::string text = set.combined ? "technique,setting,parameter,value,bits_per_pixel,mse,psnr_db\n"
+                                    : "setting," + set.parameter_name + ",bits_per_pixel,mse,psnr_db\n";
+    for (const RdCurve& curve : set.curves) {
+        const std::string start = set.combined ? std::string(option_name(curve.technique)) + "," + curve.label + "," +
+                                                     rd_frame(curve.technique, "").parameter_name
+                                               : curve.label;
+        for (const RdPoint& point : curve.points) text += start + figures(point);
+    }
+    return text;
+}
