@@ -504,6 +504,51 @@ TEST(Rd, SubbandCurvesForBothFilterBanks) {
                             [](const std::string& t) { return contains(t, "Subband coding of camm200"); }));
 }
 
+// Every technique's best curve on one plot, named after its technique; the
+// table says which technique and parameter each row is.
+TEST(Rd, AllTechniquesOnOnePlot) {
+    TempDir dir;
+    auto result = tovtool({"rd", "--technique", "all", camm200(), "-o", dir.file("all.svg")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> labels = {
+        "PCM: no dither",          "DPCM: model 3 (+ up-right)",           "subsampling: 21-tap Hamming prefilter",
+        "DCT: 8 x 8 blocks",       "JPEG: optimised Huffman tables (K.2)", "subband: 9/7 at 3 levels",
+        "VQ: 4 x 4 trained on the image"};
+    const SvgFigure figure = parse_svg(dir.file("all.svg"));
+    ASSERT_EQ(figure.curves.size(), labels.size());
+    const std::size_t points[] = {7, 6, 5, 8, 20, 7, 10};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(figure.curves[i].label, labels[i]);
+        EXPECT_EQ(figure.curves[i].points.size(), points[i]) << labels[i];
+        EXPECT_EQ(std::count(figure.texts.begin(), figure.texts.end(), labels[i]), 1) << labels[i];
+    }
+    for (const char* tick : {"1/128", "1", "8"})
+        EXPECT_EQ(std::count(figure.texts.begin(), figure.texts.end(), tick), 1) << "a log2 axis: " << tick;
+
+    const std::string csv = read_text(dir.file("all.csv"));
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "technique,setting,parameter,value,bits_per_pixel,mse,psnr_db");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 63);
+    for (const char* row : {"\npcm,no dither,bits,7,7,", "\njpeg,optimised Huffman tables (K.2),quality,100,",
+                            "\nvq,4 x 4 trained on the image,bits,10,0.625,"})
+        EXPECT_NE(csv.find(row), std::string::npos) << row;
+    // The same rows as the techniques' own tables give.
+    ASSERT_EQ(tovtool({"rd", "--technique", "dct", camm200(), "-o", dir.file("dct.csv")}).status, 0);
+    const auto dct = rows_of(parse_csv(read_text(dir.file("dct.csv")), "setting,step,bits_per_pixel,mse,psnr_db"),
+                             "8 x 8 blocks");
+    ASSERT_EQ(dct.size(), 8u);
+    char row[160];
+    std::snprintf(row, sizeof row, "\ndct,8 x 8 blocks,step,16,%.7g,%.4f,%.4f\n", dct[4].bits_per_pixel, dct[4].mse,
+                  dct[4].psnr);
+    EXPECT_NE(csv.find(row), std::string::npos) << row;
+
+    // DPCM needs its table row here as for --technique dpcm; VQ trains on the image alone.
+    write_bytes(dir.file("holiday.TOV"), read_bytes(camm200()));
+    EXPECT_EQ(tovtool({"rd", "--technique", "all", dir.file("holiday.TOV")}).status, 2);
+    auto holiday = tovtool({"rd", "--technique", "all", "--table", "camm200", dir.file("holiday.TOV")});
+    ASSERT_EQ(holiday.status, 0) << holiday.err;
+    EXPECT_EQ(holiday.out, csv);
+}
+
 // A table that does not fit (each file may hold 200 bytes here) is removed
 // again, and the plot is not written.
 TEST(Rd, AFailedWriteLeavesNoHalfWrittenTable) {
