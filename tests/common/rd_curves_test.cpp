@@ -149,6 +149,9 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         EXPECT_EQ(point.mse, quality.mse) << where;
         EXPECT_EQ(point.psnr, quality.psnr) << where;
         EXPECT_EQ(set.curves[c.curve].technique, c.technique) << where;
+        std::size_t points = 0;
+        for (const RdCurve& curve : set.curves) points += curve.points.size();
+        EXPECT_EQ(std::size_t(rd_point_count(c.technique)), points) << where;
     }
     const RdPoint& lossless = camm200_curves(RdTechnique::subband).curves[0].points[0];
     EXPECT_EQ(lossless.mse, 0.0);
@@ -221,10 +224,16 @@ struct Heard {
     int total = -1;
 };
 
+// VQ's trainings ask again at the count so far; the combined set runs one.
 TEST(RdCurves, ProgressCountsEveryPointInOrder) {
-    for (RdTechnique technique : {RdTechnique::pcm, RdTechnique::jpeg, RdTechnique::vq}) {
+    using Run = std::function<Result<RdCurveSet>(const RdProgress&)>;
+    const std::pair<const char*, Run> runs[] = {
+        {"pcm", [](const RdProgress& p) { return rd_curves(RdTechnique::pcm, view_of("camm200"), {}, p); }},
+        {"jpeg", [](const RdProgress& p) { return rd_curves(RdTechnique::jpeg, view_of("camm200"), {}, p); }},
+        {"all", [](const RdProgress& p) { return rd_best_curves(view_of("camm200"), {}, p); }}};
+    for (const auto& [name, run] : runs) {
         Heard heard;
-        auto set = rd_curves(technique, view_of("camm200"), options_for("camm200"), [&](int done, int total) {
+        auto set = run([&](int done, int total) {
             heard.done.push_back(done);
             heard.total = total;
             return true;
@@ -232,14 +241,18 @@ TEST(RdCurves, ProgressCountsEveryPointInOrder) {
         ASSERT_TRUE(set) << set.error();
         int points = 0;
         for (const RdCurve& curve : set->curves) points += int(curve.points.size());
-        EXPECT_EQ(heard.total, points);
-        EXPECT_EQ(rd_point_count(technique), points);
+        if (set->combined) points += 3 * 6;  // DPCM's other three models
+        EXPECT_EQ(heard.total, points) << name;
+        EXPECT_EQ(set->combined ? rd_best_point_count() : rd_point_count(set->technique), points) << name;
         ASSERT_FALSE(heard.done.empty());
-        EXPECT_EQ(heard.done.front(), 0);
-        EXPECT_EQ(heard.done.back(), points);
-        EXPECT_TRUE(std::is_sorted(heard.done.begin(), heard.done.end())) << "counts never go back";
+        EXPECT_EQ(heard.done.front(), 0) << name;
+        EXPECT_EQ(heard.done.back(), points) << name;
+        EXPECT_TRUE(std::is_sorted(heard.done.begin(), heard.done.end())) << name << ": counts never go back";
         for (int k = 0; k <= points; ++k)
-            EXPECT_TRUE(std::count(heard.done.begin(), heard.done.end(), k)) << k << " of " << points;
+            EXPECT_TRUE(std::count(heard.done.begin(), heard.done.end(), k)) << name << ": " << k << " of " << points;
+        if (set->combined) {
+            EXPECT_GT(heard.done.size(), std::size_t(points + 1)) << "asked during VQ's trainings too";
+        }
     }
 }
 
