@@ -1,9 +1,6 @@
 #include "rd_curves.h"
 
-#include <new>
-
 #include "dpcm_tables.h"
-#include "memory_seam.h"
 #include "rd_points.h"
 #include "vq.h"
 
@@ -93,20 +90,8 @@ bool names_a_test_image(std::string_view name) {
 
 Result<std::vector<std::uint8_t>> training_vectors(std::span<const RdImage> images, int block) {
     std::vector<VqImage> views;
-    std::size_t bytes = 0;
-    for (const RdImage& image : images) {
-        views.push_back({image.pixels, image.columns, image.rows});
-        const auto across = std::size_t((image.columns + block - 1) / block);
-        const auto down = std::size_t((image.rows + block - 1) / block);
-        bytes += across * down * std::size_t(block * block);
-    }
-    const Failure no_memory{"not enough memory for the training vectors"};
-    if (!memory_available(bytes)) return no_memory;
-    try {
-        return vq_vectors(views, block);
-    } catch (const std::bad_alloc&) {
-        return no_memory;
-    }
+    for (const RdImage& image : images) views.push_back({image.pixels, image.columns, image.rows});
+    return vq_training_vectors(views, block);
 }
 
 // Both block sizes, each trained on the image itself and on the other test images.

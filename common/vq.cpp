@@ -9,6 +9,7 @@
 
 #include "error_image.h"
 #include "image_metrics.h"
+#include "memory_seam.h"
 
 namespace {
 
@@ -88,6 +89,20 @@ std::vector<std::uint8_t> vq_vectors(std::span<const VqImage> images, int block)
                     }
                 }
     return vectors;
+}
+
+Result<std::vector<std::uint8_t>> vq_training_vectors(std::span<const VqImage> images, int block) {
+    std::size_t bytes = 0;
+    for (const VqImage& image : images)
+        bytes += static_cast<std::size_t>((image.columns + block - 1) / block) *
+                 static_cast<std::size_t>((image.rows + block - 1) / block) * static_cast<std::size_t>(block * block);
+    const Failure no_memory{"not enough memory for the training vectors"};
+    if (!memory_available(bytes)) return no_memory;
+    try {
+        return vq_vectors(images, block);
+    } catch (const std::bad_alloc&) {
+        return no_memory;
+    }
 }
 
 Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> training_vectors,

@@ -67,6 +67,9 @@ struct VqImage {
 // The vectors of the images' blocks, image after image, each d bytes.
 std::vector<std::uint8_t> vq_vectors(std::span<const VqImage> images, int block);
 
+// The same as a training set, or a failure when memory runs out.
+Result<std::vector<std::uint8_t>> vq_training_vectors(std::span<const VqImage> images, int block);
+
 // M codewords of d components each, codeword after codeword.
 struct VqCodebook {
     int dimension = 0;
