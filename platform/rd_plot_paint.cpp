@@ -244,7 +244,7 @@ void paint_rd_plot(QPainter& painter, const QFont& font, double width, double he
 std::vector<std::string> rd_plot_legend(const RdPlotScene& scene) {
     std::vector<std::string> entries;
     if (scene.curves)
-        for (const RdCurve& curve : scene.curves->curves) entries.push_back(curve.label);
+        for (const RdCurve& curve : scene.curves->curves) entries.push_back(rd_legend_label(*scene.curves, curve));
     if (scene.current) entries.push_back("current: " + scene.current->label);
     return entries;
 }

@@ -68,15 +68,9 @@ std::string rd_point_text(const RdCurveSet& curves, const std::string& label, co
 }
 
 Plot rd_plot_of(const RdCurveSet& curves, const std::optional<RdCurrentRun>& current) {
-    Plot plot;
-    plot.title = curves.title;
-    plot.x = {curves.x_label.empty() ? "bits per pixel" : curves.x_label, curves.x_log2 ? AxisScale::log2 : AxisScale::linear};
-    plot.y = {"PSNR (dB)", AxisScale::linear};
-    for (const RdCurve& curve : curves.curves) {
-        PlotCurve& line = plot.curves.emplace_back();
-        line.label = curve.label;
-        for (const RdPoint& point : curve.points) line.points.push_back({point.bits_per_pixel, point.psnr});
-    }
+    Plot plot = rd_plot(curves);
+    if (plot.x.label.empty()) plot.x.label = "bits per pixel";
+    plot.infinity_label = "lossless";  // as the window draws it
     if (current)
         plot.curves.push_back({"current: " + current->label, {{current->point.bits_per_pixel, current->point.psnr}}});
     return plot;
@@ -183,7 +177,7 @@ std::optional<std::string> RdPlotWindow::Impl::point_near(QPointF at) const {
     for (const RdCurve& curve : curves->curves)
         for (const RdPoint& point : curve.points)
             if (const auto place = layout.place(point.bits_per_pixel, point.psnr))
-                consider(place->first, place->second, [&] { return rd_point_text(*curves, curve.label, point); });
+                consider(place->first, place->second, [&] { return rd_point_text(*curves, rd_legend_label(*curves, curve), point); });
     return text;
 }
 

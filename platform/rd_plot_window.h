@@ -34,9 +34,8 @@
 class QImage;
 struct Plot;
 
-// Handed to the computation: `done` points of `total` are computed; false
+// The computation hears through rd_curves.h's RdProgress; it answers false
 // once the window has gone, when the computation should return soon.
-using RdProgress = std::function<bool(int done, int total)>;
 using RdComputation = std::function<Result<RdCurveSet>(const RdProgress& progress)>;
 
 struct RdPlotRequest {

@@ -148,6 +148,17 @@ TEST(RdPlotWindow, LegendNamesEveryCurveAndTheCurrentRun) {
     EXPECT_EQ(plot.window.legend(), (std::vector<std::string>{"plain", "dither"}));
     plot.window.set_current(point(5, 5, 9, 38.6), "5 bits");
     EXPECT_EQ(plot.window.legend(), (std::vector<std::string>{"plain", "dither", "current: 5 bits"}));
+
+    // On a plot of several techniques each curve is named after its technique.
+    RdCurveSet all = two_curves();
+    all.combined = true;
+    all.curves[1].technique = RdTechnique::dpcm;
+    ShownPlot combined(all);
+    const std::vector<std::string> legend = combined.window.legend();
+    ASSERT_EQ(legend.size(), 2u);
+    EXPECT_EQ(legend[0], rd_legend_label(all, all.curves[0]));
+    EXPECT_EQ(legend[1], rd_legend_label(all, all.curves[1]));
+    EXPECT_NE(legend[1].find("DPCM"), std::string::npos) << legend[1];
 }
 
 TEST(RdPlotWindow, TheCurrentRunsMarkFollowsEachRun) {
@@ -253,7 +264,7 @@ TEST_F(RdPlotSaved, SaveAsWritesPngAndSvg) {
     QFile file(QString::fromStdString(answer));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader svg(&file);
-    std::vector<std::string> curve_titles;
+    std::vector<std::string> curve_titles, texts;
     int circles = 0;
     bool in_curve = false, root_svg = false;
     while (!svg.atEnd()) {
@@ -262,11 +273,13 @@ TEST_F(RdPlotSaved, SaveAsWritesPngAndSvg) {
         if (svg.name() == QLatin1String("g")) in_curve = svg.attributes().value("class") == QLatin1String("curve");
         if (in_curve && svg.name() == QLatin1String("title")) curve_titles.push_back(svg.readElementText().toStdString());
         if (in_curve && svg.name() == QLatin1String("circle")) ++circles;
+        if (svg.name() == QLatin1String("text")) texts.push_back(svg.readElementText().toStdString());
     }
     EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
     EXPECT_TRUE(root_svg);
     EXPECT_EQ(curve_titles, (std::vector<std::string>{"plain", "dither", "current: 5 bits"}));
-    EXPECT_EQ(circles, 4 + 3 + 1) << "every finite point and the current run";
+    EXPECT_EQ(circles, 4 + 4 + 1) << "every point, the lossless one on the top edge, and the current run";
+    EXPECT_TRUE(std::count(texts.begin(), texts.end(), "lossless")) << "the lossless point labelled";
 
     // Another extension: refused in a box, nothing written.
     ModalRecorder modals;
