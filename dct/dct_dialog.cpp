@@ -106,6 +106,7 @@ void DctDialog::run_coding(Dialog& dialog) {
     std::string quality;
     const auto results = dct_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), chosen, &quality);
     if (!frame_.show_outcome(dialog, results, quality)) return;
+    frame_.mark_run(results->point);
     std::string caption = frame_.chosen_label(dialog);
     char fragment[96];
     std::snprintf(fragment, sizeof fragment, ";~~DCT:~[%dx%d];~~KEEP:~[%d];~~STEP:~[%d]", chosen.block, chosen.block,

@@ -36,7 +36,7 @@ private:
     void run_coding(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{help_dct, config_.temp_dir};
+    DemoFrame frame_{help_dct, config_.temp_dir, RdTechnique::dct, config_.data_dir};
     ResultViewers viewers_;
     int block_id_ = dct_ids::block_8;
     int keep_position_ = 63;  // K - 1: all of 8 x 8 kept

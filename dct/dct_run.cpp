@@ -6,6 +6,7 @@
 
 Result<DctRunResults> dct_run(const DirConfig& config, std::string_view input_path, const DctParameters& parameters,
                               std::string* quality) {
+    RdPoint point;
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
         // The coder's working memory: its three pictures. The dialog offers
         // only parameters the coder takes, so its failure is memory running
@@ -14,9 +15,13 @@ Result<DctRunResults> dct_run(const DirConfig& config, std::string_view input_pa
         auto result = dct_code(input.pixels, input.size.columns, input.size.rows, parameters);
         if (!result) return Failure{"GlobalAllocPtr failed."};
         DctResults coded = std::move(result.value());
-        if (quality) *quality = quality_line(compare_images(input.pixels, coded.decoded), coded.bits_per_pixel);
+        if (quality) {
+            const ImageComparison comparison = compare_images(input.pixels, coded.decoded);
+            *quality = quality_line(comparison, coded.bits_per_pixel);
+            point = RdPoint{parameters.step, coded.bits_per_pixel, comparison.mse, comparison.psnr};
+        }
         return coded_images(std::move(coded.decoded), std::move(coded.coefficients), std::move(coded.error));
     };
     const auto results = TRY(code_demo_image(config, std::string(input_path), coder));
-    return DctRunResults{results.paths[0], results.paths[1], results.paths[2]};
+    return DctRunResults{results.paths[0], results.paths[1], results.paths[2], point};
 }

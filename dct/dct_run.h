@@ -8,12 +8,14 @@
 
 #include "block_dct.h"
 #include "dir_config.h"
+#include "rd_curves.h"
 #include "result.h"
 
 struct DctRunResults {
     std::string decoded;
     std::string coefficients;
     std::string error;
+    RdPoint point;  // the run's rate and quality, as its read-out gives them (with it asked for)
 };
 
 // The results' paths, or why there are none (for the dialog's boxes); a run

@@ -163,6 +163,7 @@ void DpcmDialog::run_coding(Dialog& dialog) {
     const auto results = dpcm_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), p, random_, &quality,
                                   fitted ? DpcmPrediction::fitted : DpcmPrediction::as_given);
     if (!frame_.show_outcome(dialog, results, quality)) return;
+    frame_.mark_run(results->point);
     const std::string label = frame_.chosen_label(dialog);
     std::string decoded_caption = label;
     append_caption(decoded_caption, formatted(";~~%d~lev.", (1 << p.bits) - p.fewer_levels));

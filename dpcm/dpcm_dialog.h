@@ -48,7 +48,7 @@ private:
     void run_coding(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{help_dpcm, config_.temp_dir};
+    DemoFrame frame_{help_dpcm, config_.temp_dir, RdTechnique::dpcm, config_.data_dir};
     ResultViewers viewers_;
     RandomSource random_;
     int bit_rate_position_ = 1;  // b = 2

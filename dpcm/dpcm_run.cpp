@@ -7,6 +7,7 @@
 Result<DpcmResults> dpcm_run(const DirConfig& config, std::string_view input_path, DpcmParameters parameters,
                              RandomSource& random, std::string* quality, DpcmPrediction prediction) {
     const std::string path(input_path);
+    RdPoint point;
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
         const int columns = input.size.columns, rows = input.size.rows;
         if (prediction == DpcmPrediction::fitted) {
@@ -20,9 +21,14 @@ Result<DpcmResults> dpcm_run(const DirConfig& config, std::string_view input_pat
         std::vector<std::uint8_t> indices(quality ? input.pixels.size() : 0);
         if (!dpcm_code(input.pixels, difference, columns, rows, parameters, random, calendar_seed, indices))
             return Failure{"GlobalAllocPtr failed."}.then("Could not do the processing!");
-        if (quality) *quality = quality_line(compare_images(original, input.pixels), entropy_bits(indices));
+        if (quality) {
+            const ImageComparison comparison = compare_images(original, input.pixels);
+            const double bits_per_pixel = entropy_bits(indices);
+            *quality = quality_line(comparison, bits_per_pixel);
+            point = RdPoint{parameters.bits, bits_per_pixel, comparison.mse, comparison.psnr};
+        }
         return coded_images(std::move(input.pixels), std::move(difference));
     };
     const auto results = TRY(code_demo_image(config, path, coder));
-    return DpcmResults{results.paths[0], results.paths[1]};
+    return DpcmResults{results.paths[0], results.paths[1], point};
 }

@@ -8,11 +8,13 @@
 
 #include "dir_config.h"
 #include "dpcm_code.h"
+#include "rd_curves.h"
 #include "result.h"
 
 struct DpcmResults {
     std::string decoded;
     std::string difference;
+    RdPoint point;  // the run's rate and quality, as its read-out gives them (with it asked for)
 };
 
 // Where a run's prediction row comes from: the parameters as given (the

@@ -94,6 +94,7 @@ void JpegDialog::run_coding(Dialog& dialog) {
     std::string quality;
     auto results = jpeg_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), chosen, &quality);
     if (!frame_.show_outcome(dialog, results, quality)) return;
+    frame_.mark_run(results->point);
     kept_.keep(results->jpeg_file);
     dialog.set_tooltip(quality_readout, results->jpeg_file);
     const std::string caption = jpeg_caption(frame_.chosen_label(dialog), chosen);

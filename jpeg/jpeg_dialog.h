@@ -43,7 +43,7 @@ private:
     void run_coding(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{help_jpeg, config_.temp_dir};
+    DemoFrame frame_{help_jpeg, config_.temp_dir, RdTechnique::jpeg, config_.data_dir};
     ResultViewers viewers_;
     KeptFile kept_;
     int quality_position_ = 14;  // Q 75

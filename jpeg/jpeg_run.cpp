@@ -24,12 +24,15 @@ Result<JpegRunResults> jpeg_run(const DirConfig& config, std::string_view input_
                                 std::string* quality) {
     std::vector<std::uint8_t> file;
     std::string readout;
+    RdPoint point;
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
         // The coder's working memory, about three pictures: the file (near
         // the input's size at quality 100), the decoded and the error image.
         if (!memory_available(3 * input.pixels.size())) return Failure{"GlobalAllocPtr failed."};
         auto coded = TRY(jpeg_code(input.pixels, input.size.columns, input.size.rows, options));
-        readout = jpeg_quality_line(compare_images(input.pixels, coded.decoded), coded.bits_per_pixel, coded.file.size());
+        const ImageComparison comparison = compare_images(input.pixels, coded.decoded);
+        readout = jpeg_quality_line(comparison, coded.bits_per_pixel, coded.file.size());
+        point = RdPoint{options.quality, coded.bits_per_pixel, comparison.mse, comparison.psnr};
         file = std::move(coded.file);
         return coded_images(std::move(coded.decoded), std::move(coded.error));
     };
@@ -41,7 +44,7 @@ Result<JpegRunResults> jpeg_run(const DirConfig& config, std::string_view input_
         return std::move(kept).failure();
     }
     if (quality) *quality = readout;
-    return JpegRunResults{results.paths[0], results.paths[1], std::move(kept.value()), file.size()};
+    return JpegRunResults{results.paths[0], results.paths[1], std::move(kept.value()), file.size(), point};
 }
 
 void KeptFile::keep(std::string path) {

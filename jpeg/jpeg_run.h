@@ -12,6 +12,7 @@
 #include "dir_config.h"
 #include "image_metrics.h"
 #include "jpeg_codec.h"
+#include "rd_curves.h"
 #include "result.h"
 
 struct JpegRunResults {
@@ -19,6 +20,7 @@ struct JpegRunResults {
     std::string error;
     std::string jpeg_file;  // the kept .jpg
     std::size_t file_bytes = 0;
+    RdPoint point;  // the run's rate and quality, as its read-out gives them (with it asked for)
 };
 
 // The results' paths, or why there are none (for the dialog's boxes); a run

@@ -172,6 +172,7 @@ void LomvisalDialog::run_coding(Dialog& dialog) {
         return;
     }
     if (!frame_.show_outcome(dialog, *outcome, quality)) return;
+    frame_.mark_run((*outcome)->point);
     std::string codebook_caption = caption, error_caption = caption;
     append_caption(codebook_caption, ";~~CODEBOOK");
     append_caption(error_caption, ";~~ERROR");

@@ -64,7 +64,7 @@ private:
     void abandon(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{help_vq, config_.temp_dir};
+    DemoFrame frame_{help_vq, config_.temp_dir, RdTechnique::vq, config_.data_dir};
     ResultViewers viewers_;
     int block_id_ = lomvisal_ids::block_4;
     int codebook_position_ = 7;  // b - 1: 256 codewords

@@ -54,6 +54,7 @@ std::string lomvisal_quality_line(const ImageComparison& comparison, double bits
 Result<LomvisalRunResults> lomvisal_run(const DirConfig& config, std::string_view input_path,
                                         std::span<const std::string> training_paths, const VqParameters& parameters,
                                         const VqProgress& progress, std::string* quality) {
+    RdPoint point;
     auto coder = [&](TovImage& input) -> Result<SizedImages> {
         const std::vector<std::uint8_t> training = TRY(training_vectors(training_paths, parameters.block));
         // The coder's working memory: the image's vectors, an index and a
@@ -66,16 +67,18 @@ Result<LomvisalRunResults> lomvisal_run(const DirConfig& config, std::string_vie
         auto result = vq_code(VqImage{input.pixels, input.size.columns, input.size.rows}, training, parameters, progress);
         if (!result) return no_memory();
         VqResults coded = std::move(result.value());
-        if (quality)
-            *quality = lomvisal_quality_line(compare_images(input.pixels, coded.decoded), coded.bits_per_pixel,
-                                             coded.index_entropy);
+        if (quality) {
+            const ImageComparison comparison = compare_images(input.pixels, coded.decoded);
+            *quality = lomvisal_quality_line(comparison, coded.bits_per_pixel, coded.index_entropy);
+            point = RdPoint{parameters.bits, coded.bits_per_pixel, comparison.mse, comparison.psnr};
+        }
         const ImageSize codebook_size{coded.codebook_columns, coded.codebook_rows};
         return SizedImages{coded_images(std::move(coded.decoded), std::move(coded.codebook), std::move(coded.error)),
                            {ImageSize{}, codebook_size}};
     };
     try {
         const auto results = TRY(code_demo_sized_images(config, std::string(input_path), coder));
-        return LomvisalRunResults{results.paths[0], results.paths[1], results.paths[2]};
+        return LomvisalRunResults{results.paths[0], results.paths[1], results.paths[2], point};
     } catch (const std::bad_alloc&) {
         return no_memory();
     }

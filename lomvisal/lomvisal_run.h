@@ -11,6 +11,7 @@
 
 #include "dir_config.h"
 #include "image_metrics.h"
+#include "rd_curves.h"
 #include "result.h"
 #include "vq.h"
 
@@ -18,6 +19,7 @@ struct LomvisalRunResults {
     std::string decoded;
     std::string codebook;
     std::string error;
+    RdPoint point;  // the run's rate and quality, as its read-out gives them (with it asked for)
 };
 
 // The pictures "Train on the other images" trains on: the test images of the

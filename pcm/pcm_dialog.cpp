@@ -122,6 +122,7 @@ void PcmDialog::run_coding(Dialog& dialog) {
     const auto results = pcm_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), parameters, random_,
                                  &quality, dialog.checked(error_image_box) ? ErrorImage::wanted : ErrorImage::none);
     if (!frame_.show_outcome(dialog, results, quality)) return;
+    frame_.mark_run(results->point);
     const std::string label = frame_.chosen_label(dialog);
     std::string caption = label;
     for (int g = 0; g < 3; ++g)

@@ -37,7 +37,7 @@ private:
     void run_coding(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{help_pcm, config_.temp_dir};
+    DemoFrame frame_{help_pcm, config_.temp_dir, RdTechnique::pcm, config_.data_dir};
     ResultViewers viewers_;
     RandomSource random_;
     int positions_[3] = {2, 1, 1};  // bit rate, dither scale, error probability

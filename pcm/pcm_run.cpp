@@ -6,6 +6,7 @@
 Result<PcmResults> pcm_run(const DirConfig& config, std::string_view input_path, const PcmParameters& parameters,
                            RandomSource& random, std::string* quality, ErrorImage error_image) {
     const bool with_error = error_image == ErrorImage::wanted;
+    RdPoint point;
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
         // The error image's buffer before the coding: a run that cannot have it
         // leaves the random source as it was.
@@ -13,12 +14,16 @@ Result<PcmResults> pcm_run(const DirConfig& config, std::string_view input_path,
         const std::vector<std::uint8_t> original = quality || with_error ? input.pixels : std::vector<std::uint8_t>{};
         pcm_code(input.pixels, parameters, random);
         // Each pixel is sent as its b-bit code (8 bits when it is not quantised).
-        if (quality)
-            *quality = quality_line(compare_images(original, input.pixels), parameters.bits > 0 ? parameters.bits : 8);
+        if (quality) {
+            const ImageComparison comparison = compare_images(original, input.pixels);
+            const int bits = parameters.bits > 0 ? parameters.bits : 8;
+            *quality = quality_line(comparison, bits);
+            point = RdPoint{bits, double(bits), comparison.mse, comparison.psnr};
+        }
         if (!with_error) return coded_images(std::move(input.pixels));
         write_error_image(original, input.pixels, error);
         return coded_images(std::move(input.pixels), std::move(error));
     };
     const auto results = TRY(code_demo_image(config, std::string(input_path), coder));
-    return PcmResults{results.paths[0], with_error ? results.paths[1] : std::string()};
+    return PcmResults{results.paths[0], with_error ? results.paths[1] : std::string(), point};
 }

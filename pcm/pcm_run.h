@@ -9,11 +9,13 @@
 #include "dir_config.h"
 #include "error_image.h"
 #include "pcm_code.h"
+#include "rd_curves.h"
 #include "result.h"
 
 struct PcmResults {
     std::string coded;
     std::string error;  // the error image's path; empty unless it was wanted
+    RdPoint point;  // the run's rate and quality, as its read-out gives them (with it asked for)
 };
 
 // The results' paths, or why there are none (for the dialog's boxes); a run

@@ -7,8 +7,40 @@
 #include "file_chooser.h"
 #include "help.h"
 #include "image_faces.h"
+#include <QWidget>
+
 #include "message_box.h"
+#include "placement.h"
+#include "rd_plot_window.h"
 #include "result_launch.h"
+#include "tov_file.h"
+
+namespace {
+
+// The curves of `technique` on the image in `input`, named `name`; VQ's other
+// training set read from `data_dir`. A picture of the user's own has no row in
+// DPCM's tables: its curves take the first row (camm200's).
+RdComputation curves_of(RdTechnique technique, std::string input, std::string name, bool own_picture,
+                        std::string data_dir) {
+    return [=](const RdProgress& progress) -> Result<RdCurveSet> {
+        const TovImage image = TRY(load_tov_image(input));
+        RdOptions options;
+        if (own_picture) options.dpcm_table_row = 0;
+        std::vector<TovImage> training;
+        if (technique == RdTechnique::vq)
+            for (const std::string& other : rd_training_names(name))
+                training.push_back(TRY(load_tov_image(data_dir + other + ".TOV")));
+        const std::vector<std::string> training_names = rd_training_names(name);
+        for (std::size_t i = 0; i < training.size(); ++i)
+            options.vq_training.push_back(
+                {training[i].pixels, training[i].size.columns, training[i].size.rows, training_names[i]});
+        return rd_curves(technique, {image.pixels, image.size.columns, image.size.rows, name}, options, progress);
+    };
+}
+
+const std::string last_run_label = "last run";
+
+}  // namespace
 
 void register_image_faces(std::span<const ImageChoice> images) {
     for (const ImageChoice& image : images) {
@@ -35,6 +67,10 @@ std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::spa
         row.push_back({images[i].button + label_offset, ControlKind::text_centred, images[i].label, button_x[i] - 8, 43,
                        36, 8, style_disabled});
     return row;
+}
+
+ControlSpec curves_button_control() {
+    return {curves_button, ControlKind::push_button, "Rate-distortion curves\u2026", 50, 244, 95, 12};
 }
 
 ControlSpec quality_readout_control() { return {quality_readout, ControlKind::text_centred, "", 10, 228, 175, 9}; }
@@ -74,6 +110,7 @@ DialogTemplate still_demo_template(const std::string& caption, std::vector<Contr
                                36, 8, style_disabled});
     layout.controls.insert(layout.controls.end(), own_controls.begin(), own_controls.end());
     layout.controls.push_back(quality_readout_control());
+    layout.controls.push_back(curves_button_control());
     const auto bottom = bottom_row(false);
     layout.controls.insert(layout.controls.end(), bottom.begin(), bottom.end());
     return layout;
@@ -114,7 +151,55 @@ int stepped_position(ScrollCode code, int position, int thumb, int max) {
     return std::clamp(position, 0, max);
 }
 
+DemoFrame::DemoFrame(int help_context, std::string temp_dir, std::optional<RdTechnique> technique, std::string data_dir)
+    : help_context_(help_context), temp_dir_(std::move(temp_dir)), technique_(technique), data_dir_(std::move(data_dir)) {}
+
+DemoFrame::~DemoFrame() { close_curves(); }
+
 void DemoFrame::open(Dialog& dialog) { light(dialog, chosen_image_); }
+
+RdPlotWindow* DemoFrame::curves_plot() const { return plot_ && !plot_->destroyed() ? plot_.get() : nullptr; }
+
+void DemoFrame::close_curves() {
+    if (plot_ && !plot_->destroyed()) plot_->destroy();
+    plot_.reset();
+}
+
+void DemoFrame::show_curves(Dialog& dialog) {
+    if (!technique_) return;
+    const std::string input = chosen_input_path(dialog, data_dir_);
+    if (RdPlotWindow* plot = curves_plot(); plot && plot_input_ == input) {
+        plot->show();
+        plot->widget()->raise();
+        plot->widget()->activateWindow();
+        return;
+    }
+    std::optional<std::pair<int, int>> position;
+    if (RdPlotWindow* plot = curves_plot()) {  // another image: the new plot takes the old one's place
+        const Box frame = frame_box(plot->widget());
+        position = std::pair{frame.x, frame.y};
+    }
+    close_curves();
+    const std::string name = own_picture_chosen() ? own_->label() : chosen_base_name(dialog);
+    plot_ = open_rd_plot({"Rate-distortion curves of " + name,
+                          curves_of(*technique_, input, name, own_picture_chosen(), data_dir_), position});
+    plot_input_ = input;
+    if (!position) {
+        Window* plot = plot_.get();
+        place_beside(&dialog, std::span<Window* const>(&plot, 1), 1);
+    }
+    if (last_run_) plot_->set_current(*last_run_, last_run_label);
+}
+
+void DemoFrame::follow_image(Dialog& dialog) {
+    last_run_.reset();  // a run of another image
+    if (curves_plot() && plot_input_ != chosen_input_path(dialog, data_dir_)) show_curves(dialog);
+}
+
+void DemoFrame::mark_run(const RdPoint& point) {
+    last_run_ = point;
+    if (RdPlotWindow* plot = curves_plot()) plot->set_current(point, last_run_label);
+}
 
 void DemoFrame::light(Dialog& dialog, int image) {
     if (dialog.has_control(chosen_image_ + label_offset)) dialog.enable(chosen_image_ + label_offset, false);
@@ -133,6 +218,7 @@ void DemoFrame::choose_own_picture(Dialog& dialog) {
     own_ = std::move(*picture);
     dialog.set_text(other_image_button + label_offset, own_->label().substr(0, label_limit));
     light(dialog, other_image_button);
+    follow_image(dialog);
 }
 
 bool DemoFrame::command(Dialog& dialog, int id) {
@@ -144,10 +230,14 @@ bool DemoFrame::command(Dialog& dialog, int id) {
             dialog.set_text(other_image_button + label_offset, "Other…");
         }
         light(dialog, id);
+        follow_image(dialog);
+    } else if (id == curves_button) {
+        show_curves(dialog);
     } else if (id == id_help) {
         if (show_help_topic(&dialog, help_context_)) help_shown_ = true;
     } else if (id == id_close) {
         if (help_shown_) quit_help(&dialog);
+        close_curves();
         own_.reset();
         dialog.end(1);
     }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "dialog.h"
 #include "own_picture.h"
+#include "rd_curves.h"
 #include "result.h"
 #include "screen_geometry.h"
 
@@ -51,6 +53,11 @@ constexpr int label_of(int button) { return button + label_offset; }
 
 inline constexpr int quality_readout = 340;  // after every parameter control of the still demos
 
+// The push button between the shade line and the bottom row that opens the
+// rate-distortion curves of the demo's technique on the chosen image.
+inline constexpr int curves_button = 341;
+ControlSpec curves_button_control();
+
 // The one-line read-out of a run's quality, between the parameter groups and
 // the bottom row; empty until the first run.
 ControlSpec quality_readout_control();
@@ -76,11 +83,18 @@ Box demo_territory();
 // The new position of a parameter bar for a scroll code, clamped to 0..max.
 int stepped_position(ScrollCode code, int position, int thumb, int max);
 
+class RdPlotWindow;
+
 class DemoFrame {
 public:
-    // `temp_dir` holds the copy of a picture of the user's own.
-    explicit DemoFrame(int help_context, std::string temp_dir = {})
-        : help_context_(help_context), temp_dir_(std::move(temp_dir)) {}
+    // `temp_dir` holds the copy of a picture of the user's own. A still demo
+    // names its technique and the directory of the test images: its Curves…
+    // button then opens the technique's rate-distortion plot.
+    explicit DemoFrame(int help_context, std::string temp_dir = {}, std::optional<RdTechnique> technique = {},
+                       std::string data_dir = {});
+    ~DemoFrame();
+    DemoFrame(const DemoFrame&) = delete;
+    DemoFrame& operator=(const DemoFrame&) = delete;
 
     // The dialog opens: the stored image is chosen again, so its label lights.
     void open(Dialog& dialog);
@@ -105,6 +119,12 @@ public:
     }
     static bool show_outcome(Dialog& dialog, const Failure* failure, const std::string& quality);
 
+    // A successful run's point: the plot marks it now, if it is open, or
+    // when it opens for this image.
+    void mark_run(const RdPoint& point);
+    // The plot of the chosen image's curves, while it is open.
+    RdPlotWindow* curves_plot() const;
+
     // A check box's group is enabled exactly while the box is checked.
     static void follow_check_box(Dialog& dialog, int box, std::initializer_list<int> members);
 
@@ -123,10 +143,20 @@ public:
 private:
     void light(Dialog& dialog, int image);
     void choose_own_picture(Dialog& dialog);
+    // Opens the plot for the chosen image, or raises it when it shows that image.
+    void show_curves(Dialog& dialog);
+    // The chosen image changed: an open plot follows it, without a mark.
+    void follow_image(Dialog& dialog);
+    void close_curves();
 
     int help_context_;
     std::string temp_dir_;
     int chosen_image_ = first_image_button;
     bool help_shown_ = false;
     std::optional<OwnPicture> own_;
+    std::optional<RdTechnique> technique_;
+    std::string data_dir_;
+    std::unique_ptr<RdPlotWindow> plot_;
+    std::string plot_input_;  // the file the plot's curves are of
+    std::optional<RdPoint> last_run_;
 };

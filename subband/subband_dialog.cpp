@@ -124,6 +124,7 @@ void SubbandDialog::run_coding(Dialog& dialog) {
     std::string quality;
     const auto results = subband_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), chosen, &quality);
     if (!frame_.show_outcome(dialog, results, quality)) return;
+    frame_.mark_run(results->point);
     const std::string caption = subband_caption(frame_.chosen_label(dialog), chosen);
     std::string bands_caption = caption, error_caption = caption;
     append_caption(bands_caption, ";~~BANDS");

@@ -44,7 +44,7 @@ private:
     void run_coding(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{help_subband, config_.temp_dir};
+    DemoFrame frame_{help_subband, config_.temp_dir, RdTechnique::subband, config_.data_dir};
     ResultViewers viewers_;
     int filter_id_ = subband_ids::filter_97;
     int levels_position_ = 2;  // L - 1: three levels

@@ -6,6 +6,7 @@
 
 Result<SubbandRunResults> subband_run(const DirConfig& config, std::string_view input_path,
                                       const SubbandParameters& parameters, std::string* quality) {
+    RdPoint point;
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
         // The coder's working memory: its three pictures and the coefficients
         // (a double or an int32 per pixel). The dialog offers only parameters
@@ -15,9 +16,13 @@ Result<SubbandRunResults> subband_run(const DirConfig& config, std::string_view 
         auto result = subband_code(input.pixels, input.size.columns, input.size.rows, parameters);
         if (!result) return Failure{"GlobalAllocPtr failed."};
         SubbandResults coded = std::move(result.value());
-        if (quality) *quality = quality_line(compare_images(input.pixels, coded.decoded), coded.bits_per_pixel);
+        if (quality) {
+            const ImageComparison comparison = compare_images(input.pixels, coded.decoded);
+            *quality = quality_line(comparison, coded.bits_per_pixel);
+            point = RdPoint{parameters.step, coded.bits_per_pixel, comparison.mse, comparison.psnr};
+        }
         return coded_images(std::move(coded.decoded), std::move(coded.bands), std::move(coded.error));
     };
     const auto results = TRY(code_demo_image(config, std::string(input_path), coder));
-    return SubbandRunResults{results.paths[0], results.paths[1], results.paths[2]};
+    return SubbandRunResults{results.paths[0], results.paths[1], results.paths[2], point};
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dir_config.h"
+#include "rd_curves.h"
 #include "result.h"
 #include "subband.h"
 
@@ -14,6 +15,7 @@ struct SubbandRunResults {
     std::string decoded;
     std::string bands;
     std::string error;
+    RdPoint point;  // the run's rate and quality, as its read-out gives them (with it asked for)
 };
 
 // The results' paths, or why there are none (for the dialog's boxes); a run

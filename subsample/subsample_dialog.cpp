@@ -111,6 +111,7 @@ void SubsampleDialog::run_coding(Dialog& dialog) {
     const auto results = subsample_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), c, n, window(),
                                        &quality, error_image);
     if (!frame_.show_outcome(dialog, results, quality)) return;
+    frame_.mark_run(results->point);
     const std::string label = frame_.chosen_label(dialog);
     std::string caption = label;
     char fragment[64];

@@ -39,7 +39,7 @@ private:
     void run_coding(Dialog& dialog);
 
     DirConfig config_;
-    DemoFrame frame_{help_subsample, config_.temp_dir};
+    DemoFrame frame_{help_subsample, config_.temp_dir, RdTechnique::subsample, config_.data_dir};
     ResultViewers viewers_;
     int taps_position_ = 3;    // 17 taps
     int factor_position_ = 0;  // factor 2

@@ -7,15 +7,21 @@
 Result<SubsampleResults> subsample_run(const DirConfig& config, std::string_view input_path, int factor, int taps,
                                        PrefilterWindow window, std::string* quality, ErrorImage error_image) {
     const bool with_error = error_image == ErrorImage::wanted;
+    RdPoint point;
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
         auto error = TRY(allocate_demo_buffer(with_error ? input.pixels.size() : 0));
         const std::vector<std::uint8_t> original = quality || with_error ? input.pixels : std::vector<std::uint8_t>{};
         subsample_image(input.pixels, input.size.columns, input.size.rows, factor, taps, window);
-        if (quality) *quality = quality_line(compare_images(original, input.pixels));
+        if (quality) {
+            // Every factor-th pixel of every factor-th row is kept, at 8 bits.
+            const ImageComparison comparison = compare_images(original, input.pixels);
+            *quality = quality_line(comparison);
+            point = RdPoint{factor, 8.0 / double(factor * factor), comparison.mse, comparison.psnr};
+        }
         if (!with_error) return coded_images(std::move(input.pixels));
         write_error_image(original, input.pixels, error);
         return coded_images(std::move(input.pixels), std::move(error));
     };
     const auto results = TRY(code_demo_image(config, std::string(input_path), coder));
-    return SubsampleResults{results.paths[0], with_error ? results.paths[1] : std::string()};
+    return SubsampleResults{results.paths[0], with_error ? results.paths[1] : std::string(), point};
 }
