@@ -30,6 +30,8 @@ public:
     DialogTemplate layout() const;
     DialogProcedure procedure();
     void run();
+    // The shared frame, its rate-distortion plot among its windows.
+    const DemoFrame& frame() const { return frame_; }
 
     // What the next run passes to the coder; a fitted run replaces the
     // table's coefficients and variance with the image's own fit.

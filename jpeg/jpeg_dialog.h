@@ -31,6 +31,8 @@ public:
     DialogTemplate layout() const;
     DialogProcedure procedure();
     void run();
+    // The shared frame, its rate-distortion plot among its windows.
+    const DemoFrame& frame() const { return frame_; }
 
     // What the next run passes to the coder.
     JpegOptions options(const Dialog& dialog) const;

@@ -27,6 +27,8 @@ public:
     DialogTemplate layout() const;
     DialogProcedure procedure();
     void run();
+    // The shared frame, its rate-distortion plot among its windows.
+    const DemoFrame& frame() const { return frame_; }
 
     // The random source of the process: state 1 at start, shared by all runs.
     RandomSource& random() { return random_; }

@@ -27,6 +27,8 @@ public:
     DialogTemplate layout() const;
     DialogProcedure procedure();
     void run();
+    // The shared frame, its rate-distortion plot among its windows.
+    const DemoFrame& frame() const { return frame_; }
 
     // What the next run passes to the coder: taps n (0 without prefilter),
     // factor c (1 without subsampling), window.

@@ -10,6 +10,8 @@
 #include "demo_frame.h"
 #include "demo_session.h"
 #include "file_chooser.h"
+#include "placement.h"
+#include "rd_plot_window.h"
 #include "tov_file.h"
 
 namespace {
@@ -214,3 +216,137 @@ TEST(StillDemoDialogs, ShowErrorImageAddsASecondViewerOfFiveTimesTheErrorAboutMi
 }
 
 }  // namespace
+
+// The curves button sits in the strip between the shade line and the bottom
+// row, clear of every other control, the two-line read-outs included.
+TEST(StillDemoDialogs, EachHasTheCurvesButtonClearOfTheOtherControls) {
+    for (Demo which : {Demo::pcm, Demo::dpcm, Demo::subsample, Demo::dct, Demo::jpeg, Demo::subband, Demo::lomvisal}) {
+        SCOPED_TRACE(int(which));
+        DemoSession s(which);
+        ASSERT_TRUE(s.dialog->has_control(curves_button));
+        EXPECT_TRUE(s.dialog->enabled(curves_button));
+        const auto& controls = s.dialog->layout().controls;
+        const auto button = std::find_if(controls.begin(), controls.end(),
+                                         [](const ControlSpec& c) { return c.id == curves_button; });
+        const Box box{button->x, button->y, button->width, button->height};
+        for (const ControlSpec& other : controls)
+            if (&other != &*button) {
+                EXPECT_FALSE(box.overlaps({other.x, other.y, other.width, other.height})) << other.text;
+            }
+    }
+}
+
+namespace {
+
+RdImage rd_image_of(const TovImage& image, std::string name) {
+    return {image.pixels, image.size.columns, image.size.rows, std::move(name)};
+}
+
+void expect_same_point(const RdPoint& a, const RdPoint& b) {
+    EXPECT_EQ(a.parameter, b.parameter);
+    EXPECT_EQ(a.bits_per_pixel, b.bits_per_pixel);
+    EXPECT_EQ(a.mse, b.mse);
+    EXPECT_EQ(a.psnr, b.psnr);
+}
+
+void expect_same_curves(const RdCurveSet& shown, const RdCurveSet& expected) {
+    EXPECT_EQ(shown.title, expected.title);
+    ASSERT_EQ(shown.curves.size(), expected.curves.size());
+    for (std::size_t c = 0; c < expected.curves.size(); ++c) {
+        EXPECT_EQ(shown.curves[c].label, expected.curves[c].label);
+        ASSERT_EQ(shown.curves[c].points.size(), expected.curves[c].points.size());
+        for (std::size_t i = 0; i < expected.curves[c].points.size(); ++i)
+            expect_same_point(shown.curves[c].points[i], expected.curves[c].points[i]);
+    }
+}
+
+// The frame of whichever demo the session holds.
+struct FrameAccess {
+    const DemoSession& session;
+    explicit FrameAccess(const DemoSession& s) : session(s) {}
+    RdPlotWindow* plot() const {
+        return std::visit(
+            [](const auto& demo) -> RdPlotWindow* {
+                if constexpr (requires { demo.frame(); }) return demo.frame().curves_plot();
+                return nullptr;
+            },
+            session.demo);
+    }
+};
+
+RdCurveSet curves_on(RdTechnique technique, const std::string& base_name) {
+    const TovImage image = *load_tov_image(std::string(DATA_DIR) + "/" + base_name + ".TOV");
+    return *rd_curves(technique, rd_image_of(image, base_name), {});
+}
+
+}  // namespace
+
+// PCM without dither or channel errors codes as the curves do, so the run's
+// mark is exactly the curve's point of its bit rate.
+TEST(StillDemoCurves, ThePlotShowsTheChosenImagesCurvesMarkedAtTheLastRun) {
+    DemoSession s(Demo::pcm);
+    s.dialog->click(pcm_ids::quantisation_box);  // 3 bits
+    s.dialog->click(id_run);
+    s.dialog->click(curves_button);
+    FrameAccess frame(s);
+    RdPlotWindow* plot = frame.plot();
+    ASSERT_NE(plot, nullptr);
+    plot->wait_for_curves();
+    ASSERT_NE(plot->curves(), nullptr);
+    const RdCurveSet expected = curves_on(RdTechnique::pcm, "camm200");
+    expect_same_curves(*plot->curves(), expected);
+    ASSERT_TRUE(plot->current());
+    expect_same_point(plot->current()->point, expected.curves[0].points[2]);
+    const Box area = available_area(s.widget()), placed = frame_box(plot->widget());
+    EXPECT_TRUE(placed.x >= area.x && placed.y >= area.y && placed.right() <= area.right() &&
+                placed.bottom() <= area.bottom())
+        << "inside the screen";
+
+    s.dialog->send_scroll(pcm_ids::bit_rate_bar, ScrollCode::line_right);  // 4 bits
+    s.dialog->click(id_run);
+    ASSERT_EQ(frame.plot(), plot) << "the same window follows the runs";
+    expect_same_point(plot->current()->point, expected.curves[0].points[3]);
+    s.dialog->click(curves_button);
+    EXPECT_EQ(frame.plot(), plot) << "clicked again, it is raised, not recomputed";
+
+    s.dialog->click(zone_button);
+    RdPlotWindow* zone = frame.plot();
+    ASSERT_NE(zone, nullptr) << "the plot follows the chosen image";
+    zone->wait_for_curves();
+    ASSERT_NE(zone->curves(), nullptr);
+    expect_same_curves(*zone->curves(), curves_on(RdTechnique::pcm, "zone200"));
+    EXPECT_FALSE(zone->current()) << "no run of this image yet";
+
+    bool closed = false;
+    zone->on_destroyed([&] { closed = true; });
+    s.dialog->click(id_close);
+    EXPECT_TRUE(closed) << "closing the dialog closes the plot";
+}
+
+// A picture of the user's own has no row in DPCM's tables: its curves take the first.
+TEST(StillDemoCurves, APictureOfOnesOwnGetsItsCurvesToo) {
+    OwnPng own;
+    for (Demo which : {Demo::dpcm, Demo::subsample}) {
+        SCOPED_TRACE(int(which));
+        DemoSession s(which);
+        ChooserAnswer chooser;
+        chooser.path = own.path;
+        s.dialog->click(other_image_button);
+        s.dialog->click(curves_button);
+        FrameAccess frame(s);
+        ASSERT_NE(frame.plot(), nullptr);
+        frame.plot()->wait_for_curves();
+        ASSERT_NE(frame.plot()->curves(), nullptr);
+        const RdImage image{own.grey, 40, 30, "my photo"};
+        RdOptions options;
+        options.dpcm_table_row = 0;
+        const RdTechnique technique = which == Demo::dpcm ? RdTechnique::dpcm : RdTechnique::subsample;
+        expect_same_curves(*frame.plot()->curves(), *rd_curves(technique, image, options));
+        s.dialog->click(id_run);
+        ASSERT_TRUE(frame.plot()->current());
+        if (which == Demo::subsample) {  // the mark lies on the curves' rate for its factor
+            const RdPoint& mark = frame.plot()->current()->point;
+            EXPECT_EQ(mark.bits_per_pixel, 8.0 / double(mark.parameter * mark.parameter));
+        }
+    }
+}
