@@ -40,6 +40,21 @@ RdComputation curves_of(RdTechnique technique, std::string input, std::string na
 
 const std::string last_run_label = "last run";
 
+// The plot's place right or left of the demo's dialog and viewer places when
+// the screen has room for it there; none when it has not.
+std::optional<std::pair<int, int>> beside_the_viewers(const Dialog& dialog, const RdPlotRequest& request) {
+    constexpr int edge = 4, caption = 30;  // as a desktop draws them, before the window is shown
+    const Offset offset = main_window_offset();
+    Box territory = demo_territory();
+    territory.x += offset.dx;
+    territory.y += offset.dy;
+    const Box size{0, 0, request.width + 2 * edge, request.height + caption + edge};
+    const GroupPlaces places =
+        place_beside(territory, std::span<const Box>(&size, 1), 1, available_area(dialog.widget()));
+    if (places.boxes[0].overlaps(territory)) return std::nullopt;
+    return std::pair{places.boxes[0].x, places.boxes[0].y};
+}
+
 }  // namespace
 
 void register_image_faces(std::span<const ImageChoice> images) {
@@ -70,7 +85,7 @@ std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::spa
 }
 
 ControlSpec curves_button_control() {
-    return {curves_button, ControlKind::push_button, "Rate-distortion curves\u2026", 50, 244, 95, 12};
+    return {curves_button, ControlKind::push_button, "Rate-distortion curves\u2026", 50, 243, 95, 11};
 }
 
 ControlSpec quality_readout_control() { return {quality_readout, ControlKind::text_centred, "", 10, 228, 175, 9}; }
@@ -181,10 +196,13 @@ void DemoFrame::show_curves(Dialog& dialog) {
     }
     close_curves();
     const std::string name = own_picture_chosen() ? own_->label() : chosen_base_name(dialog);
-    plot_ = open_rd_plot({"Rate-distortion curves of " + name,
-                          curves_of(*technique_, input, name, own_picture_chosen(), data_dir_), position});
+    RdPlotRequest request{"Rate-distortion curves of " + name,
+                          curves_of(*technique_, input, name, own_picture_chosen(), data_dir_), position};
+    if (!request.position) request.position = beside_the_viewers(dialog, request);
+    const bool beside_dialog = !request.position;
+    plot_ = open_rd_plot(std::move(request));
     plot_input_ = input;
-    if (!position) {
+    if (beside_dialog) {  // the screen is too small for that: next to the dialog at least
         Window* plot = plot_.get();
         place_beside(&dialog, std::span<Window* const>(&plot, 1), 1);
     }
