@@ -159,8 +159,11 @@ void ScenePainter::paint_plot(QPainter& painter, const RdPlotLayout& layout) con
     const std::string& title = curves->title.empty() ? caption : curves->title;
     painter.drawText(QRectF(a.x, 4, a.width, line * 1.4), Qt::AlignCenter,
                      metrics.elidedText(QString::fromStdString(title), Qt::ElideRight, a.width));
-    const QString x_label = QString::fromStdString(curves->x_label.empty() ? "bits per pixel" : curves->x_label) +
-                            (layout.x().log2 ? QStringLiteral(u"  (log\u2082 scale)") : QString());
+    // The curves' own label may say its scale already, as tovtool's plots do.
+    const std::string label = curves->x_label.empty() ? "bits per pixel" : curves->x_label;
+    const bool says_scale = label.find("log2 scale") != std::string::npos;
+    const QString x_label = QString::fromStdString(label) +
+                            (layout.x().log2 && !says_scale ? QStringLiteral(u"  (log\u2082 scale)") : QString());
     painter.drawText(QRectF(a.x, a.bottom() + line + 6, a.width, line), Qt::AlignCenter, x_label);
     painter.save();
     painter.translate(line * 0.6, a.y + a.height / 2);
