@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "about_box.h"
+#include "demo_files.h"
 #include "demo_frame.h"
 #include "faces.h"
 #include "help.h"
@@ -39,6 +40,13 @@ bool is_executable_file(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+std::vector<MenuEntry> comparison_menu() {
+    std::vector<MenuEntry> menu;
+    for (int index = 0; index <= last_comparison - first_comparison; ++index)
+        menu.push_back({first_comparison + index, std::string("Compare the techniques on ") + still_images[index].label});
+    return menu;
+}
+
 void show_launcher_about(Window* owner) { show_about_box(owner, "About VorkStart", "VorkStart Application"); }
 
 }  // namespace
@@ -64,7 +72,8 @@ DialogTemplate LauncherDialog::layout() const {
     layout.width = 180;
     layout.height = 278;
     layout.controls = {
-        {title_button, ControlKind::bitmap_button, "", 10, 12, 160, 120, style_none, "launcher:title"},
+        {title_button, ControlKind::bitmap_button, "", 10, 12, 160, 120, style_none, "launcher:title", 0,
+         comparison_menu()},
         {-1, ControlKind::shaded_frame, "", 10, 147, 160, 79},
     };
     for (const Technique& technique : techniques) {
@@ -91,6 +100,7 @@ bool LauncherDialog::handle(Dialog& dialog, const DialogEvent& event) {
     switch (event.kind) {
         case EventKind::open:
             dialog.set_icon("image:zone200");
+            dialog.set_tooltip(title_button, "Compare the techniques on a test image");
             if (!read_dir_config(config_path_, ConfigKeys::launcher, config_)) {
                 setup_loop(dialog);
                 if (dialog.ended()) return true;
@@ -101,9 +111,13 @@ bool LauncherDialog::handle(Dialog& dialog, const DialogEvent& event) {
             return true;
         case EventKind::command:
             if (event.id >= first_technique && event.id <= last_technique) selected_technique_ = event.id;
+            else if (event.id == title_button) dialog.open_menu(title_button);
+            else if (event.id >= first_comparison && event.id <= last_comparison)
+                compare_techniques(dialog, event.id - first_comparison);
             else if (event.id == id_ok) start_demo(dialog);
             else if (event.id == id_close) {
                 if (help_shown_) quit_help(&dialog);
+                comparisons_.clear();
                 dialog.end(1);
             } else if (event.id == id_setup) setup_loop(dialog);
             else if (event.id == id_help) show_help_or_about(dialog);
@@ -156,4 +170,30 @@ void LauncherDialog::show_help_or_about(Dialog& dialog) {
     if (help_shown_ || help_file_found())
         if (show_help_index(&dialog)) help_shown_ = true;
     if (!help_shown_) show_launcher_about(&dialog);
+}
+
+RdPlotWindow* LauncherDialog::comparison(int index) const {
+    auto found = comparisons_.find(index);
+    return found != comparisons_.end() && !found->second->destroyed() ? found->second.get() : nullptr;
+}
+
+void LauncherDialog::compare_techniques(Dialog& dialog, int index) {
+    if (RdPlotWindow* open = comparison(index)) {
+        open->raise();
+        return;
+    }
+    const ImageChoice& choice = still_images[index];
+    auto input = read_demo_input(config_.data_dir + choice.base_name + ".TOV");
+    if (!input) {
+        show_failure_boxes(&dialog, input.failure());
+        return;
+    }
+    // The worker owns the pixels; the window may outlive this call by far.
+    auto image = std::make_shared<const TovImage>(input.release_value());
+    const std::string name = choice.base_name;
+    comparisons_[index] = open_rd_plot({std::string("Every technique on ") + choice.label + " (" + name + ")",
+                                        [image, name](const RdProgress& progress) {
+                                            const RdImage in{image->pixels, image->size.columns, image->size.rows, name};
+                                            return rd_best_curves(in, {}, progress);
+                                        }});
 }

@@ -84,8 +84,11 @@ void on_shown(Dialog& dialog) {
         for (auto [id, position] : found->second)
             if (!dialog.ended() && dialog.has_control(id)) dialog.send_scroll(id, ScrollCode::thumb_position, position);
     if (auto found = a.commands.find(name); found != a.commands.end())
-        for (int id : found->second)
-            if (!dialog.ended() && dialog.has_control(id)) dialog.click(id);
+        for (int id : found->second) {
+            if (dialog.ended()) break;
+            if (dialog.has_control(id)) dialog.click(id);
+            else dialog.choose_menu_entry(id);
+        }
     if (auto found = a.screenshots.find(name); found != a.screenshots.end() && !dialog.ended()) {
         if (!save_screenshot(dialog.widget(), found->second))
             note("screenshot " + found->second + " failed");

@@ -13,7 +13,8 @@
 //   save_as=FILE              the Save As file dialog answers FILE
 //   thumbs=NAME:ID@P,...      when dialog NAME is shown, move these scroll bars'
 //                             thumbs to P, as a user's drag ends there
-//   commands=NAME:ID,ID,...   then click these controls
+//   commands=NAME:ID,ID,...   then click these controls (or choose these
+//                             entries of its controls' popup menus)
 //   screenshot=NAME:FILE      then save a picture of it as a PNG file; in the
 //                             path of a window's picture "{caption}" stands for
 //                             its caption's letters and digits

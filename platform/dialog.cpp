@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QCursor>
 #include <QRadioButton>
 #include <QTextDocument>
 #include <QScrollBar>
@@ -67,8 +69,10 @@ struct Dialog::Impl {
     DialogProcedure procedure;
     // What the user does to the controls; the widgets go before it.
     ControlInput input{[this](int id) { user_clicked(id); },
-                       [this](int id, ScrollCode code, int thumb) { return user_scrolled(id, code, thumb); }};
+                       [this](int id, ScrollCode code, int thumb) { return user_scrolled(id, code, thumb); },
+                       [this](int id) { self->open_menu(id); }};
     std::unique_ptr<QDialog> widget;
+    std::unique_ptr<QMenu> menu;  // the control's popup menu that is open, or was last
     std::map<int, Control> controls;
     std::map<int, std::unique_ptr<QTimer>> timers;
     bool ended = false;
@@ -305,11 +309,52 @@ void Dialog::press_enter() {
 
 void Dialog::press_escape() { impl_->widget->reject(); }
 
+void Dialog::open_menu(int id) {
+    const Control& c = impl_->control(id);
+    if (c.spec.menu.empty() || !c.widget->isEnabled()) return;
+    // The menu before may be the one whose entry asks for this one.
+    if (impl_->menu) impl_->menu.release()->deleteLater();
+    impl_->menu = std::make_unique<QMenu>();
+    for (const MenuEntry& entry : c.spec.menu) {
+        const int entry_id = entry.id;
+        QObject::connect(impl_->menu->addAction(QString::fromStdString(entry.text)), &QAction::triggered,
+                         [this, entry_id] { choose_menu_entry(entry_id); });
+    }
+    // At the pointer when it is over the control (a click), else below the control (a key).
+    const QPoint pointer = QCursor::pos();
+    const bool over = c.widget->rect().contains(c.widget->mapFromGlobal(pointer));
+    impl_->menu->popup(over ? pointer : c.widget->mapToGlobal(QPoint(0, c.widget->height())));
+}
+
+bool Dialog::menu_open() const { return impl_->menu && impl_->menu->isVisible(); }
+
+bool Dialog::choose_menu_entry(int entry) {
+    if (impl_->ended) return false;
+    for (const auto& [id, c] : impl_->controls) {
+        if (!c.widget->isEnabled()) continue;
+        for (const MenuEntry& candidate : c.spec.menu)
+            if (candidate.id == entry) {
+                if (impl_->menu) impl_->menu->hide();
+                impl_->deliver({EventKind::command, entry});
+                return true;
+            }
+    }
+    return false;
+}
+
+bool Dialog::has_menu_entry(int entry) const {
+    for (const auto& [id, c] : impl_->controls)
+        for (const MenuEntry& candidate : c.spec.menu)
+            if (candidate.id == entry) return true;
+    return false;
+}
+
 void Dialog::end(int result) {
     if (impl_->ended) return;
     impl_->ended = true;
     impl_->result = result;
     for (auto& [id, timer] : impl_->timers) timer->stop();
+    if (impl_->menu) impl_->menu->hide();
     impl_->widget->done(result);
 }
 

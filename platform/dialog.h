@@ -56,6 +56,17 @@ public:
     // The Escape key: command 2.
     void press_escape();
 
+    // Popup menus (ControlSpec::menu), which the right button opens on their
+    // control. Opens control `id`'s menu: at the pointer when it is over the
+    // control, else below it; nothing when it has none or is disabled.
+    void open_menu(int id);
+    bool menu_open() const;
+    // A user's choice of a menu entry, from the menu or not: the menu closes
+    // and the entry's command goes to the procedure. False, and nothing sent,
+    // when no enabled control's menu holds the entry.
+    bool choose_menu_entry(int entry);
+    bool has_menu_entry(int entry) const;
+
     // The dialog itself.
     void end(int result);
     bool ended() const;

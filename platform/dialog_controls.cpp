@@ -71,6 +71,7 @@ public:
         made->setGeometry(units_.horizontal(spec.x), units_.vertical(spec.y), units_.horizontal(spec.width),
                           units_.vertical(spec.height));
         if (spec.style & style_disabled) made->setEnabled(false);
+        if (!spec.menu.empty() && spec.id >= 0) wire_menu(spec, made);
         if (waiting_for_buddy_ && made != waiting_for_buddy_ && made->focusPolicy() != Qt::NoFocus) {
             waiting_for_buddy_->setBuddy(made);
             waiting_for_buddy_ = nullptr;
@@ -188,6 +189,13 @@ private:
         picture->setPixmap(face_pixmap(spec.face, {}));
         picture->setAlignment(Qt::AlignCenter);
         return picture;
+    }
+
+    void wire_menu(const ControlSpec& spec, QWidget* made) {
+        made->setContextMenuPolicy(Qt::CustomContextMenu);
+        const ControlInput& input = input_;
+        const int id = spec.id;
+        QObject::connect(made, &QWidget::customContextMenuRequested, [&input, id](const QPoint&) { input.menu_requested(id); });
     }
 
     template <class Button>

@@ -28,6 +28,7 @@ DialogUnits dialog_units(const QFont& font);
 struct ControlInput {
     std::function<void(int id)> clicked;  // a button, check box or radio button
     std::function<bool(int id, ScrollCode code, int thumb)> scrolled;
+    std::function<void(int id)> menu_requested;  // the right button on a control with a menu
 };
 
 struct MadeControl {

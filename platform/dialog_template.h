@@ -35,6 +35,12 @@ enum ControlStyle : unsigned {
     style_group = 1u << 3,     // starts a new group of radio buttons
 };
 
+// An entry of a control's popup menu: choosing it sends command `id`.
+struct MenuEntry {
+    int id = 0;
+    std::string text;
+};
+
 struct ControlSpec {
     int id = -1;  // -1: a control no procedure addresses
     ControlKind kind = ControlKind::text_left;
@@ -43,6 +49,7 @@ struct ControlSpec {
     unsigned style = style_none;
     std::string face;  // bitmap buttons and pictures: a face name (faces.h)
     int limit = 0;     // edit fields: most characters the field takes
+    std::vector<MenuEntry> menu;  // opened by the right button (or Dialog::open_menu); empty: none
 };
 
 struct DialogTemplate {
@@ -68,7 +75,7 @@ enum class ScrollCode {
 
 enum class EventKind {
     open,    // before the dialog is first shown
-    command, // a button, check box or radio button, or a command sent by code
+    command, // a button, check box, radio button or menu entry, or a command sent by code
     scroll,  // a horizontal scroll bar
     close,   // the window system asks the dialog to close
     timer,

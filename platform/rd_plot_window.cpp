@@ -247,6 +247,15 @@ void RdPlotWindow::show() {
     keep_inside_screen(impl_->widget.get());
 }
 
+void RdPlotWindow::raise() {
+    if (impl_->destroyed) return;
+    QWidget& widget = *impl_->widget;
+    if (widget.isMinimized()) widget.showNormal();
+    widget.show();
+    widget.raise();
+    widget.activateWindow();
+}
+
 std::string RdPlotWindow::caption() const { return impl_->request.caption; }
 
 void RdPlotWindow::set_current(const RdPoint& point, std::string label) {

@@ -59,6 +59,8 @@ public:
     RdPlotWindow& operator=(const RdPlotWindow&) = delete;
 
     void show();
+    // Brings the shown window to the front, restored when minimised.
+    void raise();
     std::string caption() const;
 
     // The current run: a point of the demo's own, which need not lie on a curve.

@@ -2,13 +2,16 @@
 #include "launcher_dialog.h"
 
 #include <gtest/gtest.h>
+#include <QWidget>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "demo_frame.h"
 #include "gui_support.h"
 #include "help.h"
+#include "rd_curves.h"
 #include "test_support.h"
+#include "tov_file.h"
 
 namespace {
 
@@ -30,8 +33,8 @@ struct LauncherSession {
         write_text(exec + name, "#!/bin/sh\n");
         ::chmod((exec + name).c_str(), executable ? 0755 : 0644);
     }
-    void write_config() {
-        ASSERT_TRUE(write_dir_config(config_path, launcher_title, ConfigKeys::launcher, {exec, "/data/", "/tmp/"}));
+    void write_config(const std::string& data_dir = "/data/") {
+        ASSERT_TRUE(write_dir_config(config_path, launcher_title, ConfigKeys::launcher, {exec, data_dir, "/tmp/"}));
     }
 };
 
@@ -314,6 +317,88 @@ TEST(Launcher, HelpShowsTheIndexAndCloseReleasesIt) {
     EXPECT_EQ(help_requests(), (std::vector<std::string>{"index", "topic 514", "quit"}));
     EXPECT_TRUE(dialog->ended());
     EXPECT_EQ(dialog->result(), 1);
+}
+
+// The curves equal, point for point and to the bit.
+void expect_same_curves(const RdCurveSet& shown, const RdCurveSet& expected) {
+    EXPECT_EQ(shown.title, expected.title);
+    EXPECT_TRUE(shown.combined);
+    ASSERT_EQ(shown.curves.size(), expected.curves.size());
+    for (std::size_t c = 0; c < expected.curves.size(); ++c) {
+        const RdCurve& a = shown.curves[c];
+        const RdCurve& b = expected.curves[c];
+        EXPECT_EQ(a.label, b.label);
+        EXPECT_EQ(a.technique, b.technique) << b.label;
+        ASSERT_EQ(a.points.size(), b.points.size()) << b.label;
+        for (std::size_t i = 0; i < b.points.size(); ++i) {
+            EXPECT_EQ(a.points[i].parameter, b.points[i].parameter) << b.label << " " << i;
+            EXPECT_EQ(a.points[i].bits_per_pixel, b.points[i].bits_per_pixel) << b.label << " " << i;
+            EXPECT_EQ(a.points[i].mse, b.points[i].mse) << b.label << " " << i;
+            EXPECT_EQ(a.points[i].psnr, b.points[i].psnr) << b.label << " " << i;
+        }
+    }
+}
+
+TEST(LauncherComparison, TheTitleMenuOpensThePlotOfEveryTechniqueOnThatImage) {
+    LauncherSession s;
+    s.write_config(std::string(DATA_DIR) + "/");
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    std::vector<std::string> entries;
+    for (const ControlSpec& control : dialog->layout().controls)
+        for (const MenuEntry& entry : control.menu) entries.push_back(std::to_string(entry.id) + " " + entry.text);
+    EXPECT_EQ(entries, (std::vector<std::string>{"560 Compare the techniques on Camman", "561 Compare the techniques on Zone",
+                                                 "562 Compare the techniques on Astronaut",
+                                                 "563 Compare the techniques on Coffee", "564 Compare the techniques on Cat"}));
+    dialog->click(title_button);
+    EXPECT_TRUE(dialog->menu_open()) << "a left click on the picture opens the menu too";
+
+    ASSERT_TRUE(dialog->choose_menu_entry(first_comparison + 4));
+    EXPECT_FALSE(dialog->menu_open());
+    RdPlotWindow* plot = launcher.comparison(4);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(launcher.comparison(0), nullptr);
+    EXPECT_EQ(plot->caption(), "Every technique on Cat (baboon)");
+    plot->wait_for_curves();
+    ASSERT_NE(plot->curves(), nullptr) << (plot->failure() ? plot->failure()->text() : "");
+    auto read = load_tov_image(std::string(DATA_DIR) + "/baboon.TOV");
+    ASSERT_TRUE(read);
+    const TovImage& baboon = read.value();
+    auto expected = rd_best_curves({baboon.pixels, baboon.size.columns, baboon.size.rows, "baboon"}, {});
+    ASSERT_TRUE(expected);
+    expect_same_curves(*plot->curves(), expected.value());
+
+    // Asking again raises the same window; once it is closed, a new one opens.
+    plot->widget()->showMinimized();
+    dialog->choose_menu_entry(first_comparison + 4);
+    EXPECT_EQ(launcher.comparison(4), plot);
+    EXPECT_FALSE(plot->widget()->isMinimized());
+    plot->destroy();
+    EXPECT_EQ(launcher.comparison(4), nullptr);
+    dialog->choose_menu_entry(first_comparison + 4);
+    ASSERT_NE(launcher.comparison(4), nullptr);
+
+    // Close takes every plot with it, computing or not.
+    dialog->choose_menu_entry(first_comparison);
+    int gone = 0;
+    for (int index : {0, 4}) launcher.comparison(index)->on_destroyed([&gone] { ++gone; });
+    dialog->click(id_close);
+    EXPECT_EQ(gone, 2);
+    EXPECT_EQ(launcher.comparison(0), nullptr);
+    EXPECT_TRUE(s.modals.shown.empty());
+}
+
+TEST(LauncherComparison, AMissingImageIsToldInABoxAndOpensNoPlot) {
+    LauncherSession s;
+    s.write_config(s.dir.path() + "/");
+    LauncherDialog launcher(s.config_path);
+    auto dialog = open_dialog(launcher.layout(), launcher.procedure());
+    dialog->choose_menu_entry(first_comparison + 1);
+    ASSERT_EQ(s.modals.shown.size(), 1u);
+    EXPECT_EQ(s.modals.shown[0].name, "ErrorBox");
+    EXPECT_EQ(s.modals.shown[0].title, s.dir.path() + "/zone200.TOV");
+    EXPECT_EQ(s.modals.shown[0].message, "Can't open input file.");
+    EXPECT_EQ(launcher.comparison(1), nullptr);
 }
 
 }  // namespace
