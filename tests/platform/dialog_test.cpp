@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <stdexcept>
@@ -103,6 +107,36 @@ TEST(Dialog, AutomaticControlsChangeBeforeTheirCommand) {
 
     dialog->click(50);  // disabled: nothing
     EXPECT_EQ(recorder.command_ids(), (std::vector<int>{10, 10, 20, 31, 21, 21}));
+}
+
+TEST(Dialog, AControlsPopupMenuSendsTheChosenEntryAsACommand) {
+    DialogTemplate layout = test_layout();
+    for (ControlSpec& control : layout.controls)
+        if (control.id == 41) control.menu = {{60, "First"}, {61, "Second"}};
+    Recorder recorder;
+    auto dialog = open_dialog(layout, recorder.procedure());
+    QPushButton* button = nullptr;  // the bitmap button, which shows its text as a tool tip
+    for (QPushButton* candidate : dialog->widget()->findChildren<QPushButton*>())
+        if (candidate->toolTip() == "camm200") button = candidate;
+    ASSERT_NE(button, nullptr);
+    QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(button, &right_click);
+    ASSERT_TRUE(dialog->menu_open());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[1]->text(), "Second");
+    menu->actions()[1]->trigger();
+    EXPECT_FALSE(dialog->menu_open());
+
+    EXPECT_FALSE(dialog->choose_menu_entry(62)) << "no control's entry";
+    dialog->enable(41, false);
+    EXPECT_FALSE(dialog->choose_menu_entry(60)) << "a disabled control's menu is out of reach";
+    dialog->open_menu(41);
+    EXPECT_FALSE(dialog->menu_open());
+    dialog->enable(41, true);
+    EXPECT_TRUE(dialog->choose_menu_entry(60));
+    EXPECT_EQ(recorder.command_ids(), (std::vector<int>{61, 60}));
 }
 
 TEST(Dialog, TextsAreReadWithALimit) {
