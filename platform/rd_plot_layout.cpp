@@ -61,7 +61,9 @@ bool drawable_rate(double bits_per_pixel, bool log2) {
 std::string tick_text(const AxisRange& range, double value) {
     char text[32];
     if (range.log2) {
-        std::snprintf(text, sizeof text, "%g", value);
+        // Below 1 as fractions (1/128 is shorter than 0.0078125, and reads as the rate it is).
+        if (value > 0.0 && value < 1.0) std::snprintf(text, sizeof text, "1/%g", 1.0 / value);
+        else std::snprintf(text, sizeof text, "%g", value);
         return text;
     }
     const double step = range.ticks.size() > 1 ? range.ticks[1] - range.ticks[0] : 1.0;

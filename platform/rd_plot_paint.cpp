@@ -208,7 +208,27 @@ void ScenePainter::paint_legend(QPainter& painter, const RdPlotLayout& layout) c
     const double sample = 28;
     const PlotBox& a = layout.area();
     const double width = std::min(widest + sample + 18, a.width - 12);
-    const QRectF box(a.right() - width - 6, a.bottom() - line * double(entries.size()) - 10, width, line * double(entries.size()) + 4);
+    const double height = line * double(entries.size()) + 4;
+    // The corner whose box covers the fewest marks: curves of rate against
+    // PSNR climb to the upper right, so the lower right is often free and the
+    // upper left more often still; the first corner wins a tie.
+    const QRectF corners[] = {
+        {a.right() - width - 6, a.bottom() - height - 6, width, height},
+        {a.x + 6, a.y + 6, width, height},
+        {a.right() - width - 6, a.y + 6, width, height},
+        {a.x + 6, a.bottom() - height - 6, width, height},
+    };
+    QRectF box = corners[0];
+    int fewest = -1;
+    for (const QRectF& corner : corners) {
+        int covered = 0;
+        for (const RdCurve& curve : curves->curves)
+            for (const RdPoint& point : curve.points)
+                if (const auto place = layout.place(point.bits_per_pixel, point.psnr))
+                    covered += corner.adjusted(-marker_radius, -marker_radius, marker_radius, marker_radius)
+                                   .contains(QPointF(place->first, place->second));
+        if (fewest < 0 || covered < fewest) box = corner, fewest = covered;
+    }
     painter.setPen(QPen(QColor(160, 160, 160), 1));
     painter.setBrush(QColor(255, 255, 255, 230));
     painter.drawRect(box);

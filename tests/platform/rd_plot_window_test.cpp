@@ -108,7 +108,9 @@ TEST(RdPlotAxes, RangesEndOnTicksAroundTheValues) {
     }
     EXPECT_EQ(tick_text(axis_range_of({0.43, 0.61}, false), 0.5), "0.50");
     EXPECT_EQ(tick_text(axis_range_of({14.0, 52.1}, false), 35), "35");
-    EXPECT_EQ(tick_text(axis_range_of({0.1, 2}, true), 0.125), "0.125");
+    EXPECT_EQ(tick_text(axis_range_of({0.1, 2}, true), 0.125), "1/8");
+    EXPECT_EQ(tick_text(axis_range_of({0.007, 8}, true), 0.0078125), "1/128");
+    EXPECT_EQ(tick_text(axis_range_of({0.1, 2}, true), 2), "2");
 }
 
 TEST(RdPlotWindow, AxesFollowTheDataAndTheWindowsSize) {
