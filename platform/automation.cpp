@@ -107,13 +107,21 @@ std::string picture_path(std::string path, const std::string& caption) {
     return path.replace(at, 9, word);
 }
 
-void on_window_shown(PictureWindow& window) {
+// A window NAME just shown or ready: its place logged, then its commands sent
+// while it stands. Picture windows and plot windows alike.
+template <typename AnyWindow>
+void place_and_command(const std::string& name, AnyWindow& window) {
     Automation& a = automation();
-    const std::string& name = window.spec().class_name;
     if (a.places_logged) note_place(name, window.widget());
     if (auto found = a.commands.find(name); found != a.commands.end())
         for (int id : found->second)
             if (!window.destroyed()) window.send_command(id);
+}
+
+void on_window_shown(PictureWindow& window) {
+    Automation& a = automation();
+    const std::string& name = window.spec().class_name;
+    place_and_command(name, window);
     if (auto found = a.screenshots.find(name); found != a.screenshots.end() && !window.destroyed()) {
         const std::string path = picture_path(found->second, window.caption());
         bool saved = false;
@@ -139,10 +147,7 @@ void on_window_shown(PictureWindow& window) {
 void on_plot_ready(RdPlotWindow& window) {
     Automation& a = automation();
     const std::string name = "RdPlot";
-    if (a.places_logged) note_place(name, window.widget());
-    if (auto found = a.commands.find(name); found != a.commands.end())
-        for (int id : found->second)
-            if (!window.destroyed()) window.send_command(id);
+    place_and_command(name, window);
     if (auto found = a.screenshots.find(name); found != a.screenshots.end() && !window.destroyed()) {
         const std::string path = picture_path(found->second, window.caption());
         QCoreApplication::processEvents();

@@ -145,6 +145,25 @@ TEST(RdPlotWindow, AxesFollowTheDataAndTheWindowsSize) {
     EXPECT_DOUBLE_EQ(logarithmic.window.layout().x().high, 8);
 }
 
+// The legend takes the corner that covers no mark: here the lower right and
+// the upper left hold marks, so every mark stays in sight.
+TEST(RdPlotWindow, LegendLeavesTheMarksInSight) {
+    RdCurveSet set;
+    set.title = "Marks in two corners";
+    set.parameter_name = "bits";
+    set.curves.push_back({"a curve with a long name for a wide legend",
+                          {point(1, 1, 1, 50.0), point(5, 5, 2000, 15.0), point(6, 6, 1800, 16.0),
+                           point(7, 7, 1500, 17.0), point(8, 8, 1200, 18.0)}});
+    ShownPlot plot(set);
+    const QImage image = plot.window.image();
+    const QColor fill(0x1f, 0x77, 0xb4);  // the first curve's marks
+    for (int i = 0; i < 5; ++i) {
+        const auto place = plot.window.point_place(0, i);
+        ASSERT_TRUE(place) << i;
+        EXPECT_GT(pixels_of(image, plot.at(*place), fill), 5) << "mark " << i << " covered";
+    }
+}
+
 TEST(RdPlotWindow, LegendNamesEveryCurveAndTheCurrentRun) {
     ShownPlot plot(two_curves());
     EXPECT_EQ(plot.window.legend(), (std::vector<std::string>{"plain", "dither"}));
