@@ -264,13 +264,17 @@ __attribute__((target("avx2"))) void centre_53(const std::uint8_t* pixels, std::
 // Split and merge, eight values a round (two vectors of doubles, one of
 // int32 each way); what does not fill a round is moved by the plain loop on
 // the rest, whose evens and odds continue the vector part's.
+// The evens and the odds go in loops of their own: a pointer chosen by parity
+// inside one loop sets off GCC's -Wmaybe-uninitialized under the sanitizers.
 template <class T>
 inline void split_tail(const T* in, std::size_t n, std::size_t j, T* even, T* odd) {
-    for (std::size_t i = j; i < n; ++i) (i % 2 == 0 ? even : odd)[i / 2] = in[i];
+    for (std::size_t i = j + j % 2; i < n; i += 2) even[i / 2] = in[i];
+    for (std::size_t i = j + 1 - j % 2; i < n; i += 2) odd[i / 2] = in[i];
 }
 template <class T>
 inline void merge_tail(const T* even, const T* odd, std::size_t n, std::size_t j, T* out) {
-    for (std::size_t i = j; i < n; ++i) out[i] = (i % 2 == 0 ? even : odd)[i / 2];
+    for (std::size_t i = j + j % 2; i < n; i += 2) out[i] = even[i / 2];
+    for (std::size_t i = j + 1 - j % 2; i < n; i += 2) out[i] = odd[i / 2];
 }
 
 __attribute__((target("avx2"))) void split_97(const double* in, std::size_t n, double* out) {

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,12 +18,27 @@ namespace fs = std::filesystem;
 
 using Graph = std::map<std::string, std::set<std::string>>;  // module -> the modules it includes
 
+// The NAME of a line `#include "NAME.h"` (blanks allowed around the '#'), or
+// "" for any other line. Read by hand: std::regex sets off GCC 12's
+// -Wmaybe-uninitialized inside the library under the sanitizers.
+std::string quoted_header(const std::string& line) {
+    const auto after_blanks = [&](std::size_t at) { return line.find_first_not_of(" \t", at); };
+    std::size_t at = after_blanks(0);
+    if (at == std::string::npos || line[at] != '#') return "";
+    at = after_blanks(at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+    at = after_blanks(at + 7);
+    if (at == std::string::npos || line[at] != '"') return "";
+    const std::size_t end = line.find('"', at + 1);
+    if (end == std::string::npos || end - at - 1 <= 2 || line.compare(end - 2, 2, ".h") != 0) return "";
+    return line.substr(at + 1, end - at - 3);
+}
+
 std::set<std::string> quoted_includes(const fs::path& file) {
-    static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\.h")");
     std::set<std::string> included;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);)
-        if (std::smatch match; std::regex_search(line, match, include_line)) included.insert(match[1].str());
+        if (std::string name = quoted_header(line); !name.empty()) included.insert(name);
     return included;
 }
 
@@ -78,6 +92,20 @@ std::string joined(const std::vector<std::string>& modules) {
     std::string text;
     for (const std::string& module : modules) text += (text.empty() ? "" : " -> ") + module;
     return text;
+}
+
+TEST(IncludeGraph, ReadsTheQuotedIncludesOnly) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"#include \"dialog.h\"", "dialog"},
+        {"  #  include   \"trace.h\"  // why", "trace"},
+        {"#include <vector>", ""},
+        {"// #include \"dialog.h\"", ""},
+        {"#include \"table.hpp\"", ""},
+        {"#include \".h\"", ""},
+        {"#include \"open.h", ""},
+        {"#", ""},
+    };
+    for (const auto& [line, name] : cases) EXPECT_EQ(quoted_header(line), name) << line;
 }
 
 TEST(IncludeGraph, FindsACycleWhereThereIsOne) {
