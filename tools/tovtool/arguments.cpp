@@ -11,6 +11,12 @@ std::optional<std::string> Arguments::value(std::string_view name) const {
     return found->second;
 }
 
+namespace {
+
+const OptionSpec threads_option{"threads", true};
+
+}  // namespace
+
 Result<Arguments> parse_arguments(std::span<const std::string> words, std::span<const OptionSpec> options) {
     Arguments arguments;
     bool options_ended = false;
@@ -34,7 +40,7 @@ Result<Arguments> parse_arguments(std::span<const std::string> words, std::span<
             arguments.flags.insert(name);
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* spec = name == "threads" ? &threads_option : nullptr;
         for (const OptionSpec& option : options)
             if (option.name == name) spec = &option;
         if (!spec) return Failure{"unknown option --" + name};

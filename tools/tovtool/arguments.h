@@ -26,7 +26,8 @@ struct Arguments {
     std::optional<std::string> value(std::string_view name) const;
 };
 
-// "--help" is always accepted as a flag. "--" ends the options.
+// "--help" is always accepted as a flag and "--threads N" as an option. "--"
+// ends the options.
 Result<Arguments> parse_arguments(std::span<const std::string> words, std::span<const OptionSpec> options);
 
 // A whole decimal number within [low, high], or a message naming the option.

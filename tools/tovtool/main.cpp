@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "parallel.h"
 #include "subcommands.h"
 
 namespace {
@@ -12,7 +13,11 @@ void print_overview(std::FILE* out) {
     for (const Subcommand& sub : subcommands())
         std::fprintf(out, "  %-15.*s %.*s\n", int(sub.name.size()), sub.name.data(), int(sub.summary.size()),
                      sub.summary.data());
-    std::fprintf(out, "\n'tovtool SUBCOMMAND --help' describes one of them.\n");
+    std::fprintf(out,
+                 "\n'tovtool SUBCOMMAND --help' describes one of them.\n"
+                 "Every subcommand takes --threads N: how many threads its coding may use (default: every\n"
+                 "processor it may run on, or VORK_THREADS from the environment). The results are the same\n"
+                 "bits at any count; 1 runs on one thread.\n");
 }
 
 void print_help(const Subcommand& sub) {
@@ -38,6 +43,11 @@ int main(int argc, char** argv) {
         const std::vector<std::string> words(argv + 2, argv + argc);
         auto arguments = parse_arguments(words, sub.options);
         if (!arguments) return report_usage_error(sub.name, arguments.error());
+        if (auto threads = arguments->value("threads")) {
+            auto count = parse_integer("threads", *threads, 1, max_thread_count);
+            if (!count) return report_usage_error(sub.name, count.error());
+            set_thread_count(int(*count));
+        }
         if (arguments->flags.contains("help")) {
             print_help(sub);
             return 0;

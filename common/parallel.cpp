@@ -1,0 +1,183 @@
+// The workers behind parallel_for.
+//
+// Why our own few lines rather than a task library (oneTBB, OpenMP): every
+// job here is a fixed list of chunks whose split is chosen by the caller, so
+// work stealing and partitioners have nothing to decide; and the parallel code
+// is checked under ThreadSanitizer, which sees the ordering that pthread mutexes
+// and condition variables give but not that inside a task library built
+// without it (a distribution's libtbb under TSan reports races between a
+// parallel_for and the code around it). The workers are started at the first
+// job that wants them and live until the process ends.
+#include "parallel.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int clamp_count(long count) { return int(std::clamp(count, 1L, long(max_thread_count))); }
+
+int environment_count() {
+    const char* text = std::getenv("VORK_THREADS");
+    if (text == nullptr || *text == '\0') return 0;
+    char* end = nullptr;
+    const long count = std::strtol(text, &end, 10);
+    if (*end != '\0' || count < 1) return 0;
+    return clamp_count(count);
+}
+
+std::atomic<int>& chosen_count() {
+    static std::atomic<int> count{environment_count()};
+    return count;
+}
+
+// True on a pool worker and in a caller while it runs its job's chunks.
+thread_local bool inside_job = false;
+
+class Pool {
+public:
+    ~Pool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+
+    // False when another thread's job holds the workers.
+    bool try_run(std::size_t chunks, parallel_detail::ChunkCall call, void* body, int threads) {
+        std::unique_lock submit(submit_, std::try_to_lock);
+        if (!submit.owns_lock()) return false;
+        const int helpers = int(std::min<std::size_t>(std::size_t(threads - 1), chunks - 1));
+        {
+            std::lock_guard lock(mutex_);
+            while (int(workers_.size()) < helpers) {
+                const int index = int(workers_.size());
+                workers_.emplace_back([this, index] { serve(index); });
+            }
+            call_ = call;
+            body_ = body;
+            chunks_ = chunks;
+            next_.store(0, std::memory_order_relaxed);
+            error_ = nullptr;
+            joining_ = helpers;
+            busy_ = helpers;
+            ++generation_;
+        }
+        wake_.notify_all();
+        inside_job = true;
+        work();
+        inside_job = false;
+        std::exception_ptr error;
+        {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [this] { return busy_ == 0; });
+            error = error_;
+            error_ = nullptr;
+        }
+        if (error) std::rethrow_exception(error);
+        return true;
+    }
+
+private:
+    void serve(int index) {
+        inside_job = true;
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            if (stopping_) return;
+            seen = generation_;
+            if (index >= joining_) continue;
+            lock.unlock();
+            work();
+            lock.lock();
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    void work() {
+        for (;;) {
+            const std::size_t chunk = next_.fetch_add(1, std::memory_order_relaxed);
+            if (chunk >= chunks_) return;
+            try {
+                call_(body_, chunk);
+            } catch (...) {
+                next_.store(chunks_, std::memory_order_relaxed);
+                std::lock_guard lock(mutex_);
+                if (!error_) error_ = std::current_exception();
+            }
+        }
+    }
+
+    std::mutex submit_;  // one job at a time
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<std::thread> workers_;
+    bool stopping_ = false;
+    std::uint64_t generation_ = 0;
+    int joining_ = 0;  // workers 0 .. joining_-1 take part in the job
+    int busy_ = 0;     // of those, the ones not yet finished
+    // The job; written under mutex_ before the workers are woken.
+    parallel_detail::ChunkCall call_ = nullptr;
+    void* body_ = nullptr;
+    std::size_t chunks_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::exception_ptr error_;
+};
+
+Pool& pool() {
+    static Pool instance;
+    return instance;
+}
+
+void run_in_order(std::size_t chunks, parallel_detail::ChunkCall call, void* body) {
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) call(body, chunk);
+}
+
+}  // namespace
+
+int available_processors() {
+    static const int count = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0) return clamp_count(CPU_COUNT(&set));
+        return clamp_count(long(std::thread::hardware_concurrency()));
+    }();
+    return count;
+}
+
+int thread_count() {
+    const int chosen = chosen_count().load(std::memory_order_relaxed);
+    return chosen > 0 ? chosen : available_processors();
+}
+
+void set_thread_count(int count) { chosen_count().store(count <= 0 ? 0 : clamp_count(count), std::memory_order_relaxed); }
+
+ThreadCountGuard::ThreadCountGuard(int count) : before_(chosen_count().load(std::memory_order_relaxed)) {
+    set_thread_count(count);
+}
+
+ThreadCountGuard::~ThreadCountGuard() { chosen_count().store(before_, std::memory_order_relaxed); }
+
+namespace parallel_detail {
+
+void run_chunks(std::size_t chunks, ChunkCall call, void* body) {
+    if (chunks == 0) return;
+    const int threads = thread_count();
+    if (threads == 1 || chunks == 1 || inside_job) return run_in_order(chunks, call, body);
+    if (!pool().try_run(chunks, call, body, threads)) run_in_order(chunks, call, body);
+}
+
+}  // namespace parallel_detail
