@@ -1,0 +1,85 @@
+// Every registered coder at one thread and at every processor, side by side,
+// with a check that both give the same bytes. Wall-clock time: the work of the
+// other threads is what is measured.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "parallel.h"
+#include "threads_case.h"
+
+namespace {
+
+std::vector<ThreadCase>& registry() {
+    static std::vector<ThreadCase> cases;
+    return cases;
+}
+
+void time_case(benchmark::State& state, const ThreadCase& thread_case, int threads, bool same) {
+    ThreadCountGuard guard(threads);
+    for (auto _ : state) benchmark::DoNotOptimize(thread_case.run());
+    state.counters["threads"] = threads;
+    state.counters["same_bytes"] = same ? 1 : 0;
+    state.counters["goal"] = thread_case.goal;
+}
+
+}  // namespace
+
+bool register_thread_case(ThreadCase thread_case) {
+    registry().push_back(std::move(thread_case));
+    return true;
+}
+
+const std::vector<ThreadCase>& thread_cases() { return registry(); }
+
+const std::vector<std::uint8_t>& thread_case_picture(int columns, int rows) {
+    static std::map<std::pair<int, int>, std::vector<std::uint8_t>> made;
+    auto& pixels = made[{columns, rows}];
+    if (pixels.empty()) {
+        pixels.resize(std::size_t(columns) * std::size_t(rows));
+        std::uint32_t state = 12345;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                state = state * 1664525u + 1013904223u;
+                const double shade = 128.0 + 90.0 * std::sin(x * 0.01) * std::cos(y * 0.013);
+                pixels[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
+                    std::uint8_t(std::clamp(int(shade) + int(state >> 28) - 8, 0, 255));
+            }
+    }
+    return pixels;
+}
+
+void append_bits(std::vector<std::uint8_t>& bytes, double value) {
+    std::uint8_t bits[sizeof value];
+    std::memcpy(bits, &value, sizeof value);
+    bytes.insert(bytes.end(), bits, bits + sizeof value);
+}
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const int all = available_processors();
+    for (const ThreadCase& thread_case : thread_cases()) {
+        std::vector<std::uint8_t> one, every;
+        {
+            ThreadCountGuard guard(1);
+            one = thread_case.run();
+        }
+        {
+            ThreadCountGuard guard(all);
+            every = thread_case.run();
+        }
+        const bool same = one == every;
+        const std::string base = "Threads/" + thread_case.name + "/" + thread_case.size;
+        for (int threads : {1, all})
+            benchmark::RegisterBenchmark((base + "/threads:" + std::to_string(threads)).c_str(), time_case,
+                                         std::cref(thread_case), threads, same)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

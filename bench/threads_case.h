@@ -1,0 +1,32 @@
+// The coders timed on one thread and on every processor in one run
+// (threads_bench). Each coder registers its case from a file of its own,
+// bench/threads_<coder>.cpp:
+//
+//   static const bool registered = register_thread_case({
+//       "PCM", "4096²", 8.0, [] { ...code the picture...; return bytes; }});
+//
+// `run` codes once at the current thread count and returns every byte of its
+// result (pictures, and the figures' bits where it has any): threads_bench
+// compares the bytes of one thread and of all of them before it times.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ThreadCase {
+    std::string name;
+    std::string size;
+    double goal;  // the speed-up wanted on all processors of a 15-processor machine
+    std::function<std::vector<std::uint8_t>()> run;
+};
+
+bool register_thread_case(ThreadCase thread_case);
+const std::vector<ThreadCase>& thread_cases();
+
+// A picture of shading and noise, made once per size.
+const std::vector<std::uint8_t>& thread_case_picture(int columns, int rows);
+
+// A double's bits appended to a result's bytes.
+void append_bits(std::vector<std::uint8_t>& bytes, double value);
