@@ -1,28 +1,96 @@
 #include "rd_curves.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <optional>
+
 #include "dpcm_tables.h"
+#include "parallel.h"
 #include "rd_points.h"
 #include "vq.h"
 
 Failure rd_cancellation() { return Failure{std::string(rd_cancelled)}; }
 
+// Called with mutex_ held.
 bool RdTally::ask() {
+    if (cancelled_.load()) return false;
     if (progress_ && !progress_(done_, total_)) cancelled_ = true;
-    return !cancelled_;
+    return !cancelled_.load();
 }
 
 Result<void> RdTally::start() {
+    std::lock_guard lock(mutex_);
     if (!ask()) return rd_cancellation();
     return {};
 }
 
 Result<void> RdTally::point_done() {
+    std::lock_guard lock(mutex_);
     ++done_;
     if (!ask()) return rd_cancellation();
     return {};
 }
 
-bool RdTally::still_wanted() { return ask(); }
+bool RdTally::still_wanted() {
+    std::lock_guard lock(mutex_);
+    return ask();
+}
+
+int rd_points_at_once(std::size_t pixels) {
+    // A point holds a few copies of the picture and, for the 9/7 bank, a plane
+    // of doubles: 32 bytes a pixel bounds every coder. At most half the memory.
+    constexpr double bytes_per_pixel = 32.0;
+    const double memory = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+    const double fit = memory > 0 ? memory / 2.0 / (bytes_per_pixel * double(std::max<std::size_t>(pixels, 1))) : 1.0;
+    return int(std::clamp(std::floor(fit), 1.0, double(thread_count())));
+}
+
+Result<std::vector<RdCurve>> rd_run_plans(std::vector<RdCurvePlan> plans, std::size_t pixels, RdTally& tally) {
+    struct Job {
+        std::size_t curve;
+        const std::function<Result<RdPoint>(RdTally&)>* code;
+    };
+    std::vector<Job> jobs;
+    for (std::size_t c = 0; c < plans.size(); ++c)
+        for (const auto& code : plans[c].points) jobs.push_back({c, &code});
+    std::vector<std::optional<Result<RdPoint>>> results(jobs.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    // Each lane takes the next point not yet taken, so the points are taken in
+    // order and every point before a failure is coded. A lane's coder runs its
+    // own work in the lane; with one lane the points run one after another and
+    // each coder spreads its work over the threads instead.
+    auto lane = [&](std::size_t) {
+        for (;;) {
+            const std::size_t k = next.fetch_add(1);
+            if (k >= jobs.size() || stop.load()) return;
+            Result<RdPoint> point = (*jobs[k].code)(tally);
+            if (point) {
+                if (!tally.point_done()) stop = true;
+            } else {
+                stop = true;
+            }
+            results[k].emplace(std::move(point));
+        }
+    };
+    const int lanes = rd_points_at_once(pixels);
+    if (lanes == 1)
+        lane(0);
+    else
+        parallel_for(std::size_t(lanes), lane);
+    if (tally.cancelled()) return rd_cancellation();
+    std::vector<RdCurve> curves;
+    for (RdCurvePlan& plan : plans) curves.push_back(std::move(plan.curve));
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        if (!results[k]) return rd_cancellation();
+        if (!*results[k]) return std::move(*results[k]).failure();
+        curves[jobs[k].curve].points.push_back(**results[k]);
+    }
+    return curves;
+}
 
 RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name) {
     RdCurveSet set;
@@ -95,64 +163,55 @@ Result<std::vector<std::uint8_t>> training_vectors(std::span<const RdImage> imag
 }
 
 // Both block sizes, each trained on the image itself and on the other test images.
-Result<void> add_vq_curves(RdCurveSet& set, const RdImage& image, const RdOptions& options, RdTally& tally) {
+Result<void> add_vq_plans(std::vector<RdCurvePlan>& plans, const RdImage& image, const RdOptions& options) {
     const std::size_t expected = rd_training_names(image.name).size();
     if (options.vq_training.size() != expected)
         return Failure{"VQ trains on " + std::to_string(expected) + " other test images, not " +
                        std::to_string(options.vq_training.size())};
     const std::string others = names_a_test_image(image.name) ? "the other four" : "all five";
     for (int block : {2, 4}) {
-        const std::vector<std::uint8_t> other_vectors = TRY(training_vectors(options.vq_training, block));
-        set.curves.push_back(TRY(rd_vq_curve(image, block, {}, "the image", tally)));
-        set.curves.push_back(TRY(rd_vq_curve(image, block, other_vectors, others, tally)));
+        auto other_vectors =
+            std::make_shared<const std::vector<std::uint8_t>>(TRY(training_vectors(options.vq_training, block)));
+        plans.push_back(rd_vq_plan(image, block, nullptr, "the image"));
+        plans.push_back(rd_vq_plan(image, block, other_vectors, others));
     }
     return {};
 }
 
-Result<void> add_curves(RdCurveSet& set, const RdImage& image, const RdOptions& options, RdTally& tally) {
-    switch (set.technique) {
+Result<std::vector<RdCurvePlan>> technique_plans(RdTechnique technique, const RdImage& image,
+                                                 const RdOptions& options) {
+    std::vector<RdCurvePlan> plans;
+    switch (technique) {
         case RdTechnique::pcm:
-            for (double dither : {0.0, 1.0}) set.curves.push_back(TRY(rd_pcm_curve(image, dither, tally)));
+            for (double dither : {0.0, 1.0}) plans.push_back(rd_pcm_plan(image, dither));
             break;
         case RdTechnique::dpcm: {
             const int row = TRY(dpcm_row(image, options));
-            for (int model = 0; model < dpcm_model_count; ++model)
-                set.curves.push_back(TRY(rd_dpcm_curve(image, row, model, tally)));
+            for (int model = 0; model < dpcm_model_count; ++model) plans.push_back(rd_dpcm_plan(image, row, model));
             break;
         }
         case RdTechnique::subsample:
-            for (int taps : {0, 21}) set.curves.push_back(TRY(rd_subsample_curve(image, taps, tally)));
+            for (int taps : {0, 21}) plans.push_back(rd_subsample_plan(image, taps));
             break;
         case RdTechnique::dct:
-            for (int block : {4, 8, 16}) set.curves.push_back(TRY(rd_dct_curve(image, block, tally)));
+            for (int block : {4, 8, 16}) plans.push_back(rd_dct_plan(image, block));
             break;
         case RdTechnique::jpeg:
-            for (bool optimised : {false, true}) set.curves.push_back(TRY(rd_jpeg_curve(image, optimised, tally)));
+            for (bool optimised : {false, true}) plans.push_back(rd_jpeg_plan(image, optimised));
             break;
         case RdTechnique::subband:
             for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97})
-                set.curves.push_back(TRY(rd_subband_curve(image, filter, tally)));
+                plans.push_back(rd_subband_plan(image, filter));
             break;
-        case RdTechnique::vq: TRY(add_vq_curves(set, image, options, tally)); break;
+        case RdTechnique::vq: TRY(add_vq_plans(plans, image, options)); break;
     }
-    return {};
+    return plans;
 }
 
 double summed_psnr(const RdCurve& curve) {
     double sum = 0.0;
     for (const RdPoint& point : curve.points) sum += point.psnr;
     return sum;
-}
-
-// All four models coded, the one whose PSNR summed over b = 1 .. 6 is highest kept.
-Result<RdCurve> best_dpcm_curve(const RdImage& image, const RdOptions& options, RdTally& tally) {
-    const int row = TRY(dpcm_row(image, options));
-    std::optional<RdCurve> best;
-    for (int model = 0; model < dpcm_model_count; ++model) {
-        RdCurve curve = TRY(rd_dpcm_curve(image, row, model, tally));
-        if (!best || summed_psnr(curve) > summed_psnr(*best)) best = std::move(curve);
-    }
-    return std::move(*best);
 }
 
 }  // namespace
@@ -175,12 +234,15 @@ Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const 
     RdCurveSet set = rd_frame(technique, image.name);
     RdTally tally(progress, rd_point_count(technique));
     TRY(tally.start());
-    TRY(add_curves(set, image, options, tally));
+    std::vector<RdCurvePlan> plans = TRY(technique_plans(technique, image, options));
+    set.curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
     return set;
 }
 
 int rd_best_point_count() { return 7 + dpcm_model_count * 6 + 5 + 8 + 20 + 7 + rd_vq_most_bits; }
 
+// DPCM's four models are all coded; the one whose PSNR summed over b = 1 .. 6
+// is highest is kept.
 Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options, const RdProgress& progress) {
     RdCurveSet set;
     set.combined = true;
@@ -190,13 +252,23 @@ Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options
     set.parameter_name = "parameter";
     RdTally tally(progress, rd_best_point_count());
     TRY(tally.start());
-    set.curves.push_back(TRY(rd_pcm_curve(image, 0.0, tally)));
-    set.curves.push_back(TRY(best_dpcm_curve(image, options, tally)));
-    set.curves.push_back(TRY(rd_subsample_curve(image, 21, tally)));
-    set.curves.push_back(TRY(rd_dct_curve(image, 8, tally)));
-    set.curves.push_back(TRY(rd_jpeg_curve(image, true, tally)));
-    set.curves.push_back(TRY(rd_subband_curve(image, SubbandFilter::irreversible_97, tally)));
-    set.curves.push_back(TRY(rd_vq_curve(image, 4, {}, "the image", tally)));
+    const int row = TRY(dpcm_row(image, options));
+    std::vector<RdCurvePlan> plans;
+    plans.push_back(rd_pcm_plan(image, 0.0));
+    for (int model = 0; model < dpcm_model_count; ++model) plans.push_back(rd_dpcm_plan(image, row, model));
+    plans.push_back(rd_subsample_plan(image, 21));
+    plans.push_back(rd_dct_plan(image, 8));
+    plans.push_back(rd_jpeg_plan(image, true));
+    plans.push_back(rd_subband_plan(image, SubbandFilter::irreversible_97));
+    plans.push_back(rd_vq_plan(image, 4, nullptr, "the image"));
+    std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
+    std::size_t best = 1;
+    for (std::size_t k = 2; k <= std::size_t(dpcm_model_count); ++k)
+        if (summed_psnr(curves[k]) > summed_psnr(curves[best])) best = k;
+    set.curves.push_back(std::move(curves[0]));
+    set.curves.push_back(std::move(curves[best]));
+    for (std::size_t k = std::size_t(dpcm_model_count) + 1; k < curves.size(); ++k)
+        set.curves.push_back(std::move(curves[k]));
     return set;
 }
 

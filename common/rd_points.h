@@ -2,11 +2,19 @@
 // one setting, and the count of points done that the progress callback hears.
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <vector>
 
 #include "rd_curves.h"
 #include "subband.h"
 
+// The count of points done, told to the progress callback. Points are coded
+// on several threads at once: every call is serialised, so the callback hears
+// one count at a time, rising, from whichever thread finished the point.
 class RdTally {
 public:
     RdTally(const RdProgress& progress, int total) : progress_(progress), total_(total) {}
@@ -17,15 +25,16 @@ public:
     Result<void> point_done();
     // The same count again, from inside a long point: false to stop it.
     bool still_wanted();
-    bool cancelled() const { return cancelled_; }
+    bool cancelled() const { return cancelled_.load(); }
 
 private:
     bool ask();
 
     const RdProgress& progress_;
+    std::mutex mutex_;
     int total_;
     int done_ = 0;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_{false};
 };
 
 Failure rd_cancellation();
@@ -36,12 +45,27 @@ RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name);
 inline constexpr int rd_subband_levels = 3;
 inline constexpr int rd_vq_most_bits = 10;
 
-Result<RdCurve> rd_pcm_curve(const RdImage& image, double dither, RdTally& tally);
-Result<RdCurve> rd_dpcm_curve(const RdImage& image, int table_row, int model, RdTally& tally);
-Result<RdCurve> rd_subsample_curve(const RdImage& image, int taps, RdTally& tally);
-Result<RdCurve> rd_dct_curve(const RdImage& image, int block, RdTally& tally);
-Result<RdCurve> rd_jpeg_curve(const RdImage& image, bool optimised, RdTally& tally);
-Result<RdCurve> rd_subband_curve(const RdImage& image, SubbandFilter filter, RdTally& tally);
-// Trained on `training` (the image's own vectors when empty), named after `trained_on`.
-Result<RdCurve> rd_vq_curve(const RdImage& image, int block, std::span<const std::uint8_t> training,
-                            const std::string& trained_on, RdTally& tally);
+// One curve as the points still to code: each job codes one setting and
+// compares the result with the image. The jobs are independent of each other.
+struct RdCurvePlan {
+    RdCurve curve;  // named, with no points yet
+    std::vector<std::function<Result<RdPoint>(RdTally& tally)>> points;
+};
+
+RdCurvePlan rd_pcm_plan(const RdImage& image, double dither);
+RdCurvePlan rd_dpcm_plan(const RdImage& image, int table_row, int model);
+RdCurvePlan rd_subsample_plan(const RdImage& image, int taps);
+RdCurvePlan rd_dct_plan(const RdImage& image, int block);
+RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised);
+RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter);
+// Trained on `training` (the image's own vectors when null), named after `trained_on`.
+RdCurvePlan rd_vq_plan(const RdImage& image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
+                       const std::string& trained_on);
+
+// Codes every point of the plans, on as many threads as the picture's size
+// leaves memory for, and gives the curves in the plans' order. The first
+// failing point in that order is the failure; cancelling gives rd_cancelled.
+Result<std::vector<RdCurve>> rd_run_plans(std::vector<RdCurvePlan> plans, std::size_t pixels, RdTally& tally);
+// How many points are coded at once for a picture of `pixels`: the thread
+// count, fewer when each point's buffers would take too much of the memory.
+int rd_points_at_once(std::size_t pixels);

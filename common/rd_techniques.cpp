@@ -32,98 +32,103 @@ std::string blocks_of(int block) { return std::to_string(block) + " x " + std::t
 
 }  // namespace
 
-Result<RdCurve> rd_pcm_curve(const RdImage& image, double dither, RdTally& tally) {
-    RdCurve curve{dither == 0.0 ? "no dither" : "dither of 1 quantiser step", {}, RdTechnique::pcm};
-    for (int bits = 1; bits <= 7; ++bits) {
-        std::vector<std::uint8_t> coded(image.pixels.begin(), image.pixels.end());
-        RandomSource random;
-        pcm_code(coded, {bits, dither, 0.0}, random, fixed_seed);
-        curve.points.push_back(point_of(bits, double(bits), image.pixels, coded));
-        TRY(tally.point_done());
-    }
-    return curve;
+RdCurvePlan rd_pcm_plan(const RdImage& image, double dither) {
+    RdCurvePlan plan{{dither == 0.0 ? "no dither" : "dither of 1 quantiser step", {}, RdTechnique::pcm}, {}};
+    for (int bits = 1; bits <= 7; ++bits)
+        plan.points.push_back([&image, dither, bits](RdTally&) -> Result<RdPoint> {
+            std::vector<std::uint8_t> coded(image.pixels.begin(), image.pixels.end());
+            RandomSource random;
+            pcm_code(coded, {bits, dither, 0.0}, random, fixed_seed);
+            return point_of(bits, double(bits), image.pixels, coded);
+        });
+    return plan;
 }
 
-Result<RdCurve> rd_dpcm_curve(const RdImage& image, int table_row, int model, RdTally& tally) {
+RdCurvePlan rd_dpcm_plan(const RdImage& image, int table_row, int model) {
     const char* const model_names[dpcm_model_count] = {"model 0 (left)", "model 1 (+ up)", "model 2 (+ up-left)",
                                                        "model 3 (+ up-right)"};
-    RdCurve curve{model_names[model], {}, RdTechnique::dpcm};
-    std::vector<std::uint8_t> difference(image.pixels.size()), indices(image.pixels.size());
-    for (int bits = 1; bits <= 6; ++bits) {
-        std::vector<std::uint8_t> decoded(image.pixels.begin(), image.pixels.end());
-        const DpcmParameters parameters{bits, 0, model, dpcm_coefficients(table_row, model),
-                                        dpcm_error_variance(table_row, model), 0.0};
-        RandomSource random;
-        if (!dpcm_code(decoded, difference, image.columns, image.rows, parameters, random, fixed_seed, indices))
-            return Failure{"not enough memory for the coder"};
-        curve.points.push_back(point_of(bits, entropy_bits(indices), image.pixels, decoded));
-        TRY(tally.point_done());
-    }
-    return curve;
+    RdCurvePlan plan{{model_names[model], {}, RdTechnique::dpcm}, {}};
+    for (int bits = 1; bits <= 6; ++bits)
+        plan.points.push_back([&image, table_row, model, bits](RdTally&) -> Result<RdPoint> {
+            std::vector<std::uint8_t> decoded(image.pixels.begin(), image.pixels.end());
+            std::vector<std::uint8_t> difference(image.pixels.size()), indices(image.pixels.size());
+            const DpcmParameters parameters{bits, 0, model, dpcm_coefficients(table_row, model),
+                                            dpcm_error_variance(table_row, model), 0.0};
+            RandomSource random;
+            if (!dpcm_code(decoded, difference, image.columns, image.rows, parameters, random, fixed_seed, indices))
+                return Failure{"not enough memory for the coder"};
+            return point_of(bits, entropy_bits(indices), image.pixels, decoded);
+        });
+    return plan;
 }
 
-Result<RdCurve> rd_subsample_curve(const RdImage& image, int taps, RdTally& tally) {
-    RdCurve curve{taps == 0 ? "no prefilter" : std::to_string(taps) + "-tap Hamming prefilter", {},
-                  RdTechnique::subsample};
-    for (int factor : {2, 4, 8, 16, 32}) {
-        std::vector<std::uint8_t> coded(image.pixels.begin(), image.pixels.end());
-        subsample_image(coded, image.columns, image.rows, factor, taps, PrefilterWindow::hamming);
-        curve.points.push_back(point_of(factor, 8.0 / double(factor * factor), image.pixels, coded));
-        TRY(tally.point_done());
-    }
-    return curve;
+RdCurvePlan rd_subsample_plan(const RdImage& image, int taps) {
+    RdCurvePlan plan{{taps == 0 ? "no prefilter" : std::to_string(taps) + "-tap Hamming prefilter", {},
+                      RdTechnique::subsample},
+                     {}};
+    for (int factor : {2, 4, 8, 16, 32})
+        plan.points.push_back([&image, taps, factor](RdTally&) -> Result<RdPoint> {
+            std::vector<std::uint8_t> coded(image.pixels.begin(), image.pixels.end());
+            subsample_image(coded, image.columns, image.rows, factor, taps, PrefilterWindow::hamming);
+            return point_of(factor, 8.0 / double(factor * factor), image.pixels, coded);
+        });
+    return plan;
 }
 
 // All coefficients kept, so that only the step sets the rate.
-Result<RdCurve> rd_dct_curve(const RdImage& image, int block, RdTally& tally) {
-    RdCurve curve{blocks_of(block) + " blocks", {}, RdTechnique::dct};
-    for (int step = 1; step <= 128; step *= 2) {
-        DctResults coded = TRY(dct_code(image.pixels, image.columns, image.rows, {block, block * block, step}));
-        curve.points.push_back(point_of(step, coded.bits_per_pixel, image.pixels, coded.decoded));
-        TRY(tally.point_done());
-    }
-    return curve;
+RdCurvePlan rd_dct_plan(const RdImage& image, int block) {
+    RdCurvePlan plan{{blocks_of(block) + " blocks", {}, RdTechnique::dct}, {}};
+    for (int step = 1; step <= 128; step *= 2)
+        plan.points.push_back([&image, block, step](RdTally&) -> Result<RdPoint> {
+            DctResults coded = TRY(dct_code(image.pixels, image.columns, image.rows, {block, block * block, step}));
+            return point_of(step, coded.bits_per_pixel, image.pixels, coded.decoded);
+        });
+    return plan;
 }
 
 // The qualities of the JPEG demo's bar, 5, 10 .. 100; the rate is the JFIF
 // file's size, as the demo and 'tovtool jpeg' give it.
-Result<RdCurve> rd_jpeg_curve(const RdImage& image, bool optimised, RdTally& tally) {
-    RdCurve curve{optimised ? "optimised Huffman tables (K.2)" : "standard Huffman tables (K.3 and K.5)", {},
-                  RdTechnique::jpeg};
-    for (int quality = 5; quality <= 100; quality += 5) {
-        JpegResults coded = TRY(jpeg_code(image.pixels, image.columns, image.rows, {quality, optimised}));
-        curve.points.push_back(point_of(quality, coded.bits_per_pixel, image.pixels, coded.decoded));
-        TRY(tally.point_done());
-    }
-    return curve;
+RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised) {
+    RdCurvePlan plan{{optimised ? "optimised Huffman tables (K.2)" : "standard Huffman tables (K.3 and K.5)", {},
+                      RdTechnique::jpeg},
+                     {}};
+    for (int quality = 5; quality <= 100; quality += 5)
+        plan.points.push_back([&image, optimised, quality](RdTally&) -> Result<RdPoint> {
+            JpegResults coded = TRY(jpeg_code(image.pixels, image.columns, image.rows, {quality, optimised}));
+            return point_of(quality, coded.bits_per_pixel, image.pixels, coded.decoded);
+        });
+    return plan;
 }
 
 // Nothing zeroed, so that only the step sets the rate; 5/3 at step 1 is lossless.
-Result<RdCurve> rd_subband_curve(const RdImage& image, SubbandFilter filter, RdTally& tally) {
-    RdCurve curve{std::string(filter == SubbandFilter::integer_53 ? "5/3 (integer)" : "9/7") + " at " +
-                      std::to_string(rd_subband_levels) + " levels",
-                  {},
-                  RdTechnique::subband};
-    for (int step = 1; step <= 64; step *= 2) {
-        SubbandResults coded =
-            TRY(subband_code(image.pixels, image.columns, image.rows, {filter, rd_subband_levels, step, 0}));
-        curve.points.push_back(point_of(step, coded.bits_per_pixel, image.pixels, coded.decoded));
-        TRY(tally.point_done());
-    }
-    return curve;
+RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter) {
+    RdCurvePlan plan{{std::string(filter == SubbandFilter::integer_53 ? "5/3 (integer)" : "9/7") + " at " +
+                          std::to_string(rd_subband_levels) + " levels",
+                      {},
+                      RdTechnique::subband},
+                     {}};
+    for (int step = 1; step <= 64; step *= 2)
+        plan.points.push_back([&image, filter, step](RdTally&) -> Result<RdPoint> {
+            SubbandResults coded =
+                TRY(subband_code(image.pixels, image.columns, image.rows, {filter, rd_subband_levels, step, 0}));
+            return point_of(step, coded.bits_per_pixel, image.pixels, coded.decoded);
+        });
+    return plan;
 }
 
-Result<RdCurve> rd_vq_curve(const RdImage& image, int block, std::span<const std::uint8_t> training,
-                            const std::string& trained_on, RdTally& tally) {
-    RdCurve curve{blocks_of(block) + " trained on " + trained_on, {}, RdTechnique::vq};
-    const VqImage view{image.pixels, image.columns, image.rows};
-    const VqProgress still_wanted = [&tally](int) { return tally.still_wanted(); };
-    for (int bits = 1; bits <= rd_vq_most_bits; ++bits) {
-        Result<VqResults> coded = vq_code(view, training, {block, bits}, still_wanted);
-        if (tally.cancelled()) return rd_cancellation();
-        if (!coded) return std::move(coded).failure();
-        curve.points.push_back(point_of(bits, coded->bits_per_pixel, image.pixels, coded->decoded));
-        TRY(tally.point_done());
-    }
-    return curve;
+RdCurvePlan rd_vq_plan(const RdImage& image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
+                       const std::string& trained_on) {
+    RdCurvePlan plan{{blocks_of(block) + " trained on " + trained_on, {}, RdTechnique::vq}, {}};
+    for (int bits = 1; bits <= rd_vq_most_bits; ++bits)
+        plan.points.push_back([&image, block, training, bits](RdTally& tally) -> Result<RdPoint> {
+            const VqImage view{image.pixels, image.columns, image.rows};
+            const VqProgress still_wanted = [&tally](int) { return tally.still_wanted(); };
+            std::span<const std::uint8_t> vectors;
+            if (training) vectors = *training;
+            Result<VqResults> coded = vq_code(view, vectors, {block, bits}, still_wanted);
+            if (tally.cancelled()) return rd_cancellation();
+            if (!coded) return std::move(coded).failure();
+            return point_of(bits, coded->bits_per_pixel, image.pixels, coded->decoded);
+        });
+    return plan;
 }

@@ -271,18 +271,21 @@ TEST(RdCurves, CancellingStopsEarly) {
         EXPECT_EQ(heard.back(), stop_at);
         EXPECT_EQ(std::count(heard.begin(), heard.end(), stop_at), 1) << "not asked after it said stop";
     }
-    // Inside VQ's third training (b = 3): the count stays 2 while it runs.
-    int asked_at_two = 0, asked_after = 0;
-    auto vq = rd_best_curves(view_of("camm200"), {}, [&](int done, int total) {
-        const int vq_start = total - 10;
-        if (done > vq_start + 2) ++asked_after;
-        if (done != vq_start + 2) return true;
-        return ++asked_at_two < 3;
+    // Inside a VQ training: the count is told again while it runs, with no
+    // point done in between. Stopping at the third such repeat ends the run,
+    // whichever points the threads have done by then.
+    int repeats = 0, asked_after = 0, last = -1;
+    bool stopped = false;
+    auto vq = rd_best_curves(view_of("camm200"), {}, [&](int done, int) {
+        if (stopped) return bool(++asked_after < 0);
+        if (done == last && ++repeats == 3) stopped = true;
+        last = done;
+        return !stopped;
     });
     ASSERT_FALSE(vq);
     EXPECT_EQ(vq.error(), rd_cancelled);
-    EXPECT_EQ(asked_at_two, 3);
-    EXPECT_EQ(asked_after, 0);
+    EXPECT_EQ(repeats, 3);
+    EXPECT_EQ(asked_after, 0) << "not asked after it said stop";
 }
 
 // --- Showing them ------------------------------------------------------------------
