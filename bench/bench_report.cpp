@@ -9,18 +9,19 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// "pcm/quantise_b3/manual_time" -> "pcm/quantise_b3", and
+// "pcm/quantise_b3/manual_time" -> "pcm/quantise_b3" (and "/real_time" too), and
 // "viewer_start/iterations:21/manual_time" -> "viewer_start": the parts that
 // the library adds for the way a benchmark is run are dropped.
 std::string benchmark_name(const QJsonObject& entry) {
     const QString name = entry.contains("run_name") ? entry["run_name"].toString() : entry["name"].toString();
     QStringList kept;
     for (const QString& part : name.split('/'))
-        if (part != "manual_time" && !part.startsWith("iterations:") && !part.startsWith("repeats:") &&
+        if (part != "manual_time" && part != "real_time" && !part.startsWith("iterations:") && !part.startsWith("repeats:") &&
             !part.startsWith("min_time:"))
             kept << part;
     return kept.join('/').toStdString();
@@ -74,4 +75,15 @@ std::optional<double> BenchReports::counter(const std::string& program, const st
         if (c != b->second.end()) return c->second;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> BenchReports::benchmarks(const std::string& program) const {
+    std::vector<std::string> names;
+    for (const Counters* from : {&medians_, &singles_})
+        for (const auto& [key, counters] : *from)
+            if (key.compare(0, program.size() + 1, program + " ") == 0) {
+                std::string name = key.substr(program.size() + 1);
+                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+            }
+    return names;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class BenchReports {
 public:
@@ -16,6 +17,9 @@ public:
     // over repetitions where the report has one, else the single run's value.
     std::optional<double> counter(const std::string& program, const std::string& benchmark,
                                   const std::string& name) const;
+
+    // The names of one program's benchmarks, sorted.
+    std::vector<std::string> benchmarks(const std::string& program) const;
 
     // The largest cache the reports' machine description names, in bytes.
     std::optional<double> last_level_cache() const { return last_level_cache_; }

@@ -13,6 +13,7 @@
 #include "bench_goal_section.h"
 #include "bench_report.h"
 #include "bench_scaling_section.h"
+#include "bench_threads_section.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::string header(const Options& options) {
 }
 
 std::string markdown(const Options& options, const BenchReports& reports, const std::vector<GoalRow>& goals,
-                     const std::vector<ScalingRow>& scaling) {
+                     const std::vector<ScalingRow>& scaling, const std::vector<ThreadRow>& threads) {
     std::string out =
         "# Benchmark results\n\n"
         "Made by `scripts/bench`, which installs what is missing, builds Release in `build-bench/` and runs every "
@@ -51,6 +52,7 @@ std::string markdown(const Options& options, const BenchReports& reports, const 
     out += yardstick_note(goals);
     out += gaps_section(goals);
     out += scaling_section(scaling, reports.last_level_cache());
+    out += thread_section(threads);
     return out;
 }
 
@@ -66,11 +68,13 @@ int main(int argc, char** argv) {
     }
     const std::vector<GoalRow> goals = goal_rows(reports);
     const std::vector<ScalingRow> scaling = scaling_rows(reports);
-    std::printf("%s\n%s\nScaling (ms; k in time ~ pixels^k)\n\n%s", header(options).c_str(),
-                as_text(ratio_table(goals)).c_str(), as_text(scaling_table(scaling)).c_str());
+    const std::vector<ThreadRow> threads = thread_rows(reports);
+    std::printf("%s\n%s\nScaling (ms; k in time ~ pixels^k)\n\n%s\nThreads\n\n%s", header(options).c_str(),
+                as_text(ratio_table(goals)).c_str(), as_text(scaling_table(scaling)).c_str(),
+                as_text(thread_table(threads)).c_str());
     if (options.count("markdown")) {
         std::ofstream out(options["markdown"]);
-        out << markdown(options, reports, goals, scaling);
+        out << markdown(options, reports, goals, scaling, threads);
         if (!out) {
             std::fprintf(stderr, "bench_table: cannot write %s\n", options["markdown"].c_str());
             return 1;

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -21,7 +22,13 @@ std::vector<ThreadCase>& registry() {
 
 void time_case(benchmark::State& state, const ThreadCase& thread_case, int threads, bool same) {
     ThreadCountGuard guard(threads);
-    for (auto _ : state) benchmark::DoNotOptimize(thread_case.run());
+    double total_ms = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(thread_case.run());
+        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["wall_ms"] = total_ms / double(state.iterations());
     state.counters["threads"] = threads;
     state.counters["same_bytes"] = same ? 1 : 0;
     state.counters["goal"] = thread_case.goal;
@@ -74,11 +81,13 @@ int main(int argc, char** argv) {
         }
         const bool same = one == every;
         const std::string base = "Threads/" + thread_case.name + "/" + thread_case.size;
-        for (int threads : {1, all})
+        for (int threads : {1, all}) {
+            if (threads == all && all == 1) break;
             benchmark::RegisterBenchmark((base + "/threads:" + std::to_string(threads)).c_str(), time_case,
                                          std::cref(thread_case), threads, same)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
