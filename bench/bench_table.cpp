@@ -31,7 +31,8 @@ std::string header(const Options& options) {
 }
 
 std::string markdown(const Options& options, const BenchReports& reports, const std::vector<GoalRow>& goals,
-                     const std::vector<ScalingRow>& scaling, const std::vector<ThreadRow>& threads) {
+                     const std::vector<ScalingRow>& scaling, const std::vector<ThreadRow>& threads,
+                     const std::vector<ThreadRow>& two_cores) {
     std::string out =
         "# Benchmark results\n\n"
         "Made by `scripts/bench`, which installs what is missing, builds Release in `build-bench/` and runs every "
@@ -52,7 +53,7 @@ std::string markdown(const Options& options, const BenchReports& reports, const 
     out += yardstick_note(goals);
     out += gaps_section(goals);
     out += scaling_section(scaling, reports.last_level_cache());
-    out += thread_section(threads);
+    out += thread_section(threads, two_cores);
     return out;
 }
 
@@ -68,13 +69,14 @@ int main(int argc, char** argv) {
     }
     const std::vector<GoalRow> goals = goal_rows(reports);
     const std::vector<ScalingRow> scaling = scaling_rows(reports);
-    const std::vector<ThreadRow> threads = thread_rows(reports);
-    std::printf("%s\n%s\nScaling (ms; k in time ~ pixels^k)\n\n%s\nThreads\n\n%s", header(options).c_str(),
-                as_text(ratio_table(goals)).c_str(), as_text(scaling_table(scaling)).c_str(),
-                as_text(thread_table(threads)).c_str());
+    const std::vector<ThreadRow> threads = thread_rows(reports, "threads_bench");
+    const std::vector<ThreadRow> two_cores = thread_rows(reports, "threads_bench_two");
+    std::printf("%s\n%s\nScaling (ms; k in time ~ pixels^k)\n\n%s\nThreads, every processor\n\n%s\nThreads, two cores\n\n%s",
+                header(options).c_str(), as_text(ratio_table(goals)).c_str(), as_text(scaling_table(scaling)).c_str(),
+                as_text(thread_table(threads)).c_str(), as_text(thread_table(two_cores, 1.0)).c_str());
     if (options.count("markdown")) {
         std::ofstream out(options["markdown"]);
-        out << markdown(options, reports, goals, scaling, threads);
+        out << markdown(options, reports, goals, scaling, threads, two_cores);
         if (!out) {
             std::fprintf(stderr, "bench_table: cannot write %s\n", options["markdown"].c_str());
             return 1;

@@ -17,6 +17,8 @@ struct ThreadRow {
     bool same_bytes = false;
 };
 
-std::vector<ThreadRow> thread_rows(const BenchReports& reports);
-TextTable thread_table(const std::vector<ThreadRow>& rows);
-std::string thread_section(const std::vector<ThreadRow>& rows);
+// `program`: threads_bench (all processors) or threads_bench_two (two cores).
+std::vector<ThreadRow> thread_rows(const BenchReports& reports, const std::string& program);
+// `goal`, when given, takes the place of every row's own.
+TextTable thread_table(const std::vector<ThreadRow>& rows, std::optional<double> goal = std::nullopt);
+std::string thread_section(const std::vector<ThreadRow>& all, const std::vector<ThreadRow>& two);
