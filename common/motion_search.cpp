@@ -10,15 +10,16 @@
 
 namespace {
 
-// The SAD of a width x height area whose rows lie `stride` bytes apart in
-// both frames. Integer sums, so every way of adding them up agrees.
-std::uint32_t area_sad(const std::uint8_t* a, const std::uint8_t* b, std::size_t stride, int width, int height) {
+// The SAD of two width x height areas whose rows lie `a_stride` and
+// `b_stride` bytes apart. Integer sums, so every way of adding them up agrees.
+std::uint32_t area_sad(const std::uint8_t* a, std::size_t a_stride, const std::uint8_t* b, std::size_t b_stride,
+                       int width, int height) {
     std::uint32_t sum = 0;
 #if defined(__SSE2__)
     // psadbw adds eight absolute byte differences into each 64-bit half; the
     // bytes that a narrow load leaves zero in both operands add nothing.
     __m128i wide = _mm_setzero_si128();
-    for (int y = 0; y < height; ++y, a += stride, b += stride) {
+    for (int y = 0; y < height; ++y, a += a_stride, b += b_stride) {
         int x = 0;
         for (; x + 16 <= width; x += 16)
             wide = _mm_add_epi64(wide, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
@@ -39,7 +40,7 @@ std::uint32_t area_sad(const std::uint8_t* a, const std::uint8_t* b, std::size_t
     }
     sum += std::uint32_t(_mm_cvtsi128_si32(wide)) + std::uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(wide, wide)));
 #else
-    for (int y = 0; y < height; ++y, a += stride, b += stride)
+    for (int y = 0; y < height; ++y, a += a_stride, b += b_stride)
         for (int x = 0; x < width; ++x) sum += std::uint32_t(std::abs(int(a[x]) - int(b[x])));
 #endif
     return sum;
@@ -54,19 +55,48 @@ struct BlockSearch {
     std::uint32_t cost(MotionVector v) const { return block_sad(frames, block, v); }
 };
 
-MotionVector brute_force(const BlockSearch& search, int range) {
+// Copies of the block and of the area its candidates cover, each with rows
+// that follow one another. Read in place at a row stride of a large power of
+// two (4096 columns), the block's rows and a candidate's rows all fall in the
+// same few cache sets and push one another out; the copies cost a few bytes
+// a candidate's SAD reads many times over.
+struct WindowScratch {
+    std::vector<std::uint8_t> block, window;
+};
+
+// Rows [y, y + height) and columns [x, x + width) of a frame into `to`.
+void copy_area(std::span<const std::uint8_t> frame, int columns, int x, int y, int width, int height,
+               std::vector<std::uint8_t>& to) {
+    to.resize(std::size_t(width) * std::size_t(height));
+    for (int r = 0; r < height; ++r)
+        std::memcpy(to.data() + std::size_t(r) * std::size_t(width),
+                    frame.data() + std::size_t(y + r) * std::size_t(columns) + std::size_t(x), std::size_t(width));
+}
+
+MotionVector brute_force(const BlockSearch& search, int range, WindowScratch& scratch) {
     const BlockRect& b = search.block;
-    const int dx_low = std::max(-range, -b.x), dx_high = std::min(range, search.frames.columns - b.x - b.width);
-    const int dy_low = std::max(-range, -b.y), dy_high = std::min(range, search.frames.rows - b.y - b.height);
+    const FramePair& frames = search.frames;
+    const int dx_low = std::max(-range, -b.x), dx_high = std::min(range, frames.columns - b.x - b.width);
+    const int dy_low = std::max(-range, -b.y), dy_high = std::min(range, frames.rows - b.y - b.height);
+    const int window_width = dx_high - dx_low + b.width, window_height = dy_high - dy_low + b.height;
+    copy_area(frames.current, frames.columns, b.x, b.y, b.width, b.height, scratch.block);
+    copy_area(frames.reference, frames.columns, b.x + dx_low, b.y + dy_low, window_width, window_height,
+              scratch.window);
+    const std::size_t window_stride = std::size_t(window_width);
+    auto cost = [&](int dx, int dy) {
+        const std::uint8_t* displaced =
+            scratch.window.data() + std::size_t(dy - dy_low) * window_stride + std::size_t(dx - dx_low);
+        return area_sad(scratch.block.data(), std::size_t(b.width), displaced, window_stride, b.width, b.height);
+    };
     MotionVector best{};
-    std::uint32_t best_cost = search.cost(best);
+    std::uint32_t best_cost = cost(0, 0);
     for (int dy = dy_low; dy <= dy_high; ++dy)
         for (int dx = dx_low; dx <= dx_high; ++dx) {
             if (dx == 0 && dy == 0) continue;
-            const std::uint32_t cost = search.cost({dx, dy});
-            if (cost < best_cost) {
+            const std::uint32_t candidate_cost = cost(dx, dy);
+            if (candidate_cost < best_cost) {
                 best = {dx, dy};
-                best_cost = cost;
+                best_cost = candidate_cost;
             }
         }
     return best;
@@ -155,7 +185,7 @@ std::uint32_t block_sad(const FramePair& frames, BlockRect block, MotionVector v
     const std::uint8_t* current = frames.current.data() + std::size_t(block.y) * stride + std::size_t(block.x);
     const std::uint8_t* reference =
         frames.reference.data() + std::size_t(block.y + v.dy) * stride + std::size_t(block.x + v.dx);
-    return area_sad(current, reference, stride, block.width, block.height);
+    return area_sad(current, stride, reference, stride, block.width, block.height);
 }
 
 VectorField zero_vectors(int columns, int rows, int block_size) {
@@ -178,13 +208,14 @@ std::optional<VectorField> search_motion(const FramePair& frames, SearchSettings
         !settings_fit(settings))
         return std::nullopt;
     VectorField field = zero_vectors(frames.columns, frames.rows, settings.block_size);
+    WindowScratch scratch;
     for (int j = 0; j < field.block_rows; ++j)
         for (int i = 0; i < field.block_columns; ++i) {
             const BlockSearch search{frames, block_rect(frames.columns, frames.rows, settings.block_size, i, j)};
             MotionVector& v = field.vectors[std::size_t(j) * std::size_t(field.block_columns) + std::size_t(i)];
             switch (settings.method) {
                 case SearchMethod::brute_force:
-                    v = brute_force(search, settings.range);
+                    v = brute_force(search, settings.range, scratch);
                     break;
                 case SearchMethod::one_at_a_time:
                     v = one_at_a_time(search, settings.range);
