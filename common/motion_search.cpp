@@ -1,5 +1,7 @@
 #include "motion_search.h"
 
+#include "parallel.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +61,7 @@ struct BlockSearch {
 // that follow one another. Read in place at a row stride of a large power of
 // two (4096 columns), the block's rows and a candidate's rows all fall in the
 // same few cache sets and push one another out; the copies cost a few bytes
-// a candidate's SAD reads many times over.
+// a candidate's SAD reads many times over. One per chunk of the search.
 struct WindowScratch {
     std::vector<std::uint8_t> block, window;
 };
@@ -166,6 +168,27 @@ bool settings_fit(SearchSettings settings) {
     return settings.range <= (settings.method == SearchMethod::n_step ? max_search_steps : max_search_range);
 }
 
+// About how many candidates a block's search costs: the measure of a chunk's
+// work (one at a time depends on the pictures; a few passes is typical).
+std::size_t candidates_per_block(SearchSettings settings) {
+    const std::size_t range = std::size_t(settings.range);
+    switch (settings.method) {
+        case SearchMethod::brute_force: return (2 * range + 1) * (2 * range + 1);
+        case SearchMethod::one_at_a_time: return 8 + 2 * range;
+        case SearchMethod::n_step: return 1 + 8 * range;
+    }
+    return 1;
+}
+
+// Block rows per chunk: enough that a chunk compares about 2^22 pixels
+// (some hundreds of microseconds), so a small frame's search is one chunk
+// or a few and a 4096-column one hundreds.
+int block_rows_per_chunk(int columns, SearchSettings settings) {
+    constexpr std::size_t chunk_work = std::size_t(1) << 22;
+    const std::size_t row_work = std::size_t(columns) * std::size_t(settings.block_size) * candidates_per_block(settings);
+    return int(std::clamp<std::size_t>(chunk_work / std::max<std::size_t>(row_work, 1), 1, 1 << 20));
+}
+
 }  // namespace
 
 int block_count(int pixels, int block_size) { return (pixels + block_size - 1) / block_size; }
@@ -208,22 +231,28 @@ std::optional<VectorField> search_motion(const FramePair& frames, SearchSettings
         !settings_fit(settings))
         return std::nullopt;
     VectorField field = zero_vectors(frames.columns, frames.rows, settings.block_size);
-    WindowScratch scratch;
-    for (int j = 0; j < field.block_rows; ++j)
-        for (int i = 0; i < field.block_columns; ++i) {
-            const BlockSearch search{frames, block_rect(frames.columns, frames.rows, settings.block_size, i, j)};
-            MotionVector& v = field.vectors[std::size_t(j) * std::size_t(field.block_columns) + std::size_t(i)];
-            switch (settings.method) {
-                case SearchMethod::brute_force:
-                    v = brute_force(search, settings.range, scratch);
-                    break;
-                case SearchMethod::one_at_a_time:
-                    v = one_at_a_time(search, settings.range);
-                    break;
-                case SearchMethod::n_step:
-                    v = n_step(search, settings.range);
-                    break;
+    const int rows_per_chunk = block_rows_per_chunk(frames.columns, settings);
+    const std::size_t chunks = std::size_t((field.block_rows + rows_per_chunk - 1) / rows_per_chunk);
+    // Each block's search stands alone and writes only its own vector.
+    parallel_for(chunks, [&](std::size_t chunk) {
+        WindowScratch scratch;
+        const int j_begin = int(chunk) * rows_per_chunk, j_end = std::min(field.block_rows, j_begin + rows_per_chunk);
+        for (int j = j_begin; j < j_end; ++j)
+            for (int i = 0; i < field.block_columns; ++i) {
+                const BlockSearch search{frames, block_rect(frames.columns, frames.rows, settings.block_size, i, j)};
+                MotionVector& v = field.vectors[std::size_t(j) * std::size_t(field.block_columns) + std::size_t(i)];
+                switch (settings.method) {
+                    case SearchMethod::brute_force:
+                        v = brute_force(search, settings.range, scratch);
+                        break;
+                    case SearchMethod::one_at_a_time:
+                        v = one_at_a_time(search, settings.range);
+                        break;
+                    case SearchMethod::n_step:
+                        v = n_step(search, settings.range);
+                        break;
+                }
             }
-        }
+    });
     return field;
 }
