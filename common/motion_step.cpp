@@ -4,6 +4,7 @@
 #include "grey.h"
 #include "motion_search.h"
 #include "motion_step_avx2.h"
+#include "parallel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -126,6 +127,15 @@ BlockRowScratch make_scratch(ImageSize size, int block) {
     return {std::vector<std::uint8_t>(std::size_t(std::min(block, size.rows)) * std::size_t(size.columns))};
 }
 
+// The step's work is cut into chunks of about 2^17 pixels: a 256 x 256 frame
+// is a single chunk, run in the caller, and a 4096 x 4096 one 128.
+constexpr std::size_t chunk_pixels = std::size_t(1) << 17;
+
+int block_rows_per_chunk(ImageSize size, int block) {
+    const std::size_t row_pixels = std::size_t(size.columns) * std::size_t(block);
+    return int(std::clamp<std::size_t>(chunk_pixels / std::max<std::size_t>(row_pixels, 1), 1, 1 << 20));
+}
+
 }  // namespace
 
 void predict_block_row(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> next, ImageSize size,
@@ -135,10 +145,14 @@ void predict_block_row(std::span<const std::uint8_t> frame, std::span<const std:
     predict_rows(frame, next, size, block, block_row, dx, dy, table, table_mask(table), scratch, prediction, displaced);
 }
 
+// Every pixel on its own, so any cut of the frame gives the same bytes.
 void difference_pass(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> next, const GreyTable& table,
                      std::span<std::uint8_t> difference, std::span<std::uint8_t> shown_frame) {
-    table_row(frame.data(), next.data(), frame.size(), table, table_mask(table), shown_frame.data(),
-              difference.data());
+    const auto mask = table_mask(table);
+    parallel_ranges(frame.size(), chunk_pixels, [&](std::size_t begin, std::size_t end) {
+        table_row(frame.data() + begin, next.data() + begin, end - begin, table, mask, shown_frame.data() + begin,
+                  difference.data() + begin);
+    });
 }
 
 bool vector_file_fits(const TovFile& vectors, ImageSize frame, int block) {
@@ -161,15 +175,29 @@ void compute_motion_step(std::span<const std::uint8_t> frames, ImageSize frame, 
     std::vector<std::uint8_t> step_rows(width * std::size_t(2 * rows));
     for (int r = 0; r < 2 * rows; ++r)
         tov_read_row(vectors, first + std::uint32_t(r), std::span(step_rows).subspan(std::size_t(r) * width, width));
-    BlockRowScratch scratch = make_scratch(frame, block);
     const auto mask = table_mask(table);
-    for (int j = 0; j < rows; ++j) {
-        std::copy_n(step_rows.data() + std::size_t(j) * width, width, horizontal.data());
-        std::copy_n(step_rows.data() + std::size_t(rows + j) * width, width, vertical.data());
-        predict_rows(earlier, later, frame, block, j, as_signed(horizontal.data()), as_signed(vertical.data()), table,
-                     mask, scratch, out.prediction, out.displaced);
+    // A chunk's block rows write their own rows of every output: the
+    // prediction and displaced difference block row by block row, then the
+    // plain difference and the shown frame of the same rows.
+    const int rows_per_chunk = block_rows_per_chunk(frame, block);
+    parallel_for(std::size_t((rows + rows_per_chunk - 1) / rows_per_chunk), [&](std::size_t chunk) {
+        BlockRowScratch scratch = make_scratch(frame, block);
+        const int j_begin = int(chunk) * rows_per_chunk, j_end = std::min(rows, j_begin + rows_per_chunk);
+        for (int j = j_begin; j < j_end; ++j)
+            predict_rows(earlier, later, frame, block, j, as_signed(step_rows.data() + std::size_t(j) * width),
+                         as_signed(step_rows.data() + std::size_t(rows + j) * width), table, mask, scratch,
+                         out.prediction, out.displaced);
+        const std::size_t begin = std::size_t(j_begin * block) * std::size_t(frame.columns);
+        const std::size_t end = std::min<std::size_t>(size, std::size_t(j_end * block) * std::size_t(frame.columns));
+        table_row(earlier.data() + begin, later.data() + begin, end - begin, table, mask, out.shown_frame.data() + begin,
+                  out.difference.data() + begin);
+    });
+    // The caller's rows end as reading block row by block row leaves them:
+    // with the last block row's vectors.
+    if (rows > 0) {
+        std::copy_n(step_rows.data() + std::size_t(rows - 1) * width, width, horizontal.data());
+        std::copy_n(step_rows.data() + std::size_t(2 * rows - 1) * width, width, vertical.data());
     }
-    difference_pass(earlier, later, table, out.difference, out.shown_frame);
 }
 
 std::string vector_file_name(std::string_view move_dir, std::string_view sequence_name, std::string_view method_name,
