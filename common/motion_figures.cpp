@@ -1,8 +1,12 @@
 #include "motion_figures.h"
 
+#include "parallel.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 MotionSums& MotionSums::operator+=(const MotionSums& other) {
     frame_difference += other.frame_difference;
@@ -11,15 +15,44 @@ MotionSums& MotionSums::operator+=(const MotionSums& other) {
     return *this;
 }
 
+namespace {
+
+// A square is at most 255^2, so 2^16 of them fit 32 bits: each run of that
+// many pixels is summed in 32-bit lanes the compiler can vectorise, then
+// added to the 64-bit total. Integer sums, exact in any order.
+MotionSums sums_of(const std::uint8_t* earlier, const std::uint8_t* prediction, const std::uint8_t* later,
+                   std::size_t count) {
+    constexpr std::size_t run = std::size_t(1) << 16;
+    MotionSums sums;
+    for (std::size_t begin = 0; begin < count; begin += run) {
+        const std::size_t end = std::min(count, begin + run);
+        std::uint32_t plain_sum = 0, displaced_sum = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const int plain = int(earlier[i]) - int(later[i]), displaced = int(prediction[i]) - int(later[i]);
+            plain_sum += std::uint32_t(plain * plain);
+            displaced_sum += std::uint32_t(displaced * displaced);
+        }
+        sums.frame_difference += plain_sum;
+        sums.displaced_difference += displaced_sum;
+    }
+    sums.pixels = count;
+    return sums;
+}
+
+}  // namespace
+
+// Pieces of 2^17 pixels (a 256 x 256 frame is one, summed in the caller),
+// each summed on its own; integer sums, so adding the pieces' sums gives
+// the same figures as one pass.
 MotionSums motion_step_sums(std::span<const std::uint8_t> earlier, std::span<const std::uint8_t> prediction,
                             std::span<const std::uint8_t> later) {
+    constexpr std::size_t piece = std::size_t(1) << 17;
+    std::vector<MotionSums> pieces((later.size() + piece - 1) / piece);
+    parallel_ranges(later.size(), piece, [&](std::size_t begin, std::size_t end) {
+        pieces[begin / piece] = sums_of(earlier.data() + begin, prediction.data() + begin, later.data() + begin, end - begin);
+    });
     MotionSums sums;
-    for (std::size_t i = 0; i < later.size(); ++i) {
-        const int plain = int(earlier[i]) - int(later[i]), displaced = int(prediction[i]) - int(later[i]);
-        sums.frame_difference += std::uint64_t(plain * plain);
-        sums.displaced_difference += std::uint64_t(displaced * displaced);
-    }
-    sums.pixels = later.size();
+    for (const MotionSums& part : pieces) sums += part;
     return sums;
 }
 
