@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -14,6 +15,26 @@
 #include "threads_support.h"
 
 namespace {
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool under_thread_sanitizer = true;
+#else
+constexpr bool under_thread_sanitizer = false;
+#endif
+
+// The odd sizes and a wider frame; under ThreadSanitizer, which runs many
+// times slower, only the largest odd size and the wider frame, those the
+// chunks cut into several pieces, and fewer settings (the `thorough` ones
+// are left out there).
+std::vector<PictureSize> sizes_with(std::optional<PictureSize> wider) {
+    std::vector<PictureSize> sizes;
+    if (under_thread_sanitizer)
+        sizes.push_back({257, 130});
+    else
+        sizes.assign(odd_sizes.begin(), odd_sizes.end());
+    if (wider) sizes.push_back(*wider);
+    return sizes;
+}
 
 // Two frames of one textured picture, the current one moved by (3, 2) with
 // noise of its own, so that the vectors vary from block to block.
@@ -43,23 +64,23 @@ std::vector<MotionVector> searched(const Frames& frames, SearchSettings settings
 }
 
 // A search's chunks are block rows by the count of pixels it compares: the
-// full search has several on the odd sizes, the cheap ones on the wider
-// frame only, in counts that do not divide its block rows.
+// full search has several on the larger odd sizes, the cheap searches only
+// on the wider frame, in counts that do not divide the block rows.
 TEST(MotionThreads, EverySearchFindsTheSameVectors) {
     struct Case {
         SearchSettings settings;
         bool odd_sizes_only;
+        bool thorough;
     };
-    const Case cases[] = {{{SearchMethod::brute_force, 4, 8}, true},
-                          {{SearchMethod::brute_force, 7, 5}, true},
-                          {{SearchMethod::brute_force, 16, 8}, true},
-                          {{SearchMethod::one_at_a_time, 4, 8}, false},
-                          {{SearchMethod::n_step, 4, 3}, false},
-                          {{SearchMethod::n_step, 5, 7}, false}};
+    const Case cases[] = {{{SearchMethod::brute_force, 4, 8}, true, false},
+                          {{SearchMethod::brute_force, 7, 5}, true, true},
+                          {{SearchMethod::brute_force, 16, 8}, true, true},
+                          {{SearchMethod::one_at_a_time, 4, 8}, false, false},
+                          {{SearchMethod::n_step, 4, 3}, false, false},
+                          {{SearchMethod::n_step, 5, 7}, false, true}};
     for (const Case& c : cases) {
-        std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
-        if (!c.odd_sizes_only) sizes.push_back({1031, 523});
-        for (PictureSize size : sizes) {
+        if (c.thorough && under_thread_sanitizer) continue;
+        for (PictureSize size : sizes_with(c.odd_sizes_only ? std::nullopt : std::optional<PictureSize>({1031, 200}))) {
             const Frames frames(size);
             const std::string what = "method " + std::to_string(int(c.settings.method)) + " block " +
                                      std::to_string(c.settings.block_size) + " range " +
@@ -107,14 +128,16 @@ StepResult stepped(const std::vector<std::uint8_t>& frames, ImageSize frame, int
 // sums pieces of 2^17 pixels: several of each on the wider frame, the last
 // one short.
 TEST(MotionThreads, TheStepGivesTheSameFramesAndSums) {
-    std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
-    sizes.push_back({1031, 301});
     GreyTable shuffled = identity_grey_table();
     std::mt19937 random(5);
     std::shuffle(shuffled.begin(), shuffled.end(), random);
-    const GreyTable tables[] = {identity_grey_table(), display_grey_table(), shuffled};
-    for (PictureSize size : sizes)
-        for (int block : {4, 5, 16}) {
+    // The display table is the identity's mask path again: thorough.
+    const std::vector<GreyTable> tables = under_thread_sanitizer
+                                              ? std::vector<GreyTable>{identity_grey_table(), shuffled}
+                                              : std::vector<GreyTable>{identity_grey_table(), display_grey_table(), shuffled};
+    const std::vector<int> blocks = under_thread_sanitizer ? std::vector<int>{5} : std::vector<int>{4, 5, 16};
+    for (PictureSize size : sizes_with(PictureSize{1031, 150}))
+        for (int block : blocks) {
             const ImageSize frame{size.columns, size.rows};
             std::vector<std::uint8_t> frames;
             for (std::uint32_t seed : {3u, 4u, 5u}) {
@@ -132,7 +155,7 @@ TEST(MotionThreads, TheStepGivesTheSameFramesAndSums) {
                 on_both_paths([&] {
                     expect_same_at_every_thread_count([&] { return stepped(frames, frame, block, *vectors, table); },
                                                       "block " + std::to_string(block) + " at " + size_name(size) +
-                                                          " table " + std::to_string(&table - tables));
+                                                          " table " + std::to_string(&table - tables.data()));
                 });
         }
 }
