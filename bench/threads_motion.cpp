@@ -97,7 +97,7 @@ std::vector<std::uint8_t> motion_step() {
     return bytes;
 }
 
-const bool registered_search = register_thread_case({"MotionSearch", "4096²", 8.0, full_search});
-const bool registered_step = register_thread_case({"MotionStep", "4096²", 8.0, motion_step});
+const bool registered_search = register_thread_case({"motion full search", "4096²", 8.0, full_search});
+const bool registered_step = register_thread_case({"motion step", "4096²", 8.0, motion_step});
 
 }  // namespace
