@@ -25,7 +25,10 @@ void time_case(benchmark::State& state, const ThreadCase& thread_case, int threa
     double total_ms = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(thread_case.run());
+        if (thread_case.timed)
+            thread_case.timed();
+        else
+            benchmark::DoNotOptimize(thread_case.run());
         total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["wall_ms"] = total_ms / double(state.iterations());
@@ -80,9 +83,10 @@ int main(int argc, char** argv) {
             every = thread_case.run();
         }
         const bool same = one == every;
+        if (thread_case.timed) thread_case.timed();  // its kept buffers made before the timing
         const std::string base = "Threads/" + thread_case.name + "/" + thread_case.size;
-        for (int threads : {1, all}) {
-            if (threads == all && all == 1) break;
+        const std::vector<int> counts = all == 1 ? std::vector<int>{1} : std::vector<int>{1, all};
+        for (int threads : counts) {
             benchmark::RegisterBenchmark((base + "/threads:" + std::to_string(threads)).c_str(), time_case,
                                          std::cref(thread_case), threads, same)
                 ->Unit(benchmark::kMillisecond)

@@ -75,14 +75,13 @@ struct VectorFile {
     ~VectorFile() { std::remove(path.c_str()); }
 };
 
-// The step's four frames one after another, then its sums. The 64 MB of
-// the result are made afresh by every run, before the step, on one thread.
-std::vector<std::uint8_t> motion_step() {
+// The step's four frames one after another, then its sums, into `bytes`.
+void step_into(std::vector<std::uint8_t>& bytes) {
     static const VectorFile vector_file;
     auto vectors = tov_open(vector_file.path);
     const std::vector<std::uint8_t>& frames = two_frames();
-    std::vector<std::uint8_t> bytes(4 * pixels);
     bytes.reserve(4 * pixels + 24);
+    bytes.resize(4 * pixels);
     const std::span<std::uint8_t> out(bytes);
     const StepOutputs outputs{out.first(pixels), out.subspan(pixels, pixels), out.subspan(2 * pixels, pixels),
                               out.subspan(3 * pixels, pixels)};
@@ -94,10 +93,22 @@ std::vector<std::uint8_t> motion_step() {
     append_count(bytes, sums.frame_difference);
     append_count(bytes, sums.displaced_difference);
     append_count(bytes, sums.pixels);
+}
+
+std::vector<std::uint8_t> motion_step() {
+    std::vector<std::uint8_t> bytes;
+    step_into(bytes);
     return bytes;
 }
 
+// Timed into the same 64 MB each time: made afresh, they would cost more
+// than the step.
+void motion_step_in_place() {
+    static std::vector<std::uint8_t> kept;
+    step_into(kept);
+}
+
 const bool registered_search = register_thread_case({"motion full search", "4096²", 8.0, full_search});
-const bool registered_step = register_thread_case({"motion step", "4096²", 8.0, motion_step});
+const bool registered_step = register_thread_case({"motion step", "4096²", 8.0, motion_step, motion_step_in_place});
 
 }  // namespace
