@@ -6,7 +6,12 @@
 #include "parallel.h"
 #include "spectrum_avx2.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cmath>
 #include <new>
@@ -340,11 +345,30 @@ void spectrum_in_blocks(std::span<std::uint8_t> pixels, int columns, int rows, i
 // Aligned to cache lines, so that a batch of sixteen columns owns whole lines.
 using Plane = AlignedArray<float, 64>;
 
+// The planes' whole 2 MiB pages are asked for as huge pages where the system
+// gives them on request: the column passes step through the planes a row
+// (n floats) at a time, one page of 4 KiB per step from n = 1024 on, and a
+// fresh plane would take a page fault for every 4 KiB. The values are the
+// same either way.
+void ask_for_huge_pages(void* start, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t(1) << 21;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(start) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(huge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint: failure is fine
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
 bool reserve_planes(int n, std::optional<Plane>& real, std::optional<Plane>& imaginary) {
     if (!memory_available(2 * std::size_t(n) * std::size_t(n) * sizeof(float))) return false;
     try {
         real.emplace(std::size_t(n) * std::size_t(n));
         imaginary.emplace(std::size_t(n) * std::size_t(n));
+        ask_for_huge_pages(real->data(), real->size() * sizeof(float));
+        ask_for_huge_pages(imaginary->data(), imaginary->size() * sizeof(float));
     } catch (const std::bad_alloc&) {
         return false;
     }
