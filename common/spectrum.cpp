@@ -377,10 +377,19 @@ bool reserve_planes(int n, std::optional<Plane>& real, std::optional<Plane>& ima
 
 }  // namespace
 
+namespace {
+
+// The grey of m where log_largest = log1p(M) > 0, M the square's largest.
+std::uint8_t grey_on_log_scale(float m, double log_largest) {
+    const double scaled = 255.0 * std::log1p(double(m)) / log_largest;
+    return std::uint8_t(std::min(255.0, std::floor(scaled + 0.5)));
+}
+
+}  // namespace
+
 std::uint8_t log_scaled_grey(float m, float largest) {
     if (!(largest > 0.0f)) return 0;
-    const double scaled = 255.0 * std::log1p(double(m)) / std::log1p(double(largest));
-    return std::uint8_t(std::min(255.0, std::floor(scaled + 0.5)));
+    return grey_on_log_scale(m, std::log1p(double(largest)));
 }
 
 bool compute_log_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred) {
@@ -407,11 +416,16 @@ bool compute_log_spectrum(std::span<std::uint8_t> pixels, int columns, int rows,
     const float largest = *std::max_element(chunk_largest.begin(), chunk_largest.end());
     clear_around_square(pixels, columns, rows, stride, n, x0, y0);
     const int h = centred ? n / 2 : 0;
+    // The scale's log1p(M) once, not for every pixel; no scale when M is 0.
+    const double log_largest = largest > 0.0f ? std::log1p(double(largest)) : 0.0;
     for_each_chunk(n, [&](std::size_t, int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const float* source = real->data() + std::size_t((i + h) & (n - 1)) * n;
             std::uint8_t* out = pixels.data() + std::size_t(y0 + i) * stride + x0;
-            for (int j = 0; j < n; ++j) out[j] = log_scaled_grey(source[(j + h) & (n - 1)], largest);
+            if (log_largest == 0.0)
+                std::fill_n(out, n, std::uint8_t(0));
+            else
+                for (int j = 0; j < n; ++j) out[j] = grey_on_log_scale(source[(j + h) & (n - 1)], log_largest);
         }
     });
     return true;
