@@ -43,10 +43,13 @@ const char* const subsample_reason =
 std::string spectrum_check(const BenchReports& reports) {
     const auto faults = reports.counter("spectrum_bench", "spectrum/side_1024", "ours_page_faults");
     if (!faults) return "";
-    const double fresh = 2.0 * 1024 * 1024 * sizeof(float) / 4096;  // two planes in 4 KiB pages
+    // Two planes in 4 KiB pages; in huge pages of 2 MiB, which the spectrum
+    // asks for, about four.
+    const double fresh = 2.0 * 1024 * 1024 * sizeof(float) / 4096;
     const std::string counted = "On this run a call took " + format_number(*faults, 0) +
-                                " page faults, where two fresh planes take about " + format_number(fresh, 0);
-    if (*faults < fresh / 4)
+                                " page faults, where two fresh planes take about " + format_number(fresh, 0) +
+                                " (about 4 where the system gives huge pages)";
+    if (*faults < 2)
         return counted + ": the allocator handed the same planes back every iteration, so their first touch is "
                          "not in this figure (it is in a program that computes one spectrum, as the viewer does); "
                          "the rest of the gap is the arithmetic.";

@@ -1,7 +1,12 @@
 // compute_spectrum on 256 x 256 and 1024 x 1024 images beside FFTW's
 // single-precision two-dimensional complex transform of the same data, with
-// plans made by FFTW_ESTIMATE and FFTW_MEASURE (planning not timed), one
-// thread. Ratios of medians measured in turn in one run.
+// plans made by FFTW_ESTIMATE and FFTW_MEASURE (planning not timed), all on
+// one thread. Ratios of medians measured in turn in one run.
+//
+// Each plan is made from a clean state, its wisdom forgotten first: an
+// ESTIMATE plan made after MEASURE plans (of this size or of the sizes run
+// before) would take the transforms they measured, and be the MEASURE plan
+// again under another name.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <sys/resource.h>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "parallel.h"
 #include "spectrum.h"
 
 namespace {
@@ -19,6 +25,7 @@ struct FftwTransform {
     fftwf_complex* data;
     fftwf_plan plan;
     FftwTransform(int n, unsigned flags) : data(fftwf_alloc_complex(std::size_t(n) * n)) {
+        fftwf_forget_wisdom();
         plan = fftwf_plan_dft_2d(n, n, data, data, FFTW_BACKWARD, flags);  // e^(+i...), as ours
     }
     ~FftwTransform() {
@@ -46,6 +53,7 @@ double milliseconds(const std::function<void()>& work) {
 }
 
 void spectrum(benchmark::State& state, int n) {
+    const ThreadCountGuard one_thread(1);
     const std::vector<std::uint8_t> picture = test_picture(n, n);
     std::vector<std::uint8_t> image(picture.size());
     FftwTransform estimate(n, FFTW_ESTIMATE), measure(n, FFTW_MEASURE);
@@ -69,7 +77,8 @@ void spectrum(benchmark::State& state, int n) {
     state.counters["ratio_measure"] = median(ours) / median(with_measure);
     // Whether our call's working planes were fresh pages (first touch paid) or reused ones.
     state.counters["ours_page_faults"] = median(faults);
-    state.SetLabel(std::to_string(n) + " x " + std::to_string(n) + ", one thread");
+    state.SetLabel(std::to_string(n) + " x " + std::to_string(n) +
+                   ", one thread; FFTW plans ESTIMATE and MEASURE, each made with no wisdom");
 }
 
 }  // namespace

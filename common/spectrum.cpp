@@ -3,9 +3,15 @@
 #include "aligned_buffer.h"
 #include "cpu_features.h"
 #include "memory_seam.h"
+#include "parallel.h"
 #include "spectrum_avx2.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cmath>
 #include <new>
@@ -82,6 +88,53 @@ void stages_plain(float* buffer, int n, const Twiddle* table) {
     }
 }
 
+// The passes are cut into chunks of whole batches of sixteen lines (or rows
+// of the square), at least `chunk_values` values each: squares up to 128²
+// are one chunk and pay for no job, 256² is 4 chunks, 1024² is 64 and 4096²
+// is 256. The cut depends on n alone.
+constexpr std::size_t chunk_values = std::size_t(1) << 14;
+
+int lines_per_chunk(int n) { return std::min(n, std::max(lanes, int(chunk_values / std::size_t(n)))); }
+
+std::size_t chunk_count(int n) {
+    const int per_chunk = lines_per_chunk(n);
+    return std::size_t((n + per_chunk - 1) / per_chunk);
+}
+
+// Calls body(chunk, begin, end) for the lines [begin, end) of every chunk.
+template <class Body>
+void for_each_chunk(int n, Body&& body) {
+    const int per_chunk = lines_per_chunk(n);
+    parallel_for(chunk_count(n), [&](std::size_t chunk) {
+        const int begin = int(chunk) * per_chunk;
+        body(chunk, begin, std::min(n, begin + per_chunk));
+    });
+}
+
+// Calls body(first, count) for every batch of up to sixteen lines.
+template <class Body>
+void for_each_batch(int n, Body&& body) {
+    for_each_chunk(n, [&](std::size_t, int begin, int end) {
+        for (int first = begin; first < end; first += lanes) body(first, std::min(lanes, end - first));
+    });
+}
+
+// A thread's working memory, kept from call to call so that no chunk pays
+// for fresh pages: at least `count` floats, aligned for vector loads.
+float* grown(AlignedVector<float>& buffer, std::size_t count) {
+    if (buffer.size() < count) {
+        buffer = AlignedVector<float>();
+        buffer.resize(count);
+    }
+    return buffer.data();
+}
+
+// The interleaved buffer of sixteen lines.
+float* line_buffer(int n) {
+    thread_local AlignedVector<float> storage;
+    return grown(storage, std::size_t(n) * element_floats);
+}
+
 }  // namespace
 
 void fft_1d(std::span<std::complex<float>> values) {
@@ -137,19 +190,17 @@ void fft_2d(std::span<float> real, std::span<float> imaginary, int n, bool real_
     const std::vector<Twiddle> table = twiddles(n);
     const bool avx2 = use_avx2();
     const bool blocks = avx2 && n >= lanes;  // whole blocks of sixteen lines
-    // The interleaved buffer of sixteen lines, aligned for vector loads.
-    AlignedVector<float> storage(std::size_t(n) * element_floats);
-    float* re = storage.data();
-    float* im = re + lanes;
-    auto stages = [&] {
+    auto stages = [&](float* buffer) {
         if (avx2)
-            stages_avx2(storage.data(), n, table.data());
+            stages_avx2(buffer, n, table.data());
         else
-            stages_plain(storage.data(), n, table.data());
+            stages_plain(buffer, n, table.data());
     };
     // Columns: line j is element (i, j), i = 0..n-1; its lanes are neighbours.
-    for (int j = 0; j < n; j += lanes) {
-        const int count = std::min(lanes, n - j);
+    // A batch of sixteen columns reads and writes one cache line of each row.
+    for_each_batch(n, [&](int j, int count) {
+        float* re = line_buffer(n);
+        float* im = re + lanes;
         if (blocks) {
             columns_in_avx2(real.data(), n, j, reversed.data(), re);
             if (!real_input) columns_in_avx2(imaginary.data(), n, j, reversed.data(), im);
@@ -159,7 +210,7 @@ void fft_2d(std::span<float> real, std::span<float> imaginary, int n, bool real_
         }
         if (real_input)
             for (int e = 0; e < n; ++e) std::fill_n(im + std::size_t(e) * element_floats, lanes, 0.0f);
-        stages();
+        stages(re);
         if (blocks) {
             columns_out_avx2(re, n, j, real.data());
             columns_out_avx2(im, n, j, imaginary.data());
@@ -167,10 +218,11 @@ void fft_2d(std::span<float> real, std::span<float> imaginary, int n, bool real_
             lines_out(re, 1, std::size_t(n), j, count, n, real.data());
             lines_out(im, 1, std::size_t(n), j, count, n, imaginary.data());
         }
-    }
+    });
     // Rows: line i is element (i, j), j = 0..n-1.
-    for (int i = 0; i < n; i += lanes) {
-        const int count = std::min(lanes, n - i);
+    for_each_batch(n, [&](int i, int count) {
+        float* re = line_buffer(n);
+        float* im = re + lanes;
         if (blocks) {
             rows_in_avx2(real.data(), n, i, reversed.data(), re);
             rows_in_avx2(imaginary.data(), n, i, reversed.data(), im);
@@ -178,7 +230,7 @@ void fft_2d(std::span<float> real, std::span<float> imaginary, int n, bool real_
             lines_in(real.data(), std::size_t(n), 1, i, count, n, reversed.data(), re);
             lines_in(imaginary.data(), std::size_t(n), 1, i, count, n, reversed.data(), im);
         }
-        stages();
+        stages(re);
         if (blocks) {
             rows_out_avx2(re, n, i, real.data());
             rows_out_avx2(im, n, i, imaginary.data());
@@ -186,7 +238,7 @@ void fft_2d(std::span<float> real, std::span<float> imaginary, int n, bool real_
             lines_out(re, std::size_t(n), 1, i, count, n, real.data());
             lines_out(im, std::size_t(n), 1, i, count, n, imaginary.data());
         }
-    }
+    });
 }
 
 int spectrum_side(int columns, int rows) {
@@ -224,6 +276,31 @@ void magnitude_row(const float* re, const float* im, int n, int h, std::uint8_t*
     magnitudes(re, im, h, n, out + (n - h));
 }
 
+// Clears every pixel of the image outside the square at (x0, y0); the square
+// itself is then written whole.
+void clear_around_square(std::span<std::uint8_t> pixels, int columns, int rows, int stride, int n, int x0, int y0) {
+    for (int y = 0; y < rows; ++y) {
+        std::uint8_t* row = pixels.data() + std::size_t(y) * stride;
+        if (y < y0 || y >= y0 + n) {
+            std::fill_n(row, columns, std::uint8_t(0));
+        } else {
+            std::fill_n(row, x0, std::uint8_t(0));
+            std::fill_n(row + x0 + n, columns - x0 - n, std::uint8_t(0));
+        }
+    }
+}
+
+// The square's bytes as floats in the real plane, rows of chunks side by side.
+void load_square(std::span<const std::uint8_t> pixels, int stride, int n, int x0, int y0, float* real) {
+    for_each_chunk(n, [&](std::size_t, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const std::uint8_t* row = pixels.data() + std::size_t(y0 + i) * stride + x0;
+            float* line = real + std::size_t(i) * n;
+            for (int j = 0; j < n; ++j) line[j] = float(row[j]);
+        }
+    });
+}
+
 // The spectrum on the AVX2 path, with the transform's first and last steps
 // joined to the image: the column pass reads the square's bytes, and the row
 // pass turns its sixteen rows into magnitudes at once, so that neither the
@@ -233,43 +310,65 @@ void spectrum_in_blocks(std::span<std::uint8_t> pixels, int columns, int rows, i
                         int h, float* real, float* imaginary) {
     const std::vector<int> reversed = bit_reversal(n);
     const std::vector<Twiddle> table = twiddles(n);
-    AlignedVector<float> storage(std::size_t(n) * element_floats);
-    float* re = storage.data();
-    float* im = re + lanes;
     const std::uint8_t* square = pixels.data() + std::size_t(y0) * stride + x0;
-    for (int j = 0; j < n; j += lanes) {
+    for_each_batch(n, [&](int j, int) {
+        float* re = line_buffer(n);
+        float* im = re + lanes;
         pixel_columns_in_avx2(square, stride, n, j, reversed.data(), re);
         for (int e = 0; e < n; ++e) std::fill_n(im + std::size_t(e) * element_floats, lanes, 0.0f);
-        stages_avx2(storage.data(), n, table.data());
+        stages_avx2(re, n, table.data());
         columns_out_avx2(re, n, j, real);
         columns_out_avx2(im, n, j, imaginary);
-    }
-    for (int y = 0; y < rows; ++y) std::fill_n(pixels.data() + std::size_t(y) * stride, columns, std::uint8_t(0));
-    AlignedVector<float> rows_re(std::size_t(lanes) * n), rows_im(std::size_t(lanes) * n);
-    for (int i = 0; i < n; i += lanes) {
+    });
+    clear_around_square(pixels, columns, rows, stride, n, x0, y0);
+    // Each batch of rows writes the sixteen output rows it alone shows.
+    for_each_batch(n, [&](int i, int) {
+        thread_local AlignedVector<float> rows_storage;
+        float* rows_re = grown(rows_storage, 2 * std::size_t(lanes) * n);
+        float* rows_im = rows_re + std::size_t(lanes) * n;
+        float* re = line_buffer(n);
+        float* im = re + lanes;
         rows_in_avx2(real, n, i, reversed.data(), re);
         rows_in_avx2(imaginary, n, i, reversed.data(), im);
-        stages_avx2(storage.data(), n, table.data());
-        rows_out_avx2(re, n, 0, rows_re.data());
-        rows_out_avx2(im, n, 0, rows_im.data());
+        stages_avx2(re, n, table.data());
+        rows_out_avx2(re, n, 0, rows_re);
+        rows_out_avx2(im, n, 0, rows_im);
         for (int l = 0; l < lanes; ++l) {
             const int output_row = (i + l + h) & (n - 1);
-            magnitude_row(rows_re.data() + std::size_t(l) * n, rows_im.data() + std::size_t(l) * n, n, h,
+            magnitude_row(rows_re + std::size_t(l) * n, rows_im + std::size_t(l) * n, n, h,
                           pixels.data() + std::size_t(y0 + output_row) * stride + x0);
         }
-    }
+    });
 }
 
-}  // namespace
-
-namespace {
-
 // The transform's two planes of n x n floats; false when they cannot be had.
-bool reserve_planes(int n, std::optional<AlignedArray<float>>& real, std::optional<AlignedArray<float>>& imaginary) {
+// Aligned to cache lines, so that a batch of sixteen columns owns whole lines.
+using Plane = AlignedArray<float, 64>;
+
+// The planes' whole 2 MiB pages are asked for as huge pages where the system
+// gives them on request: the column passes step through the planes a row
+// (n floats) at a time, one page of 4 KiB per step from n = 1024 on, and a
+// fresh plane would take a page fault for every 4 KiB. The values are the
+// same either way.
+void ask_for_huge_pages(void* start, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t(1) << 21;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(start) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(huge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint: failure is fine
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+bool reserve_planes(int n, std::optional<Plane>& real, std::optional<Plane>& imaginary) {
     if (!memory_available(2 * std::size_t(n) * std::size_t(n) * sizeof(float))) return false;
     try {
         real.emplace(std::size_t(n) * std::size_t(n));
         imaginary.emplace(std::size_t(n) * std::size_t(n));
+        ask_for_huge_pages(real->data(), real->size() * sizeof(float));
+        ask_for_huge_pages(imaginary->data(), imaginary->size() * sizeof(float));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -278,46 +377,64 @@ bool reserve_planes(int n, std::optional<AlignedArray<float>>& real, std::option
 
 }  // namespace
 
+namespace {
+
+// The grey of m where log_largest = log1p(M) > 0, M the square's largest.
+std::uint8_t grey_on_log_scale(float m, double log_largest) {
+    const double scaled = 255.0 * std::log1p(double(m)) / log_largest;
+    return std::uint8_t(std::min(255.0, std::floor(scaled + 0.5)));
+}
+
+}  // namespace
+
 std::uint8_t log_scaled_grey(float m, float largest) {
     if (!(largest > 0.0f)) return 0;
-    const double scaled = 255.0 * std::log1p(double(m)) / std::log1p(double(largest));
-    return std::uint8_t(std::min(255.0, std::floor(scaled + 0.5)));
+    return grey_on_log_scale(m, std::log1p(double(largest)));
 }
 
 bool compute_log_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred) {
     const int n = spectrum_side(columns, rows);
     const int x0 = (columns - n) / 2, y0 = (rows - n) / 2;
-    std::optional<AlignedArray<float>> real, imaginary;
+    std::optional<Plane> real, imaginary;
     if (!reserve_planes(n, real, imaginary)) return false;
-    for (int i = 0; i < n; ++i) {
-        const std::uint8_t* row = pixels.data() + std::size_t(y0 + i) * stride + x0;
-        float* line = real->data() + std::size_t(i) * n;
-        for (int j = 0; j < n; ++j) line[j] = float(row[j]);
-    }
+    load_square(pixels, stride, n, x0, y0, real->data());
     fft_2d(*real, *imaginary, n, true);
     // The magnitudes replace the real plane, and the largest is found, before
-    // any of them is scaled.
-    float largest = 0.0f;
+    // any of them is scaled: the largest of each chunk's rows, then of those
+    // (a maximum does not depend on the order it is taken in).
     float* re = real->data();
     const float* im = imaginary->data();
-    for (std::size_t k = 0; k < std::size_t(n) * std::size_t(n); ++k) {
-        re[k] = magnitude(re[k], im[k], n);
-        largest = std::max(largest, re[k]);
-    }
-    for (int y = 0; y < rows; ++y) std::fill_n(pixels.data() + std::size_t(y) * stride, columns, std::uint8_t(0));
+    std::vector<float> chunk_largest(chunk_count(n), 0.0f);
+    for_each_chunk(n, [&](std::size_t chunk, int begin, int end) {
+        float largest = 0.0f;
+        for (std::size_t k = std::size_t(begin) * n; k < std::size_t(end) * n; ++k) {
+            re[k] = magnitude(re[k], im[k], n);
+            largest = std::max(largest, re[k]);
+        }
+        chunk_largest[chunk] = largest;
+    });
+    const float largest = *std::max_element(chunk_largest.begin(), chunk_largest.end());
+    clear_around_square(pixels, columns, rows, stride, n, x0, y0);
     const int h = centred ? n / 2 : 0;
-    for (int i = 0; i < n; ++i) {
-        const float* source = real->data() + std::size_t((i + h) & (n - 1)) * n;
-        std::uint8_t* out = pixels.data() + std::size_t(y0 + i) * stride + x0;
-        for (int j = 0; j < n; ++j) out[j] = log_scaled_grey(source[(j + h) & (n - 1)], largest);
-    }
+    // The scale's log1p(M) once, not for every pixel; no scale when M is 0.
+    const double log_largest = largest > 0.0f ? std::log1p(double(largest)) : 0.0;
+    for_each_chunk(n, [&](std::size_t, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const float* source = real->data() + std::size_t((i + h) & (n - 1)) * n;
+            std::uint8_t* out = pixels.data() + std::size_t(y0 + i) * stride + x0;
+            if (log_largest == 0.0)
+                std::fill_n(out, n, std::uint8_t(0));
+            else
+                for (int j = 0; j < n; ++j) out[j] = grey_on_log_scale(source[(j + h) & (n - 1)], log_largest);
+        }
+    });
     return true;
 }
 
 bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred) {
     const int n = spectrum_side(columns, rows);
     const int x0 = (columns - n) / 2, y0 = (rows - n) / 2;
-    std::optional<AlignedArray<float>> real, imaginary;
+    std::optional<Plane> real, imaginary;
     if (!reserve_planes(n, real, imaginary)) return false;
     // Centred, element (i, j) shows frequency ((j + h) mod n, (i + h) mod n).
     const int h = centred ? n / 2 : 0;
@@ -325,15 +442,14 @@ bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int
         spectrum_in_blocks(pixels, columns, rows, stride, n, x0, y0, h, real->data(), imaginary->data());
         return true;
     }
-    for (int i = 0; i < n; ++i) {
-        const std::uint8_t* row = pixels.data() + std::size_t(y0 + i) * stride + x0;
-        float* line = real->data() + std::size_t(i) * n;
-        for (int j = 0; j < n; ++j) line[j] = float(row[j]);
-    }
+    load_square(pixels, stride, n, x0, y0, real->data());
     fft_2d(*real, *imaginary, n, true);
-    for (int y = 0; y < rows; ++y) std::fill_n(pixels.data() + std::size_t(y) * stride, columns, std::uint8_t(0));
-    for (int i = 0; i < n; ++i)
-        magnitude_row(real->data() + std::size_t((i + h) & (n - 1)) * n, imaginary->data() + std::size_t((i + h) & (n - 1)) * n,
-                      n, h, pixels.data() + std::size_t(y0 + i) * stride + x0);
+    clear_around_square(pixels, columns, rows, stride, n, x0, y0);
+    for_each_chunk(n, [&](std::size_t, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            magnitude_row(real->data() + std::size_t((i + h) & (n - 1)) * n,
+                          imaginary->data() + std::size_t((i + h) & (n - 1)) * n, n, h,
+                          pixels.data() + std::size_t(y0 + i) * stride + x0);
+    });
     return true;
 }

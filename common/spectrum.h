@@ -22,7 +22,9 @@ void fft_1d(std::span<std::complex<float>> values);
 
 // The two-dimensional transform of an N x N square held as a real and an
 // imaginary plane (row-major): every column by fft_1d, then every row. Many
-// lines go at once through SIMD lanes, each lane doing fft_1d's operations.
+// lines go at once through SIMD lanes, each lane doing fft_1d's operations,
+// and the batches of lines are spread over the threads (parallel.h); every
+// line is transformed on its own, so the bits are the same at any count.
 // With `real_input` the imaginary plane is taken as zero without being read
 // (it is written all the same).
 void fft_2d(std::span<float> real, std::span<float> imaginary, int n, bool real_input = false);

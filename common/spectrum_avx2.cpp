@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -54,19 +55,19 @@ __attribute__((target("avx2"))) inline void transpose8(__m256 (&v)[8]) {
     v[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
 }
 
-}  // namespace
-
-// The stages two at a time: stage s and stage 2s on the four elements
+// The stages s_first, 2 s_first, ... size / 2 on the elements [first,
+// first + size), two at a time: stage s and stage 2s on the four elements
 // B + k, B + k + s, B + k + 2s, B + k + 3s held in registers (eight of the
 // sixteen lanes at a time), which are exactly the butterflies of both
-// stages, each done once. A last single stage when the count of stages is odd.
-__attribute__((target("avx2"))) void stages_avx2(float* buffer, int n, const Twiddle* table) {
+// stages, each done once. A last single stage when the count is odd.
+__attribute__((target("avx2"))) void stages_of_block(float* buffer, int first, int size, int s_first,
+                                                     const Twiddle* table) {
     auto at = [buffer](int e, int half) { return buffer + std::size_t(e) * element_floats + 8 * half; };
-    int s = 1;
-    for (; 2 * s < n; s *= 4) {
+    int s = s_first;
+    for (; 2 * s < size; s *= 4) {
         const Twiddle* w1 = table + (s - 1);
         const Twiddle* w2 = table + (2 * s - 1);
-        for (int block = 0; block < n; block += 4 * s)
+        for (int block = first; block < first + size; block += 4 * s)
             for (int k = 0; k < s; ++k)
                 for (int half = 0; half < 2; ++half) {
                     Half a = load_half(at(block + k, half)), b = load_half(at(block + k + s, half));
@@ -81,15 +82,33 @@ __attribute__((target("avx2"))) void stages_avx2(float* buffer, int n, const Twi
                     store_half(at(block + k + 3 * s, half), d);
                 }
     }
-    if (s < n) {
+    if (s < size) {
         const Twiddle* w = table + (s - 1);
         for (int k = 0; k < s; ++k)
             for (int half = 0; half < 2; ++half) {
-                Half a = load_half(at(k, half)), b = load_half(at(k + s, half));
+                Half a = load_half(at(first + k, half)), b = load_half(at(first + k + s, half));
                 butterfly(a, b, w[k]);
-                store_half(at(k, half), a);
-                store_half(at(k + s, half), b);
+                store_half(at(first + k, half), a);
+                store_half(at(first + k + s, half), b);
             }
+    }
+}
+
+}  // namespace
+
+// The stages of span below 2s only combine elements within blocks of 2s, so
+// they are done block by block while a block stays in the caches: first
+// blocks of 64 elements (8 KiB, the first level), then of 1024 (128 KiB, the
+// second), then the whole buffer for the spans above; a long line goes
+// through the far caches three times rather than once a pair of stages. The
+// butterflies and their operands are those of fft_1d in any of these orders.
+__attribute__((target("avx2"))) void stages_avx2(float* buffer, int n, const Twiddle* table) {
+    int done = 1;  // the stages of span below `done` are done
+    for (int block : {64, 1024, n}) {
+        block = std::min(block, n);
+        if (block <= done) continue;
+        for (int first = 0; first < n; first += block) stages_of_block(buffer, first, block, done, table);
+        done = block;
     }
 }
 

@@ -126,6 +126,19 @@ TEST(Spectrum, EqualsItsDefinitionToTheBit) {
         }
 }
 
+TEST(Spectrum, LongLinesEqualTheirDefinitionToTheBit) {
+    // From 2048 on a line's stages go block by block through three sizes of
+    // block, each size ending where the next begins.
+    constexpr int n = 2048;
+    const auto image = noise_bytes(std::size_t(n) * n, 2048);
+    const auto expected = reference_spectrum(image, n, n, n, true);
+    on_both_paths([&] {
+        auto fast = image;
+        ASSERT_TRUE(compute_spectrum(fast, n, n, n, true));
+        EXPECT_TRUE(fast == expected);
+    });
+}
+
 TEST(Spectrum, ACosinePutsItsEnergyAtTwoFrequencies) {
     const int n = 64;
     std::vector<std::uint8_t> image(n * n);
