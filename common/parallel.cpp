@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -73,6 +74,7 @@ public:
             joining_ = helpers;
             busy_ = helpers;
             ++generation_;
+            published_.store(generation_, std::memory_order_release);
         }
         wake_.notify_all();
         inside_job = true;
@@ -95,6 +97,11 @@ private:
         std::uint64_t seen = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
+            if (generation_ == seen && !stopping_) {
+                lock.unlock();
+                spin_for_next(seen);
+                lock.lock();
+            }
             wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
             if (stopping_) return;
             seen = generation_;
@@ -104,6 +111,24 @@ private:
             lock.lock();
             if (--busy_ == 0) done_.notify_one();
         }
+    }
+
+    // Jobs come in runs (a wavefront's diagonals, a transform's passes): a
+    // worker that has just finished looks for the next job for a short while
+    // before it sleeps, since waking from the condition variable costs tens of
+    // microseconds. What decides is still generation_, read under the mutex.
+    void spin_for_next(std::uint64_t seen) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        while (published_.load(std::memory_order_acquire) == seen) {
+            for (int pause = 0; pause < 64; ++pause) spin_pause();
+            if (std::chrono::steady_clock::now() > until) return;
+        }
+    }
+
+    static void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
     }
 
     void work() {
@@ -127,6 +152,7 @@ private:
     std::vector<std::thread> workers_;
     bool stopping_ = false;
     std::uint64_t generation_ = 0;
+    std::atomic<std::uint64_t> published_{0};  // generation_, for the spinning workers
     int joining_ = 0;  // workers 0 .. joining_-1 take part in the job
     int busy_ = 0;     // of those, the ones not yet finished
     // The job; written under mutex_ before the workers are woken.
@@ -159,6 +185,7 @@ int available_processors() {
 }
 
 int thread_count() {
+    if (inside_job) return 1;
     const int chosen = chosen_count().load(std::memory_order_relaxed);
     return chosen > 0 ? chosen : available_processors();
 }

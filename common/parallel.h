@@ -26,7 +26,9 @@
 #include <memory>
 #include <type_traits>
 
-// How many threads a job may use, at least 1.
+// How many threads a job may use, at least 1; 1 inside a chunk, where a job
+// runs in order in the caller (so a coder called there takes its path for
+// one thread).
 int thread_count();
 // 0 goes back to the default.
 void set_thread_count(int count);

@@ -109,3 +109,11 @@ TEST(Parallel, ThreadCountIsClampedAndZeroMeansTheDefault) {
     EXPECT_GE(thread_count(), 1);
     EXPECT_LE(thread_count(), available_processors() > 0 ? max_thread_count : 1);
 }
+
+TEST(Parallel, InsideAChunkTheThreadCountIsOne) {
+    ThreadCountGuard guard(4);
+    std::vector<int> seen(16, 0);
+    parallel_for(seen.size(), [&](std::size_t chunk) { seen[chunk] = thread_count(); });
+    EXPECT_EQ(seen, std::vector<int>(16, 1));
+    EXPECT_EQ(thread_count(), 4);
+}
