@@ -1,0 +1,29 @@
+// DPCM with the full two-dimensional predictor (model 3, lena's row) on an
+// error-free channel.
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "dpcm_code.h"
+#include "threads_case.h"
+
+namespace {
+
+constexpr int side = 4096;
+
+// The decoded picture and the difference picture, coded in place in the
+// bytes returned.
+std::vector<std::uint8_t> code_picture() {
+    const std::vector<std::uint8_t>& picture = thread_case_picture(side, side);
+    std::vector<std::uint8_t> bytes(2 * picture.size());
+    std::copy(picture.begin(), picture.end(), bytes.begin());
+    const std::span<std::uint8_t> image(bytes.data(), picture.size()), difference(bytes.data() + picture.size(), picture.size());
+    const DpcmParameters parameters{4, 0, 3, dpcm_coefficients(2, 3), dpcm_error_variance(2, 3), 0.0};
+    RandomSource random;
+    dpcm_code(image, difference, side, side, parameters, random);
+    return bytes;
+}
+
+const bool registered = register_thread_case({"DPCM", "4096²", 4.0, code_picture});
+
+}  // namespace
