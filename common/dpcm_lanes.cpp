@@ -350,7 +350,8 @@ int code_tile_in_lanes(const LaneCoder& coder, const DpcmTile& tile, const DpcmT
     int r0 = 0;
     for (; r0 + 2 * simd_rows <= tile.rows; r0 += 2 * simd_rows) {
         const LaneRanges upper_ranges = enter_band(tile, edges, r0, coder.mean, *encoder_band, *decoder_band);
-        const LaneRanges lower_ranges = enter_band(tile, edges, r0 + simd_rows, coder.mean, *encoder_lower, *decoder_lower);
+        const LaneRanges lower_ranges =
+            enter_band(tile, edges, r0 + simd_rows, coder.mean, *encoder_lower, *decoder_lower);
         const auto upper_rows = rows_from(coder.image, coder.columns, tile.top + r0);
         const auto upper_differences = rows_from(coder.difference, coder.columns, tile.top + r0);
         const auto lower_rows = rows_from(coder.image, coder.columns, tile.top + r0 + simd_rows);

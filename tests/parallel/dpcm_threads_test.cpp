@@ -74,4 +74,25 @@ TEST(DpcmThreads, ChannelErrorsAndIndicesAreTheSameAtEveryThreadCount) {
     }
 }
 
+// The fit's sums in pieces of rows and its squared errors made ahead of
+// their sum: pictures of one piece, of several (the widest with a short last
+// block) and the odd sizes, for every model.
+TEST(DpcmThreads, FittedRowIsTheSameAtEveryThreadCount) {
+    std::vector<PictureSize> sizes = every_size();
+    sizes.push_back({130, 2100});
+    sizes.push_back({1500, 47});
+    for (PictureSize size : sizes) {
+        const std::vector<std::uint8_t> picture = textured_picture(size, 11);
+        for (int model = 0; model < dpcm_model_count; ++model) {
+            auto fit = [&] {
+                const auto row = dpcm_fit_row(picture, size.columns, size.rows, model);
+                if (!row) return std::vector<double>{};
+                const DpcmCoefficients& c = row->coefficients;
+                return std::vector<double>{c.left, c.up, c.up_left, c.up_right, row->variance};
+            };
+            expect_same_at_every_thread_count(fit, size_name(size) + " model " + std::to_string(model));
+        }
+    }
+}
+
 }  // namespace
