@@ -412,15 +412,15 @@ bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference
     const ScaledQuantiser quantiser(table, std::sqrt(parameters.variance));
     const CellQuantiser cells(quantiser);
     const CellGuess guess{cells.start, cells.scale, parameters.coefficients.left * cells.scale};
-    const Coder coder{image,    difference, indices, columns, rows,   parameters.coefficients,
-                      quantiser, cells,     guess,   mean,    errors, errors.size() > 1};
+    const Coder coder{image, difference, indices, columns, rows, parameters.coefficients,
+                      quantiser, cells, guess, mean, errors, errors.size() > 1};
 
     // The vector lanes code an error-free channel when no indices are asked for.
     const bool in_lanes = errors.size() == 1 && indices.empty() && lanes_usable(cells);
     std::vector<DpcmLaneCell> lane_cells;
     if (in_lanes) lane_cells = dpcm_lane_cells(quantiser, cells);
-    const LaneCoder lanes{image, difference, columns,    parameters.coefficients,
-                          lane_cells.data(), guess, cells.last, mean};
+    const LaneCoder lanes{image, difference, columns, parameters.coefficients, lane_cells.data(),
+                          guess, cells.last, mean};
 
     // On several threads a picture of at least three tiles across and two
     // strips down is coded in tiles (the same pixels to the bit).
