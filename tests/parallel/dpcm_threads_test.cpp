@@ -11,10 +11,10 @@
 
 namespace {
 
-// Besides the odd sizes, pictures cut into tiles on several threads: three
-// and four tiles across, whose last strip has rows left over from the
-// vector lanes' bands (5 rows) or too few for one band (2 rows).
-constexpr std::array<PictureSize, 2> tiled_sizes{{{413, 261}, {560, 386}}};
+// Besides the odd sizes, pictures cut into tiles on several threads (two
+// strips, three and four tiles across), whose last strip has rows left over
+// from the vector lanes' bands (5 rows) or too few for one band (2 rows).
+constexpr std::array<PictureSize, 2> tiled_sizes{{{413, 133}, {560, 130}}};
 
 std::vector<PictureSize> every_size() {
     std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
