@@ -1,13 +1,14 @@
 // The DPCM picture cut into tiles that several threads code at once.
 //
 // A pixel needs its left, up-left, up and up-right neighbours coded first. The
-// picture is cut into strips of `rows` rows and each strip into tiles about
-// `columns` wide; a tile's rows are shifted one column left for every row
-// down, so that a row's up-right neighbour at the tile's right end lies in its
-// own tile. Tile (s, k) then needs only tiles (s, k - 1), (s - 1, k) and
-// (s - 1, k + 1) (and those before them), all on earlier diagonals
-// d = k + 2 s: the tiles of one diagonal are independent. The first and the
-// last tile of a strip are not shifted at their outer ends.
+// picture is cut into strips of H rows and each strip into tiles W wide
+// (dpcm_code.cpp: tile_rows, tile_columns, W > H); a tile's rows are shifted
+// one column left for every row down, so that a row's up-right neighbour at
+// the tile's right end lies in its own tile. Tile (s, k) then needs only tiles
+// (s, k - 1), (s - 1, k) and (s - 1, k + 1) (and those before them), all on
+// earlier diagonals d = k + 2 s: the tiles of one diagonal are independent.
+// The first and the last tile of a strip are not shifted at their outer ends
+// (the last takes the columns left over).
 #pragma once
 
 namespace dpcm_detail {
