@@ -14,18 +14,29 @@ namespace {
 
 constexpr int side = 4096;
 
-// The decoded picture and the difference picture, coded in place in the
-// bytes returned.
-std::vector<std::uint8_t> code_picture() {
+// The decoded picture and the difference picture, coded in place in `bytes`.
+void code_into(std::vector<std::uint8_t>& bytes) {
     const std::vector<std::uint8_t>& picture = thread_case_picture(side, side);
-    std::vector<std::uint8_t> bytes(2 * picture.size());
+    bytes.resize(2 * picture.size());
     std::copy(picture.begin(), picture.end(), bytes.begin());
     const std::span<std::uint8_t> image(bytes.data(), picture.size());
     const std::span<std::uint8_t> difference(bytes.data() + picture.size(), picture.size());
     const DpcmParameters parameters{4, 0, 3, dpcm_coefficients(2, 3), dpcm_error_variance(2, 3), 0.0};
     RandomSource random;
     dpcm_code(image, difference, side, side, parameters, random);
+}
+
+std::vector<std::uint8_t> code_picture() {
+    std::vector<std::uint8_t> bytes;
+    code_into(bytes);
     return bytes;
+}
+
+// Timed into the same 32 MB each time: the kernel's fresh pages, on one
+// thread, would be a tenth of the coding.
+void code_picture_in_place() {
+    static std::vector<std::uint8_t> kept;
+    code_into(kept);
 }
 
 std::vector<std::uint8_t> fit_picture() {
@@ -38,7 +49,7 @@ std::vector<std::uint8_t> fit_picture() {
     return bytes;
 }
 
-const bool registered = register_thread_case({"DPCM", "4096²", 4.0, code_picture}) &&
+const bool registered = register_thread_case({"DPCM", "4096²", 4.0, code_picture, code_picture_in_place}) &&
                         register_thread_case({"DPCM fit", "4096²", 3.0, fit_picture});
 
 }  // namespace
