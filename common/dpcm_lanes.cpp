@@ -5,7 +5,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace dpcm_detail {
@@ -23,10 +25,6 @@ namespace {
 // and C of every lane hold mu and are never written.
 constexpr int simd_rows = 4;
 constexpr int skew_pad = 8;
-
-struct alignas(32) SimdCell {
-    double threshold, level_below, level_above, unused;
-};
 
 struct SkewedBand {
     std::vector<double> values;  // (steps) x 4 lanes
@@ -48,9 +46,17 @@ __attribute__((target("avx2"))) inline __m256d shifted_up(const double* current,
     return _mm256_blend_pd(moved, _mm256_set1_pd(from_above), 0x1);
 }
 
+// Each lane's columns and its left neighbours before its first.
+struct LaneRanges {
+    int begin[simd_rows];
+    int end[simd_rows];
+    double encoder_left[simd_rows];
+    double decoder_left[simd_rows];
+};
+
 struct SimdConstants {
     DpcmCoefficients c;
-    const SimdCell* cells;
+    const DpcmLaneCell* cells;
     CellGuess guess;
     double last_cell;
     double mean;
@@ -60,28 +66,45 @@ struct SimdConstants {
 // One band of four rows in flight; step(s) codes lane r's column s - 2r.
 class SimdBand {
 public:
+    // Lane r codes columns [begin[r], end[r]) of its row, starting from the
+    // left neighbour left[r] (encoder, decoder).
     __attribute__((target("avx2"))) SimdBand(const SimdConstants& k, std::uint8_t* const rows[simd_rows],
                                              std::uint8_t* const differences[simd_rows], const SkewedBand& encoder_above,
                                              SkewedBand& encoder_band, const SkewedBand& decoder_above,
-                                             SkewedBand& decoder_band)
+                                             SkewedBand& decoder_band, const LaneRanges& ranges)
         : k_(k), encoder_above_(&encoder_above), encoder_band_(&encoder_band), decoder_above_(&decoder_above),
           decoder_band_(&decoder_band) {
+        first_ = full_from_ = std::numeric_limits<int>::min();
+        end_ = full_to_ = std::numeric_limits<int>::max();
+        int lowest = end_, highest = first_;
         for (int r = 0; r < simd_rows; ++r) {
             rows_[r] = rows[r];
             differences_[r] = differences[r];
+            begin_[r] = ranges.begin[r];
+            end_column_[r] = ranges.end[r];
+            lowest = std::min(lowest, begin_[r] + 2 * r);
+            highest = std::max(highest, end_column_[r] + 2 * r);
+            full_from_ = std::max(full_from_, begin_[r] + 2 * r);
+            full_to_ = std::min(full_to_, end_column_[r] + 2 * r);
         }
-        encoder_left_ = decoder_left_ = encoder_up_left_ = encoder_up_ = decoder_up_left_ = decoder_up_ =
-            _mm256_set1_pd(k.mean);
+        first_ = lowest - 2;
+        end_ = highest;
+        encoder_left_ = _mm256_setr_pd(ranges.encoder_left[0], ranges.encoder_left[1], ranges.encoder_left[2],
+                                       ranges.encoder_left[3]);
+        decoder_left_ = _mm256_setr_pd(ranges.decoder_left[0], ranges.decoder_left[1], ranges.decoder_left[2],
+                                       ranges.decoder_left[3]);
+        encoder_up_left_ = encoder_up_ = decoder_up_left_ = decoder_up_ = _mm256_set1_pd(k.mean);
     }
 
-    // The steps that give every lane its columns: from -2, which fill the
-    // neighbours above, to the last column of the bottom lane.
-    static int first_step() { return -2; }
-    int end_step() const { return k_.columns + 2 * (simd_rows - 1); }
+    // The steps that give every lane its columns: from two before the first
+    // lane's first, which fill the neighbours above, to the last column of
+    // the last lane.
+    int first_step() const { return first_; }
+    int end_step() const { return end_; }
 
-    // A step in which every lane holds a pixel: 6 <= s < C.
-    static int first_full_step() { return 2 * (simd_rows - 1); }
-    int end_full_step() const { return k_.columns; }
+    // The steps in which every lane holds a pixel.
+    int first_full_step() const { return full_from_; }
+    int end_full_step() const { return full_to_; }
 
     template <bool full>
     __attribute__((target("avx2"))) inline void step(int s) {
@@ -102,13 +125,12 @@ public:
         if (s < 0) return;  // these steps only fill the neighbours above
 
         // Which lanes hold a pixel at this step.
-        const int columns = k_.columns;
-        const bool all_active = full || (s >= 2 * (simd_rows - 1) && s < columns);
+        const bool all_active = full || (s >= full_from_ && s < full_to_);
         int active[simd_rows];
         int input[simd_rows];
         for (int r = 0; r < simd_rows; ++r) {
             const int i = s - 2 * r;
-            active[r] = all_active || (i >= 0 && i < columns);
+            active[r] = all_active || (i >= begin_[r] && i < end_column_[r]);
             input[r] = active[r] ? rows_[r][i] : 0;
         }
         // Built from registers: a vector load of four fresh scalar stores
@@ -182,6 +204,8 @@ private:
     SkewedBand* encoder_band_;
     const SkewedBand* decoder_above_;
     SkewedBand* decoder_band_;
+    int begin_[simd_rows], end_column_[simd_rows];
+    int first_, end_, full_from_, full_to_;
     __m256d encoder_left_, decoder_left_, encoder_up_left_, encoder_up_, decoder_up_left_, decoder_up_;
 };
 
@@ -195,46 +219,180 @@ constexpr int band_lag = 8;
 // memory.
 __attribute__((target("avx2"))) void code_two_bands_avx2(const SimdBand& upper_band, const SimdBand& lower_band) {
     SimdBand upper = upper_band, lower = lower_band;
-    const int first = SimdBand::first_step(), end = upper.end_step();
-    const int full_from = SimdBand::first_full_step() + band_lag, full_to = upper.end_full_step();
-    for (int s = first; s < end + band_lag; ++s) {
+    const int first = std::min(upper.first_step(), lower.first_step() + band_lag);
+    const int end = std::max(upper.end_step(), lower.end_step() + band_lag);
+    const int full_from = std::max(upper.first_full_step(), lower.first_full_step() + band_lag);
+    const int full_to = std::min(upper.end_full_step(), lower.end_full_step() + band_lag);
+    for (int s = first; s < end; ++s) {
         if (s >= full_from && s < full_to) {
             upper.step<true>(s);
             lower.step<true>(s - band_lag);
             continue;
         }
-        if (s < end) upper.step<false>(s);
-        if (s - band_lag >= first) lower.step<false>(s - band_lag);
+        if (s >= upper.first_step() && s < upper.end_step()) upper.step<false>(s);
+        if (s - band_lag >= lower.first_step() && s - band_lag < lower.end_step()) lower.step<false>(s - band_lag);
     }
 }
 
 __attribute__((target("avx2"))) void code_one_band_avx2(const SimdBand& band_in) {
     SimdBand band = band_in;
-    for (int s = SimdBand::first_step(); s < band.end_step(); ++s) {
-        if (s >= SimdBand::first_full_step() && s < band.end_full_step())
+    for (int s = band.first_step(); s < band.end_step(); ++s) {
+        if (s >= band.first_full_step() && s < band.end_full_step())
             band.step<true>(s);
         else
             band.step<false>(s);
     }
 }
 
+// The six skewed bands of a coder (the band above, the upper and the lower
+// band, for the encoder and the decoder), each with mu at both ends of every
+// lane, kept per thread for the tiles.
+struct BandStore {
+    SkewedBand encoder_above, encoder_band, encoder_lower, decoder_above, decoder_band, decoder_lower;
+
+    void prepare(int columns, double mean) {
+        const std::size_t size = (std::size_t(columns) + 24 + skew_pad) * simd_rows;
+        for (SkewedBand* band : all()) {
+            if (band->values.size() < size) band->values.assign(size, mean);
+            for (int lane = 0; lane < simd_rows; ++lane) {
+                band->at(2 * lane - 1)[lane] = mean;
+                band->at(columns + 2 * lane)[lane] = mean;
+            }
+        }
+    }
+    std::array<SkewedBand*, 6> all() {
+        return {&encoder_above, &encoder_band, &encoder_lower, &decoder_above, &decoder_band, &decoder_lower};
+    }
+};
+
+std::array<std::uint8_t*, simd_rows> rows_from(std::span<std::uint8_t> picture, int columns, int y) {
+    std::array<std::uint8_t*, simd_rows> rows{};
+    for (int r = 0; r < simd_rows; ++r) rows[std::size_t(r)] = picture.data() + std::size_t(y + r) * std::size_t(columns);
+    return rows;
+}
+
+SimdConstants constants_of(const LaneCoder& coder) {
+    return {coder.coefficients, coder.cells, coder.guess, coder.last_cell, coder.mean, coder.columns};
+}
+
+// A band of the tile: its rows' columns and left neighbours, and the
+// neighbours of its first pixels (from the tile on the left) put where the
+// band's own reconstructions go.
+LaneRanges enter_band(const DpcmTile& tile, const DpcmTileEdges& edges, int first_row, double mean,
+                      SkewedBand& encoder_band, SkewedBand& decoder_band) {
+    LaneRanges ranges{};
+    for (int lane = 0; lane < simd_rows; ++lane) {
+        const int r = first_row + lane;
+        ranges.begin[lane] = tile.row_begin(r);
+        ranges.end[lane] = tile.row_end(r);
+        ranges.encoder_left[lane] = ranges.decoder_left[lane] = mean;
+        if (tile.at_left) continue;
+        const DpcmRowContext& context = edges.context_in[tile.top + r];
+        for (int j = 0; j < 2; ++j) {
+            const int step = ranges.begin[lane] - 2 + j + 2 * lane;
+            encoder_band.at(step)[lane] = context.encoder[j];
+            decoder_band.at(step)[lane] = context.decoder[j];
+        }
+        ranges.encoder_left[lane] = context.encoder[1];
+        ranges.decoder_left[lane] = context.decoder[1];
+    }
+    return ranges;
+}
+
+// The band's last two columns of every row, for the tile on the right.
+void leave_band(const DpcmTile& tile, const DpcmTileEdges& edges, int first_row, const SkewedBand& encoder_band,
+                const SkewedBand& decoder_band) {
+    if (tile.at_right) return;
+    for (int lane = 0; lane < simd_rows; ++lane) {
+        const int r = first_row + lane;
+        DpcmRowContext& context = edges.context_out[tile.top + r];
+        for (int j = 0; j < 2; ++j) {
+            const int step = tile.row_end(r) - 2 + j + 2 * lane;
+            context.encoder[j] = encoder_band.at(step)[lane];
+            context.decoder[j] = decoder_band.at(step)[lane];
+        }
+    }
+}
+
 }  // namespace
 
-int code_rows_in_lanes(std::span<std::uint8_t> image, std::span<std::uint8_t> difference, int columns, int rows,
-                       const DpcmCoefficients& coefficients, const ScaledQuantiser& quantiser,
-                       const CellQuantiser& cells, const CellGuess& guess, double mean, double* encoder_last,
+std::vector<DpcmLaneCell> dpcm_lane_cells(const ScaledQuantiser& quantiser, const CellQuantiser& cells) {
+    std::vector<DpcmLaneCell> lane_cells(cells.cells.size());
+    for (std::size_t k = 0; k < lane_cells.size(); ++k) {
+        const auto& cell = cells.cells[k];
+        const bool has_threshold = std::isfinite(cell.threshold);
+        lane_cells[k] = {cell.threshold, quantiser.level[std::size_t(cell.below)],
+                         quantiser.level[std::size_t(cell.below + (has_threshold ? 1 : 0))], 0.0};
+    }
+    return lane_cells;
+}
+
+bool lanes_usable(const CellQuantiser& cells) { return use_avx2() && cells.usable; }
+
+int code_tile_in_lanes(const LaneCoder& coder, const DpcmTile& tile, const DpcmTileEdges& edges, double* encoder_last,
                        double* decoder_last) {
-    if (!use_avx2() || !cells.usable || rows < simd_rows) return 0;
+    if (!use_avx2() || coder.cells == nullptr || tile.rows < simd_rows) return 0;
+    thread_local BandStore store;
+    store.prepare(coder.columns, coder.mean);
+    SkewedBand* encoder_above = &store.encoder_above;
+    SkewedBand* decoder_above = &store.decoder_above;
+    SkewedBand* encoder_band = &store.encoder_band;
+    SkewedBand* decoder_band = &store.decoder_band;
+    SkewedBand* encoder_lower = &store.encoder_lower;
+    SkewedBand* decoder_lower = &store.decoder_lower;
+    // The row above the tile in the bottom lane of the band above, over the
+    // columns its top row reaches.
+    for (int x = tile.row_begin(0) - 1; x <= tile.row_end(0); ++x) {
+        encoder_above->at(x + 2 * (simd_rows - 1))[simd_rows - 1] = edges.encoder_above[1 + x];
+        decoder_above->at(x + 2 * (simd_rows - 1))[simd_rows - 1] = edges.decoder_above[1 + x];
+    }
+    const SimdConstants constants = constants_of(coder);
+    int r0 = 0;
+    for (; r0 + 2 * simd_rows <= tile.rows; r0 += 2 * simd_rows) {
+        const LaneRanges upper_ranges = enter_band(tile, edges, r0, coder.mean, *encoder_band, *decoder_band);
+        const LaneRanges lower_ranges =
+            enter_band(tile, edges, r0 + simd_rows, coder.mean, *encoder_lower, *decoder_lower);
+        const auto upper_rows = rows_from(coder.image, coder.columns, tile.top + r0);
+        const auto upper_differences = rows_from(coder.difference, coder.columns, tile.top + r0);
+        const auto lower_rows = rows_from(coder.image, coder.columns, tile.top + r0 + simd_rows);
+        const auto lower_differences = rows_from(coder.difference, coder.columns, tile.top + r0 + simd_rows);
+        const SimdBand upper(constants, upper_rows.data(), upper_differences.data(), *encoder_above, *encoder_band,
+                             *decoder_above, *decoder_band, upper_ranges);
+        const SimdBand lower(constants, lower_rows.data(), lower_differences.data(), *encoder_band, *encoder_lower,
+                             *decoder_band, *decoder_lower, lower_ranges);
+        code_two_bands_avx2(upper, lower);
+        leave_band(tile, edges, r0, *encoder_band, *decoder_band);
+        leave_band(tile, edges, r0 + simd_rows, *encoder_lower, *decoder_lower);
+        std::swap(encoder_above, encoder_lower);
+        std::swap(decoder_above, decoder_lower);
+    }
+    if (r0 + simd_rows <= tile.rows) {
+        const LaneRanges ranges = enter_band(tile, edges, r0, coder.mean, *encoder_band, *decoder_band);
+        const auto band_rows = rows_from(coder.image, coder.columns, tile.top + r0);
+        const auto band_differences = rows_from(coder.difference, coder.columns, tile.top + r0);
+        const SimdBand band(constants, band_rows.data(), band_differences.data(), *encoder_above, *encoder_band,
+                            *decoder_above, *decoder_band, ranges);
+        code_one_band_avx2(band);
+        leave_band(tile, edges, r0, *encoder_band, *decoder_band);
+        std::swap(encoder_above, encoder_band);
+        std::swap(decoder_above, decoder_band);
+        r0 += simd_rows;
+    }
+    const int last = r0 - 1;
+    for (int x = tile.row_begin(last); x < tile.row_end(last); ++x) {
+        encoder_last[1 + x] = encoder_above->at(x + 2 * (simd_rows - 1))[simd_rows - 1];
+        decoder_last[1 + x] = decoder_above->at(x + 2 * (simd_rows - 1))[simd_rows - 1];
+    }
+    return r0;
+}
+
+int code_rows_in_lanes(const LaneCoder& coder, int rows, double* encoder_last, double* decoder_last) {
+    const int columns = coder.columns;
+    const double mean = coder.mean;
+    if (!use_avx2() || coder.cells == nullptr || rows < simd_rows) return 0;
     int y0 = 0;
     // Whole bands of four rows in the vector lanes; the rows left over go
     // on below from the last band's bottom row.
-    std::vector<SimdCell> simd_cells(cells.cells.size());
-    for (std::size_t k = 0; k < simd_cells.size(); ++k) {
-        const auto& cell = cells.cells[k];
-        const bool has_threshold = std::isfinite(cell.threshold);
-        simd_cells[k] = {cell.threshold, quantiser.level[std::size_t(cell.below)],
-                         quantiser.level[std::size_t(cell.below + (has_threshold ? 1 : 0))], 0.0};
-    }
     const std::size_t steps = std::size_t(columns) + 24 + skew_pad;
     auto band_with_ends = [&](double fill) {
         SkewedBand skewed{std::vector<double>(steps * simd_rows, fill)};
@@ -248,34 +406,31 @@ int code_rows_in_lanes(std::span<std::uint8_t> image, std::span<std::uint8_t> di
     SkewedBand encoder_above = band_with_ends(double(int(mean))), decoder_above = band_with_ends(mean);
     SkewedBand encoder_band = band_with_ends(mean), decoder_band = band_with_ends(mean);
     SkewedBand lower_band = band_with_ends(mean), lower_decoder_band = band_with_ends(mean);
-    const SimdConstants constants{coefficients, simd_cells.data(), guess, cells.last, mean, columns};
-    auto rows_of = [&](int y, std::uint8_t* (&band_rows)[simd_rows], std::uint8_t* (&band_differences)[simd_rows]) {
-        for (int r = 0; r < simd_rows; ++r) {
-            band_rows[r] = image.data() + std::size_t(y + r) * std::size_t(columns);
-            band_differences[r] = difference.data() + std::size_t(y + r) * std::size_t(columns);
-        }
-    };
+    const SimdConstants constants = constants_of(coder);
+    LaneRanges whole_rows{};
+    for (int lane = 0; lane < simd_rows; ++lane) {
+        whole_rows.begin[lane] = 0;
+        whole_rows.end[lane] = columns;
+        whole_rows.encoder_left[lane] = whole_rows.decoder_left[lane] = mean;
+    }
     for (; y0 + 2 * simd_rows <= rows; y0 += 2 * simd_rows) {
-        std::uint8_t* upper_rows[simd_rows];
-        std::uint8_t* upper_differences[simd_rows];
-        std::uint8_t* lower_rows[simd_rows];
-        std::uint8_t* lower_differences[simd_rows];
-        rows_of(y0, upper_rows, upper_differences);
-        rows_of(y0 + simd_rows, lower_rows, lower_differences);
-        SimdBand upper(constants, upper_rows, upper_differences, encoder_above, encoder_band, decoder_above,
-                       decoder_band);
-        SimdBand lower(constants, lower_rows, lower_differences, encoder_band, lower_band, decoder_band,
-                       lower_decoder_band);
+        const auto upper_rows = rows_from(coder.image, columns, y0);
+        const auto upper_differences = rows_from(coder.difference, columns, y0);
+        const auto lower_rows = rows_from(coder.image, columns, y0 + simd_rows);
+        const auto lower_differences = rows_from(coder.difference, columns, y0 + simd_rows);
+        SimdBand upper(constants, upper_rows.data(), upper_differences.data(), encoder_above, encoder_band,
+                       decoder_above, decoder_band, whole_rows);
+        SimdBand lower(constants, lower_rows.data(), lower_differences.data(), encoder_band, lower_band, decoder_band,
+                       lower_decoder_band, whole_rows);
         code_two_bands_avx2(upper, lower);
         std::swap(encoder_above, lower_band);
         std::swap(decoder_above, lower_decoder_band);
     }
     if (y0 + simd_rows <= rows) {
-        std::uint8_t* band_rows[simd_rows];
-        std::uint8_t* band_differences[simd_rows];
-        rows_of(y0, band_rows, band_differences);
-        SimdBand band(constants, band_rows, band_differences, encoder_above, encoder_band, decoder_above,
-                      decoder_band);
+        const auto band_rows = rows_from(coder.image, columns, y0);
+        const auto band_differences = rows_from(coder.difference, columns, y0);
+        SimdBand band(constants, band_rows.data(), band_differences.data(), encoder_above, encoder_band, decoder_above,
+                      decoder_band, whole_rows);
         code_one_band_avx2(band);
         std::swap(encoder_above, encoder_band);
         std::swap(decoder_above, decoder_band);

@@ -1,0 +1,55 @@
+// DPCM with the full two-dimensional predictor (model 3, lena's row) on an
+// error-free channel, and the predictor fitted to the same picture. The fit's
+// variance is one chain of extended-precision additions in raster order,
+// which no thread count shortens: its goal is lower.
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "dpcm_code.h"
+#include "dpcm_fit.h"
+#include "threads_case.h"
+
+namespace {
+
+constexpr int side = 4096;
+
+// The decoded picture and the difference picture, coded in place in `bytes`.
+void code_into(std::vector<std::uint8_t>& bytes) {
+    const std::vector<std::uint8_t>& picture = thread_case_picture(side, side);
+    bytes.resize(2 * picture.size());
+    std::copy(picture.begin(), picture.end(), bytes.begin());
+    const std::span<std::uint8_t> image(bytes.data(), picture.size());
+    const std::span<std::uint8_t> difference(bytes.data() + picture.size(), picture.size());
+    const DpcmParameters parameters{4, 0, 3, dpcm_coefficients(2, 3), dpcm_error_variance(2, 3), 0.0};
+    RandomSource random;
+    dpcm_code(image, difference, side, side, parameters, random);
+}
+
+std::vector<std::uint8_t> code_picture() {
+    std::vector<std::uint8_t> bytes;
+    code_into(bytes);
+    return bytes;
+}
+
+// Timed into the same 32 MB each time: the kernel's fresh pages, on one
+// thread, would be a tenth of the coding.
+void code_picture_in_place() {
+    static std::vector<std::uint8_t> kept;
+    code_into(kept);
+}
+
+std::vector<std::uint8_t> fit_picture() {
+    const auto row = dpcm_fit_row(thread_case_picture(side, side), side, side, 3);
+    std::vector<std::uint8_t> bytes;
+    if (!row) return bytes;
+    for (double value : {row->coefficients.left, row->coefficients.up, row->coefficients.up_left,
+                         row->coefficients.up_right, row->variance})
+        append_bits(bytes, value);
+    return bytes;
+}
+
+const bool registered = register_thread_case({"DPCM", "4096²", 4.0, code_picture, code_picture_in_place}) &&
+                        register_thread_case({"DPCM fit", "4096²", 3.0, fit_picture});
+
+}  // namespace
