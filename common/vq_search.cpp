@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "cpu_features.h"
+#include "parallel.h"
 #include "vq.h"
 #include "vq_distance.h"
 #include "vq_search_kernels.h"
@@ -16,6 +17,11 @@ namespace {
 
 using vq_search_detail::no_index;
 using vq_search_detail::SortedCodebook;
+
+// Vectors are searched independently, this many to a chunk: some tens of
+// microseconds of work at the least (one codeword, fast search), and
+// hundreds of chunks for the vectors of a 4096 x 4096 picture.
+constexpr std::size_t search_grain = 2048;
 
 // The sum of a vector's bytes, exact as an integer and as a double.
 double vector_sum(const std::uint8_t* x, int dimension) {
@@ -196,20 +202,23 @@ VqAssignment vq_nearest_full(std::span<const std::uint8_t> vectors, const VqCode
     const std::size_t count = vectors.size() / static_cast<std::size_t>(dimension);
     assignment.indices.resize(count);
     assignment.distances.resize(count);
-    for (std::size_t v = 0; v < count; ++v) {
-        const std::uint8_t* x = vectors.data() + v * static_cast<std::size_t>(dimension);
-        std::uint32_t best = 0;
-        double best_distance = vq_distance(x, codebook.codewords.data(), dimension);
-        for (int j = 1; j < size; ++j) {
-            const double d = vq_distance(x, codebook.codewords.data() + static_cast<std::size_t>(j) * dimension, dimension);
-            if (d < best_distance) {
-                best_distance = d;
-                best = static_cast<std::uint32_t>(j);
+    parallel_ranges(count, search_grain, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t v = begin; v < end; ++v) {
+            const std::uint8_t* x = vectors.data() + v * static_cast<std::size_t>(dimension);
+            std::uint32_t best = 0;
+            double best_distance = vq_distance(x, codebook.codewords.data(), dimension);
+            for (int j = 1; j < size; ++j) {
+                const double d =
+                    vq_distance(x, codebook.codewords.data() + static_cast<std::size_t>(j) * dimension, dimension);
+                if (d < best_distance) {
+                    best_distance = d;
+                    best = static_cast<std::uint32_t>(j);
+                }
             }
+            assignment.indices[v] = best;
+            assignment.distances[v] = best_distance;
         }
-        assignment.indices[v] = best;
-        assignment.distances[v] = best_distance;
-    }
+    });
     return assignment;
 }
 
@@ -222,9 +231,15 @@ VqAssignment vq_nearest(std::span<const std::uint8_t> vectors, const VqCodebook&
     const std::size_t count = vectors.size() / static_cast<std::size_t>(dimension);
     assignment.indices.resize(count);
     assignment.distances.resize(count);
-    if (use_avx2())
-        vq_search_detail::nearest_avx2(book, vectors.data(), count, assignment.indices.data(), assignment.distances.data());
-    else
-        nearest_plain(book, vectors.data(), count, assignment.indices.data(), assignment.distances.data());
+    const bool avx2 = use_avx2();
+    parallel_ranges(count, search_grain, [&](std::size_t begin, std::size_t end) {
+        const std::uint8_t* first = vectors.data() + begin * static_cast<std::size_t>(dimension);
+        std::uint32_t* indices = assignment.indices.data() + begin;
+        double* distances = assignment.distances.data() + begin;
+        if (avx2)
+            vq_search_detail::nearest_avx2(book, first, end - begin, indices, distances);
+        else
+            nearest_plain(book, first, end - begin, indices, distances);
+    });
     return assignment;
 }
