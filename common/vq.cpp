@@ -10,8 +10,15 @@
 #include "error_image.h"
 #include "image_metrics.h"
 #include "memory_seam.h"
+#include "parallel.h"
+#include "vq_cells.h"
 
 namespace {
+
+// Rows of pixels (or of blocks) go to the threads some 64K pixels at a time.
+std::size_t rows_per_chunk(std::size_t pixels_per_row) {
+    return std::max<std::size_t>(1, 65536 / std::max<std::size_t>(1, pixels_per_row));
+}
 
 std::uint8_t grey_of(double component) {
     return static_cast<std::uint8_t>(std::clamp(std::round(component), 0.0, 255.0));
@@ -31,12 +38,14 @@ std::vector<std::uint8_t> decode(const VqImage& image, int k, std::span<const st
     const std::size_t columns = static_cast<std::size_t>(image.columns), d = static_cast<std::size_t>(k * k);
     const int across = (image.columns + k - 1) / k;
     std::vector<std::uint8_t> decoded(image.pixels.size());
-    for (int y = 0; y < image.rows; ++y)
-        for (int x = 0; x < image.columns; ++x) {
-            const std::size_t block = static_cast<std::size_t>((y / k) * across + x / k);
-            decoded[static_cast<std::size_t>(y) * columns + static_cast<std::size_t>(x)] =
-                greys[indices[block] * d + static_cast<std::size_t>((y % k) * k + x % k)];
-        }
+    parallel_ranges(static_cast<std::size_t>(image.rows), rows_per_chunk(columns), [&](std::size_t first, std::size_t last) {
+        for (int y = static_cast<int>(first); y < static_cast<int>(last); ++y)
+            for (int x = 0; x < image.columns; ++x) {
+                const std::size_t block = static_cast<std::size_t>((y / k) * across + x / k);
+                decoded[static_cast<std::size_t>(y) * columns + static_cast<std::size_t>(x)] =
+                    greys[indices[block] * d + static_cast<std::size_t>((y % k) * k + x % k)];
+            }
+    });
     return decoded;
 }
 
@@ -71,23 +80,32 @@ Result<void> check_vq_parameters(const VqParameters& parameters) {
 
 std::vector<std::uint8_t> vq_vectors(std::span<const VqImage> images, int block) {
     const int k = block;
+    const std::size_t d = static_cast<std::size_t>(k * k);
     std::size_t total = 0;
     for (const VqImage& image : images)
         total += static_cast<std::size_t>((image.columns + k - 1) / k) *
-                 static_cast<std::size_t>((image.rows + k - 1) / k) * static_cast<std::size_t>(k * k);
-    std::vector<std::uint8_t> vectors;
-    vectors.reserve(total);
-    for (const VqImage& image : images)
-        for (int top = 0; top < image.rows; top += k)
-            for (int left = 0; left < image.columns; left += k)
-                for (int r = 0; r < k; ++r) {
-                    const std::size_t row = static_cast<std::size_t>(std::min(top + r, image.rows - 1)) *
-                                            static_cast<std::size_t>(image.columns);
-                    for (int c = 0; c < k; ++c) {
-                        const int column = std::min(left + c, image.columns - 1);
-                        vectors.push_back(image.pixels[row + static_cast<std::size_t>(column)]);
+                 static_cast<std::size_t>((image.rows + k - 1) / k) * d;
+    std::vector<std::uint8_t> vectors(total);
+    std::uint8_t* out = vectors.data();
+    for (const VqImage& image : images) {
+        // Each row of blocks fills its own run of the vectors.
+        const std::size_t across = static_cast<std::size_t>((image.columns + k - 1) / k);
+        const std::size_t down = static_cast<std::size_t>((image.rows + k - 1) / k);
+        parallel_ranges(down, rows_per_chunk(across * d), [&](std::size_t first, std::size_t last) {
+            std::uint8_t* next = out + first * across * d;
+            for (int top = static_cast<int>(first) * k; top < static_cast<int>(last) * k; top += k)
+                for (int left = 0; left < image.columns; left += k)
+                    for (int r = 0; r < k; ++r) {
+                        const std::size_t row = static_cast<std::size_t>(std::min(top + r, image.rows - 1)) *
+                                                static_cast<std::size_t>(image.columns);
+                        for (int c = 0; c < k; ++c) {
+                            const int column = std::min(left + c, image.columns - 1);
+                            *next++ = image.pixels[row + static_cast<std::size_t>(column)];
+                        }
                     }
-                }
+        });
+        out += across * down * d;
+    }
     return vectors;
 }
 
@@ -105,37 +123,76 @@ Result<std::vector<std::uint8_t>> vq_training_vectors(std::span<const VqImage> i
     }
 }
 
-Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> training_vectors,
-                          const VqParameters& parameters, const VqProgress& progress) {
-    if (auto checked = check_vq_parameters(parameters); !checked) return checked.failure();
+namespace {
+
+Result<void> check_image(const VqImage& image) {
     if (image.columns < 1 || image.rows < 1 || image.columns > 32767 || image.rows > 32767 ||
         image.pixels.size() != static_cast<std::size_t>(image.columns) * static_cast<std::size_t>(image.rows))
         return Failure{"the image is not columns x rows"};
+    return {};
+}
+
+// Codes the image with the trained codebook: the indices, the pictures and
+// the rates. `own` holds the image's vectors, or nothing when they are yet to make.
+VqResults code_with(const VqImage& image, std::vector<std::uint8_t> own, VqTraining training,
+                    const VqParameters& parameters) {
+    const int k = parameters.block;
+    if (own.empty()) own = vq_vectors(std::span<const VqImage>(&image, 1), k);
+    VqResults results;
+    results.training = std::move(training);
+    const VqCodebook& codebook = results.training.codebook;
+    const VqAssignment assignment = vq_nearest(own, codebook);
+    const std::vector<std::uint8_t> greys = decoded_codewords(codebook);
+    results.decoded = decode(image, k, assignment.indices, greys);
+    results.error.resize(image.pixels.size());
+    const std::size_t columns = static_cast<std::size_t>(image.columns);
+    parallel_ranges(static_cast<std::size_t>(image.rows), rows_per_chunk(columns), [&](std::size_t first, std::size_t last) {
+        const std::size_t begin = first * columns, count = (last - first) * columns;
+        write_error_image(image.pixels.subspan(begin, count), std::span(results.decoded).subspan(begin, count),
+                          std::span(results.error).subspan(begin, count));
+    });
+    draw_codebook(codebook, k, greys, results);
+
+    const std::size_t blocks = assignment.indices.size();
+    const double pixels = static_cast<double>(image.pixels.size());
+    results.bits_per_pixel = static_cast<double>(blocks * static_cast<std::size_t>(parameters.bits)) / pixels;
+    const std::vector<std::uint64_t> counts = vq_index_counts(assignment.indices, codebook.size());
+    results.index_entropy = entropy_of_counts(counts, blocks);
+    results.entropy_bits_per_pixel = static_cast<double>(blocks) * results.index_entropy / pixels;
+    return results;
+}
+
+}  // namespace
+
+Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> training_vectors,
+                          const VqParameters& parameters, const VqProgress& progress) {
+    if (auto checked = check_vq_parameters(parameters); !checked) return checked.failure();
+    if (auto checked = check_image(image); !checked) return checked.failure();
     const int k = parameters.block, d = k * k;
     if (training_vectors.size() % static_cast<std::size_t>(d) != 0)
         return Failure{"the training set is not a whole number of " + std::to_string(k) + " x " + std::to_string(k) +
                        " vectors"};
     try {
-        const std::vector<std::uint8_t> own = vq_vectors(std::span<const VqImage>(&image, 1), k);
-        VqResults results;
-        const std::span<const std::uint8_t> training = training_vectors.empty() ? own : training_vectors;
-        results.training = TRY(vq_train(training, d, 1 << parameters.bits, progress));
-        const VqCodebook& codebook = results.training.codebook;
-        const VqAssignment assignment = vq_nearest(own, codebook);
-        const std::vector<std::uint8_t> greys = decoded_codewords(codebook);
-        results.decoded = decode(image, k, assignment.indices, greys);
-        results.error.resize(image.pixels.size());
-        write_error_image(image.pixels, results.decoded, results.error);
-        draw_codebook(codebook, k, greys, results);
+        std::vector<std::uint8_t> own;
+        if (training_vectors.empty()) {
+            own = vq_vectors(std::span<const VqImage>(&image, 1), k);
+            training_vectors = own;
+        }
+        VqTraining training = TRY(vq_train(training_vectors, d, 1 << parameters.bits, progress));
+        return code_with(image, std::move(own), std::move(training), parameters);
+    } catch (const std::bad_alloc&) {
+        return Failure{"not enough memory for the coder"};
+    }
+}
 
-        const std::size_t blocks = assignment.indices.size();
-        const double pixels = static_cast<double>(image.pixels.size());
-        results.bits_per_pixel = static_cast<double>(blocks * static_cast<std::size_t>(parameters.bits)) / pixels;
-        std::vector<std::uint64_t> counts(static_cast<std::size_t>(codebook.size()), 0);
-        for (const std::uint32_t index : assignment.indices) ++counts[index];
-        results.index_entropy = entropy_of_counts(counts, blocks);
-        results.entropy_bits_per_pixel = static_cast<double>(blocks) * results.index_entropy / pixels;
-        return results;
+Result<VqResults> vq_code_trained(const VqImage& image, VqTraining training, const VqParameters& parameters) {
+    if (auto checked = check_vq_parameters(parameters); !checked) return checked.failure();
+    if (auto checked = check_image(image); !checked) return checked.failure();
+    if (training.codebook.dimension != parameters.block * parameters.block ||
+        training.codebook.size() != 1 << parameters.bits)
+        return Failure{"the codebook does not have 2^b codewords of k x k components"};
+    try {
+        return code_with(image, {}, std::move(training), parameters);
     } catch (const std::bad_alloc&) {
         return Failure{"not enough memory for the coder"};
     }

@@ -137,3 +137,7 @@ struct VqResults {
 // abandoned training, or when memory runs out.
 Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> training_vectors,
                           const VqParameters& parameters, const VqProgress& progress = {});
+
+// What vq_code does after its training: codes the image with a codebook
+// trained already (2^b codewords of k x k components, or a failure).
+Result<VqResults> vq_code_trained(const VqImage& image, VqTraining training, const VqParameters& parameters);
