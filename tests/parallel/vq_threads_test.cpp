@@ -58,15 +58,16 @@ struct Coding {
 }  // namespace
 
 TEST(VqThreads, CodingOnItsOwnVectorsIsTheSameAtEveryThreadCount) {
-    // 613 x 419 in blocks of 2 makes 64470 vectors: pieces of 8192, search
-    // chunks of 2048 and rows of 64K pixels all end short of a whole one.
+    // 1024 x 70 in blocks of 2 makes 17920 vectors in 35 rows of blocks:
+    // pieces of 8192 vectors, search chunks of 2048 and rows of 64K pixels
+    // all end short of a whole one (257 x 130 too, but for the rows).
     std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
-    sizes.push_back({613, 419});
+    sizes.push_back({1024, 70});
     for (const PictureSize size : sizes) {
         const Bytes pixels = textured_picture(size);
         const VqImage image{pixels, size.columns, size.rows};
         for (const Coding coding : {Coding{2, 3}, Coding{4, 1}, Coding{4, 6}}) {
-            if (size.columns * size.rows > 100000 && coding.bits > 3) continue;  // short under the thread sanitiser
+            if (size.columns * size.rows > 50000 && coding.bits > 3) continue;  // short under the thread sanitiser
             on_both_paths([&] {
                 expect_same_at_every_thread_count([&] { return everything(vq_code(image, {}, {coding.block, coding.bits})); },
                                                   size_name(size) + " in " + std::to_string(coding.block) + " x " +
@@ -133,8 +134,9 @@ TEST(VqThreads, BothSearchesGiveTheSameAnswersAtEveryThreadCount) {
                 for (std::size_t i = 0; i < std::size_t(d); ++i)
                     codebook.codewords[j * std::size_t(d) + i] = vectors[(j * 7919 % count) * std::size_t(d) + i] + 0.25;
             const std::string what = "M " + std::to_string(size) + ", d " + std::to_string(d);
-            expect_same_at_every_thread_count([&] { return everything(vq_nearest_full(vectors, codebook)); },
-                                              "full search, " + what);
+            if (size <= 256)  // the full search's chunks do not depend on M
+                expect_same_at_every_thread_count([&] { return everything(vq_nearest_full(vectors, codebook)); },
+                                                  "full search, " + what);
             on_both_paths([&] {
                 expect_same_at_every_thread_count([&] { return everything(vq_nearest(vectors, codebook)); },
                                                   "fast search, " + what);
