@@ -95,6 +95,11 @@ VqAssignment vq_nearest_full(std::span<const std::uint8_t> vectors, const VqCode
 // included, by whatever shortcuts give them.
 VqAssignment vq_nearest(std::span<const std::uint8_t> vectors, const VqCodebook& codebook);
 
+// Both into `assignment`, whose buffers are kept when they have the size
+// already: training searches pass after pass without clearing new memory.
+void vq_nearest_full_into(std::span<const std::uint8_t> vectors, const VqCodebook& codebook, VqAssignment& assignment);
+void vq_nearest_into(std::span<const std::uint8_t> vectors, const VqCodebook& codebook, VqAssignment& assignment);
+
 // What training did at one codebook size (1, 2, 4, ..., M).
 struct VqSizeFigures {
     int size = 0;

@@ -194,11 +194,13 @@ SortedCodebook sort_codebook(const double* codewords, int size, int dimension) {
 
 }  // namespace vq_search_detail
 
-VqAssignment vq_nearest_full(std::span<const std::uint8_t> vectors, const VqCodebook& codebook) {
-    VqAssignment assignment;
+void vq_nearest_full_into(std::span<const std::uint8_t> vectors, const VqCodebook& codebook, VqAssignment& assignment) {
     const int dimension = codebook.dimension;
     const int size = codebook.size();
-    if (dimension == 0 || size == 0) return assignment;
+    if (dimension == 0 || size == 0) {
+        assignment = {};
+        return;
+    }
     const std::size_t count = vectors.size() / static_cast<std::size_t>(dimension);
     assignment.indices.resize(count);
     assignment.distances.resize(count);
@@ -219,15 +221,20 @@ VqAssignment vq_nearest_full(std::span<const std::uint8_t> vectors, const VqCode
             assignment.distances[v] = best_distance;
         }
     });
+}
+
+VqAssignment vq_nearest_full(std::span<const std::uint8_t> vectors, const VqCodebook& codebook) {
+    VqAssignment assignment;
+    vq_nearest_full_into(vectors, codebook, assignment);
     return assignment;
 }
 
-VqAssignment vq_nearest(std::span<const std::uint8_t> vectors, const VqCodebook& codebook) {
+void vq_nearest_into(std::span<const std::uint8_t> vectors, const VqCodebook& codebook, VqAssignment& assignment) {
     const int dimension = codebook.dimension;
     const int size = codebook.size();
-    if (dimension == 0 || size == 0 || !within_bounds(codebook.codewords)) return vq_nearest_full(vectors, codebook);
+    if (dimension == 0 || size == 0 || !within_bounds(codebook.codewords))
+        return vq_nearest_full_into(vectors, codebook, assignment);
     const SortedCodebook book = vq_search_detail::sort_codebook(codebook.codewords.data(), size, dimension);
-    VqAssignment assignment;
     const std::size_t count = vectors.size() / static_cast<std::size_t>(dimension);
     assignment.indices.resize(count);
     assignment.distances.resize(count);
@@ -241,5 +248,10 @@ VqAssignment vq_nearest(std::span<const std::uint8_t> vectors, const VqCodebook&
         else
             nearest_plain(book, first, end - begin, indices, distances);
     });
+}
+
+VqAssignment vq_nearest(std::span<const std::uint8_t> vectors, const VqCodebook& codebook) {
+    VqAssignment assignment;
+    vq_nearest_into(vectors, codebook, assignment);
     return assignment;
 }

@@ -20,8 +20,12 @@ std::size_t vector_count(std::span<const std::uint8_t> vectors, int dimension) {
     return vectors.size() / static_cast<std::size_t>(dimension);
 }
 
-VqAssignment assign(std::span<const std::uint8_t> vectors, const VqCodebook& codebook, VqSearchMethod method) {
-    return method == VqSearchMethod::full ? vq_nearest_full(vectors, codebook) : vq_nearest(vectors, codebook);
+void assign(std::span<const std::uint8_t> vectors, const VqCodebook& codebook, VqSearchMethod method,
+            VqAssignment& assignment) {
+    if (method == VqSearchMethod::full)
+        vq_nearest_full_into(vectors, codebook, assignment);
+    else
+        vq_nearest_into(vectors, codebook, assignment);
 }
 
 // w = S v, b ascending from 0.0, and r = sqrt(sum of w[a]^2, a ascending).
@@ -211,7 +215,7 @@ VqRefinement vq_refine(std::span<const std::uint8_t> vectors, VqCodebook& codebo
     VqRefinement refinement;
     double previous = std::numeric_limits<double>::infinity();
     while (refinement.passes < pass_limit) {
-        refinement.last = assign(vectors, codebook, method);
+        assign(vectors, codebook, method, refinement.last);
         ++refinement.passes;
         // D is one sum in the set's order, which no thread can share; the
         // first chunk takes it while the others sum the cells, which only a
