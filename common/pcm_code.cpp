@@ -1,6 +1,7 @@
 #include "pcm_code.h"
 
 #include "cpu_features.h"
+#include "parallel.h"
 #include "pcm_avx2.h"
 
 #include <algorithm>
@@ -123,6 +124,105 @@ void dither_run(std::uint8_t* pixels, std::int32_t count, std::uint32_t& state, 
         dither_pixels(pixels, count, state, formula, mask, half);
 }
 
+// Pixels per chunk of a parallel run: 4096 x 4096 makes 256 of them, and an
+// image of 256 x 256 or less is one, coded in the caller.
+constexpr std::int32_t chunk_pixels = 1 << 16;
+
+// What every stretch of a dithered run shares.
+struct DitherRun {
+    const NoiseFormula& formula;
+    int mask, half;
+    bool errors;
+    int spacing, code_bits;
+};
+
+// Dithers, quantises and undithers pixels [begin, end), the channel making its
+// errors among them: the generator stands at `state` before pixel begin's
+// dither draw, and `next` is the first error position at or after begin.
+// Returns the state after the stretch's draws.
+std::uint32_t dither_stretch(std::uint8_t* image, std::int32_t begin, std::int32_t end, std::uint32_t state,
+                             std::int32_t next, const DitherRun& run) {
+    const NoiseFormula& formula = run.formula;
+    RandomSource random;
+    random.set_state(state);
+    std::optional<Channel> channel;
+    if (run.errors) channel.emplace(Channel{random, run.spacing, run.code_bits, next});
+    auto noise_of = [&](int draw) {
+        return formula.exact_in_double ? (draw == 32767 ? formula.last_noise : int(double(draw) * formula.u - formula.t))
+                                       : int(formula.table[std::size_t(draw)]);
+    };
+    std::int32_t i = begin;
+    while (i < end) {
+        // Up to the next error position the draws are the dither's alone.
+        const std::int32_t clean_end = channel ? std::min(end, channel->next) : end;
+        if (formula.exact_in_double) {
+            std::uint32_t run_state = random.state();
+            dither_run(image + i, clean_end - i, run_state, formula, run.mask, run.half);
+            random.set_state(run_state);
+            i = clean_end;
+        }
+        for (; i < clean_end; ++i) {
+            const int n = noise_of(random.draw());
+            const int x = ((clamp_grey(image[i] + n) & run.mask) | run.half) - n;
+            image[i] = clamp_grey(x);
+        }
+        if (i >= end) break;
+        const int n = noise_of(random.draw());
+        const std::uint8_t x = channel->flip(std::uint8_t((clamp_grey(image[i] + n) & run.mask) | run.half));
+        image[i] = clamp_grey(x - n);
+        ++i;
+    }
+    return random.state();
+}
+
+// Where chunk k (pixels from k chunk_pixels on) starts: the draws made before
+// it since the channel's first position was drawn, and its first error
+// position.
+struct ChunkStart {
+    std::uint64_t draws;
+    std::int32_t next;
+};
+
+// Every pixel draws its dither, and an error pixel two more after it (gap and
+// bit), so the draws before pixel P are P + 2 (errors before P). The error
+// positions depend on the draws alone, not on the pixels: this walk follows
+// them from one gap draw to the next, jumping over the draws between with a
+// table, until every chunk's start is known.
+std::vector<ChunkStart> chunk_starts(std::size_t chunks, std::uint32_t start, std::int32_t first_error, int spacing) {
+    std::vector<ChunkStart> starts(chunks);
+    std::int32_t next = first_error;
+    std::uint64_t errors = 0;
+    std::size_t chunk = 0;
+    // The map of k draws is s -> jump_a[k] s + jump_c[k]; a walk needs k up to
+    // f + 3 (the bit draw, up to f + 1 dither draws, the next gap draw).
+    std::vector<std::uint32_t> jump_a, jump_c;
+    std::uint32_t gap_state = 0;  // the state just after the gap draw of the error at `next`
+    for (;;) {
+        for (; chunk < chunks && std::int64_t(chunk) * chunk_pixels <= next; ++chunk)
+            starts[chunk] = {std::uint64_t(chunk) * chunk_pixels + 2 * errors, next};
+        if (chunk == chunks) return starts;
+        if (jump_a.empty()) {
+            jump_a.resize(std::size_t(spacing) + 4);
+            jump_c.resize(std::size_t(spacing) + 4);
+            std::uint32_t a = 1, c = 0;
+            for (std::size_t k = 0; k < jump_a.size(); ++k) {
+                jump_a[k] = a;
+                jump_c[k] = c;
+                a *= RandomSource::multiplier;
+                c = c * RandomSource::multiplier + RandomSource::increment;
+            }
+            // The dither draws of pixels 0 .. next, then the first gap draw.
+            gap_state = jump_a[std::size_t(next) + 2] * start + jump_c[std::size_t(next) + 2];
+        }
+        const int gap = int((gap_state >> 16) & 0x7FFFu);
+        const std::int32_t after = next + (spacing * gap) / 32768 + 1;
+        const auto draws = std::size_t(after - next + 2);
+        gap_state = jump_a[draws] * gap_state + jump_c[draws];
+        next = after;
+        ++errors;
+    }
+}
+
 }  // namespace
 
 void pcm_code(std::span<std::uint8_t> image, const PcmParameters& parameters, RandomSource& random,
@@ -137,51 +237,47 @@ void pcm_code(std::span<std::uint8_t> image, const PcmParameters& parameters, Ra
     const std::uint8_t half = b != 0 ? std::uint8_t(step / 2) : 0;
     const int code_bits = b != 0 ? b : 8;
 
-    std::optional<Channel> channel;
+    int spacing = 0;
+    std::int32_t first_error = 0;
     if (errors) {
-        const int spacing = pcm_error_spacing(code_bits, parameters.error_probability);
+        spacing = pcm_error_spacing(code_bits, parameters.error_probability);
         random.seed(seed());
-        channel.emplace(Channel{random, spacing, code_bits, (spacing * random.draw()) / 32768});
+        first_error = (spacing * random.draw()) / 32768;
     }
     const std::int32_t pixels = std::int32_t(image.size());
+    const auto chunks = std::size_t((pixels + chunk_pixels - 1) / chunk_pixels);
 
     if (!dithered) {
         // Without dither every pixel is quantised alike; the channel then
-        // touches only its error positions, in order.
+        // touches only its error positions, in order, two draws each.
         if (b != 0)
-            for (std::uint8_t& x : image) x = std::uint8_t((x & mask) | half);
-        if (channel)
-            while (channel->next < pixels) {
-                const std::int32_t at = channel->next;
-                image[std::size_t(at)] = channel->flip(image[std::size_t(at)]);
+            parallel_ranges(image.size(), std::size_t(chunk_pixels), [image, mask, half](std::size_t begin, std::size_t end) {
+                for (std::uint8_t& x : image.subspan(begin, end - begin)) x = std::uint8_t((x & mask) | half);
+            });
+        if (errors) {
+            Channel channel{random, spacing, code_bits, first_error};
+            while (channel.next < pixels) {
+                const std::int32_t at = channel.next;
+                image[std::size_t(at)] = channel.flip(image[std::size_t(at)]);
             }
+        }
         return;
     }
 
     const NoiseFormula formula(b, parameters.dither);
-    auto noise_of = [&](int draw) {
-        return formula.exact_in_double ? (draw == 32767 ? formula.last_noise : int(double(draw) * formula.u - formula.t))
-                                       : int(formula.table[std::size_t(draw)]);
-    };
-    std::int32_t i = 0;
-    while (i < pixels) {
-        // Up to the next error position the draws are the dither's alone.
-        const std::int32_t end = channel ? std::min(pixels, channel->next) : pixels;
-        if (formula.exact_in_double) {
-            std::uint32_t state = random.state();
-            dither_run(image.data() + i, end - i, state, formula, mask, half);
-            random.set_state(state);
-            i = end;
-        }
-        for (; i < end; ++i) {
-            const int n = noise_of(random.draw());
-            const int x = ((clamp_grey(image[std::size_t(i)] + n) & mask) | half) - n;
-            image[std::size_t(i)] = clamp_grey(x);
-        }
-        if (i >= pixels) break;
-        const int n = noise_of(random.draw());
-        const std::uint8_t x = channel->flip(std::uint8_t((clamp_grey(image[std::size_t(i)] + n) & mask) | half));
-        image[std::size_t(i)] = clamp_grey(x - n);
-        ++i;
-    }
+    const DitherRun run{formula, mask, half, errors, spacing, code_bits};
+    const std::uint32_t start = random.state();
+    // Without errors chunk k starts after k chunk_pixels draws.
+    const std::vector<ChunkStart> starts =
+        errors ? chunk_starts(chunks, start, first_error, spacing) : std::vector<ChunkStart>{};
+    std::uint32_t end_state = start;
+    parallel_for(chunks, [&](std::size_t chunk) {
+        const auto begin = std::int32_t(chunk) * chunk_pixels;
+        const std::int32_t end = std::min(pixels, begin + chunk_pixels);
+        const std::uint64_t draws = errors ? starts[chunk].draws : std::uint64_t(begin);
+        const std::uint32_t after = dither_stretch(image.data(), begin, end, RandomSource::advanced(start, draws),
+                                                   errors ? starts[chunk].next : 0, run);
+        if (chunk + 1 == chunks) end_state = after;  // the state after the last draw
+    });
+    random.set_state(end_state);
 }
