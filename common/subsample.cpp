@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace subsample_detail;
@@ -150,9 +151,10 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
                      PrefilterWindow window) {
     const int c = factor;
     const int kept_columns = (columns + c - 1) / c, kept_rows = (rows + c - 1) / c;
-    // Both passes go over bands of kept rows (block rows) of about the same
-    // number of image rows as the horizontal pass's chunks.
-    const int band = std::max(1, rows_per_chunk(columns) / c);
+    // The vertical pass goes over bands of kept rows (block rows) of about
+    // four chunks of image rows: a band widens the horizontal results of
+    // 2 half rows that its neighbours widen too, which longer bands make rare.
+    const int band = std::max(1, 4 * rows_per_chunk(columns) / c);
     auto each_band = [&](auto&& body) {
         parallel_ranges(std::size_t(kept_rows), std::size_t(band),
                         [&](std::size_t first, std::size_t end) { body(int(first), int(end)); });
@@ -182,7 +184,9 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
     // is split into its c phases (the samples at p = m c + phase), with black
     // beyond the ends, so that sample p + d of output p = j c lies at
     // phase[(j c + d) mod c][(j c + d) div c] — contiguous in j.
-    std::vector<std::uint8_t> horizontal(std::size_t(rows) * std::size_t(kept_columns));
+    // Left uncleared (the chunks touch its pages first, each its own); rows
+    // no kept row reaches are never read.
+    const auto horizontal = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(rows) * std::size_t(kept_columns));
     {
         const int padding = (half + c - 1) / c + 1;
         const int phase_length = kept_columns + 2 * padding;
@@ -216,7 +220,7 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
                             fill_phase(row, columns, c, phase, kept_columns,
                                        phases + std::size_t(phase) * phase_length + padding);
                 filter_outputs(lines.data(), half, h.data(), kept_columns,
-                               horizontal.data() + std::size_t(y) * kept_columns);
+                               horizontal.get() + std::size_t(y) * kept_columns);
             }
         });
     }
@@ -236,7 +240,7 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
         for (int q = first; q < end; ++q) {
             const int centre = q * c;
             for (int y = std::max(made + 1, centre - half); y <= std::min(rows - 1, centre + half); ++y)
-                widen(horizontal.data() + std::size_t(y) * kept_columns, kept_columns,
+                widen(horizontal.get() + std::size_t(y) * kept_columns, kept_columns,
                       ring + std::size_t(y % window_rows) * kept_columns);
             made = std::max(made, std::min(rows - 1, centre + half));
             for (int k = -half; k <= half; ++k) {

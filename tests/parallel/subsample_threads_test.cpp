@@ -53,11 +53,12 @@ TEST(SubsampleThreads, EqualsTheDefinitionAtEveryThreadCount) {
     const Case cases[] = {{2, 21, PrefilterWindow::hamming}, {2, 0, PrefilterWindow::hamming},
                           {4, 5, PrefilterWindow::triangular}, {8, 13, PrefilterWindow::rectangular},
                           {32, 21, PrefilterWindow::hamming},  {16, 9, PrefilterWindow::hamming}};
-    // Besides the odd sizes: several chunks of rows and bands of block rows,
-    // none of them dividing the image (4099 columns make chunks of 15 rows).
+    // Besides the odd sizes: several chunks of rows and, at every factor,
+    // several bands of block rows, none of them dividing the image (4099
+    // columns make chunks of 15 rows and bands of 60 rows' worth).
     std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
-    sizes.push_back({4099, 47});
-    sizes.push_back({601, 333});
+    sizes.push_back({4099, 100});
+    sizes.push_back({301, 1500});
     for (PictureSize size : sizes) {
         const std::vector<std::uint8_t> picture = textured_picture(size);
         for (const Case& c : cases) {
