@@ -20,7 +20,10 @@ const bool registered = register_thread_case({"Stats", "4096²", 8.0, [] {
     const std::vector<std::uint8_t>& changed = changed_picture();
     const ImageStatistics statistics = image_statistics(picture);
     const ImageComparison comparison = compare_images(picture, changed);
-    std::vector<std::uint8_t> bytes(picture.size());
+    constexpr std::size_t figures = 9;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(picture.size() + figures * sizeof(double));
+    bytes.resize(picture.size());
     write_error_image(picture, changed, bytes);
     for (double figure : {statistics.mean, statistics.standard_deviation, statistics.entropy, comparison.mse,
                           comparison.psnr, double(comparison.differing), double(comparison.max_difference),

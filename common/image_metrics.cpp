@@ -15,7 +15,10 @@ namespace {
 // Pixels per chunk of a pass over an image: 4096 x 4096 makes 256 chunks, and
 // 256 x 256 is one, done in the caller. The figures are sums of whole
 // numbers, so the chunks' partial sums add up to the same totals in any order.
+// A chunk's squared differences, at most 2^16 255^2 < 2^32, fit 32 bits,
+// which the compiler sums eight lanes at a time.
 constexpr std::size_t chunk_pixels = std::size_t(1) << 16;
+static_assert(chunk_pixels * 255 * 255 <= 0xFFFFFFFFu);
 
 std::size_t chunk_count(std::size_t pixels) { return (pixels + chunk_pixels - 1) / chunk_pixels; }
 
@@ -33,13 +36,13 @@ std::vector<Part> chunk_parts(std::size_t pixels, Body body) {
 std::uint64_t squared_error_sum(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     std::uint64_t sum = 0;
     for (std::uint64_t part : chunk_parts<std::uint64_t>(a.size(), [&](std::size_t begin, std::size_t end) {
-             std::uint64_t chunk_sum = 0;
+             std::uint32_t chunk_sum = 0;
              const std::uint8_t *first = a.data(), *second = b.data();
              for (std::size_t i = begin; i < end; ++i) {
                  const int d = int(first[i]) - int(second[i]);
-                 chunk_sum += std::uint64_t(d * d);
+                 chunk_sum += std::uint32_t(d * d);
              }
-             return chunk_sum;
+             return std::uint64_t(chunk_sum);
          }))
         sum += part;
     return sum;
@@ -131,15 +134,16 @@ ImageComparison compare_images(std::span<const std::uint8_t> a, std::span<const 
     };
     Part whole;
     for (const Part& part : chunk_parts<Part>(a.size(), [&](std::size_t begin, std::size_t end) {
-             Part chunk;
              const std::uint8_t *first = a.data(), *second = b.data();
+             std::uint32_t squares = 0, differing = 0;
+             int largest = 0;
              for (std::size_t i = begin; i < end; ++i) {
                  const int d = std::abs(int(first[i]) - int(second[i]));
-                 chunk.squares += std::uint64_t(d * d);
-                 chunk.differing += d != 0;
-                 chunk.max_difference = std::max(chunk.max_difference, d);
+                 squares += std::uint32_t(d * d);
+                 differing += d != 0 ? 1u : 0u;
+                 largest = std::max(largest, d);
              }
-             return chunk;
+             return Part{squares, differing, largest};
          })) {
         whole.squares += part.squares;
         whole.differing += part.differing;
