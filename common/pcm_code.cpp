@@ -183,44 +183,157 @@ struct ChunkStart {
     std::int32_t next;
 };
 
-// Every pixel draws its dither, and an error pixel two more after it (gap and
-// bit), so the draws before pixel P are P + 2 (errors before P). The error
-// positions depend on the draws alone, not on the pixels: this walk follows
-// them from one gap draw to the next, jumping over the draws between with a
-// table, until every chunk's start is known.
-std::vector<ChunkStart> chunk_starts(std::size_t chunks, std::uint32_t start, std::int32_t first_error, int spacing) {
-    std::vector<ChunkStart> starts(chunks);
-    std::int32_t next = first_error;
-    std::uint64_t errors = 0;
-    std::size_t chunk = 0;
-    // The map of k draws is s -> jump_a[k] s + jump_c[k]; a walk needs k up to
-    // f + 3 (the bit draw, up to f + 1 dither draws, the next gap draw).
-    std::vector<std::uint32_t> jump_a, jump_c;
-    std::uint32_t gap_state = 0;  // the state just after the gap draw of the error at `next`
-    for (;;) {
-        for (; chunk < chunks && std::int64_t(chunk) * chunk_pixels <= next; ++chunk)
-            starts[chunk] = {std::uint64_t(chunk) * chunk_pixels + 2 * errors, next};
-        if (chunk == chunks) return starts;
-        if (jump_a.empty()) {
-            jump_a.resize(std::size_t(spacing) + 4);
-            jump_c.resize(std::size_t(spacing) + 4);
-            std::uint32_t a = 1, c = 0;
-            for (std::size_t k = 0; k < jump_a.size(); ++k) {
-                jump_a[k] = a;
-                jump_c[k] = c;
-                a *= RandomSource::multiplier;
-                c = c * RandomSource::multiplier + RandomSource::increment;
-            }
-            // The dither draws of pixels 0 .. next, then the first gap draw.
-            gap_state = jump_a[std::size_t(next) + 2] * start + jump_c[std::size_t(next) + 2];
+// The error positions depend on the draws alone, not on the pixels. Number
+// the draws from the state before pixel 0's dither draw: every pixel draws
+// its dither, and an error pixel two more after it (gap, then bit), so the
+// error at pixel e with j errors before it makes its gap draw as draw
+// n = e + 2 + 2 j, and the next error's gap draw is n + trunc(f v / 32768) + 3,
+// v the value of draw n: a function of n alone. Two walks of that rule
+// that meet at one draw go on together, and two walks started apart meet
+// after about f / 2 steps of each, as a rule (each lands on one of the other's
+// draws with a chance of about 2 / f a step). So stretches of draws are walked
+// side by side, each from a guessed start, and one walk in order then follows
+// the true chain into every stretch only until it meets that stretch's walk
+// (through the whole stretch where they do not meet, as at large f, where
+// errors are few).
+class GapChain {
+public:
+    GapChain(std::uint32_t start, int spacing) : start_(start), spacing_(spacing) {
+        // The map of k draws, s -> jump_a[k] s + jump_c[k], k up to f + 3.
+        jump_a_.resize(std::size_t(spacing) + 4);
+        jump_c_.resize(std::size_t(spacing) + 4);
+        std::uint32_t a = 1, c = 0;
+        for (std::size_t k = 0; k < jump_a_.size(); ++k) {
+            jump_a_[k] = a;
+            jump_c_[k] = c;
+            a *= RandomSource::multiplier;
+            c = c * RandomSource::multiplier + RandomSource::increment;
         }
-        const int gap = int((gap_state >> 16) & 0x7FFFu);
-        const std::int32_t after = next + (spacing * gap) / 32768 + 1;
-        const auto draws = std::size_t(after - next + 2);
-        gap_state = jump_a[draws] * gap_state + jump_c[draws];
-        next = after;
-        ++errors;
     }
+
+    // A place on a walk: the draw and the state it leaves.
+    struct Place {
+        std::uint64_t draw;
+        std::uint32_t state;
+    };
+
+    Place at(std::uint64_t draw) const { return {draw, RandomSource::advanced(start_, draw)}; }
+
+    // From one gap draw to the next error's.
+    void step(Place& place) const {
+        const int value = int((place.state >> 16) & 0x7FFFu);
+        const auto draws = std::size_t((spacing_ * value) / 32768 + 3);
+        place.draw += draws;
+        place.state = jump_a_[draws] * place.state + jump_c_[draws];
+    }
+
+private:
+    std::uint32_t start_;
+    int spacing_;
+    std::vector<std::uint32_t> jump_a_, jump_c_;
+};
+
+// Draws per stretch of the side-by-side walks: 4096 x 4096 makes some 260.
+constexpr std::uint64_t stretch_draws = std::uint64_t(1) << 16;
+
+// The gap draws of the true chain, stretch by stretch: those the walk in
+// order made itself, then those of the stretch's own walk from where the
+// two met.
+struct StretchErrors {
+    std::vector<std::uint64_t> walked;
+    std::vector<std::uint64_t> guessed;  // the stretch's own walk
+    std::size_t met = 0;                 // guessed[met..] belong to the chain
+    std::uint64_t errors_before = 0;
+    std::int64_t pixel_before = -1;  // the error pixel just before the stretch's first
+};
+
+std::vector<ChunkStart> chunk_starts(std::size_t chunks, std::int32_t pixels, std::uint32_t start,
+                                     std::int32_t first_error, int spacing) {
+    std::vector<ChunkStart> starts(chunks);
+    if (chunks <= 1) {
+        if (chunks == 1) starts[0] = {0, first_error};
+        return starts;
+    }
+    if (spacing <= 1) {
+        // Every gap is 1 and the first position 0: every pixel is an error and
+        // makes three draws (the walks would step by 3 and never meet).
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk)
+            starts[chunk] = {3 * std::uint64_t(chunk) * chunk_pixels, std::int32_t(chunk) * chunk_pixels};
+        return starts;
+    }
+    const GapChain chain(start, spacing);
+    // About P (1 + 2 / (f / 2 + 1)) draws in all; the stretches stop short of
+    // that, and the walk in order goes on past them to the first error at or
+    // after the last pixel.
+    const auto expected = std::uint64_t(double(pixels) * (1.0 + 2.0 / (double(spacing) / 2.0 + 1.0)));
+    const std::size_t guessed_stretches = std::size_t(expected / stretch_draws);
+    std::vector<StretchErrors> stretches(guessed_stretches + 1);  // the last one: the walk's tail
+    std::vector<GapChain::Place> exits(guessed_stretches);
+    parallel_for(guessed_stretches, [&](std::size_t k) {
+        const std::uint64_t end = (k + 1) * stretch_draws;
+        GapChain::Place place = chain.at(k * stretch_draws);
+        std::vector<std::uint64_t>& guessed = stretches[k].guessed;
+        guessed.reserve(std::size_t(stretch_draws / (std::uint64_t(spacing) / 2 + 3)) + 16);
+        for (; place.draw < end; chain.step(place)) guessed.push_back(place.draw);
+        exits[k] = place;
+    });
+
+    GapChain::Place place = chain.at(std::uint64_t(first_error) + 2);
+    std::uint64_t errors = 0;
+    for (std::size_t k = 0; k < guessed_stretches; ++k) {
+        StretchErrors& stretch = stretches[k];
+        stretch.errors_before = errors;
+        const std::uint64_t end = (k + 1) * stretch_draws;
+        const std::vector<std::uint64_t>& guessed = stretch.guessed;
+        std::size_t met = 0;
+        while (place.draw < end) {
+            while (met < guessed.size() && guessed[met] < place.draw) ++met;
+            if (met < guessed.size() && guessed[met] == place.draw) break;
+            stretch.walked.push_back(place.draw);
+            chain.step(place);
+        }
+        if (place.draw < end) {
+            place = exits[k];
+        } else {
+            met = guessed.size();
+        }
+        stretch.met = met;
+        errors += stretch.walked.size() + (guessed.size() - met);
+    }
+    StretchErrors& tail = stretches.back();
+    tail.errors_before = errors;
+    for (;; chain.step(place)) {
+        tail.walked.push_back(place.draw);
+        const auto pixel = std::int64_t(place.draw) - 2 - 2 * std::int64_t(errors + tail.walked.size() - 1);
+        if (pixel >= pixels) break;
+    }
+
+    // The pixel of every error, and with it the chunks' starts: chunk c takes
+    // the first error at or after its first pixel, found in one stretch.
+    for (std::size_t k = 1; k < stretches.size(); ++k) {
+        const StretchErrors& before = stretches[k - 1];
+        const std::uint64_t count = before.walked.size() + (before.guessed.size() - before.met);
+        if (count == 0) {
+            stretches[k].pixel_before = before.pixel_before;
+            continue;
+        }
+        const std::uint64_t last = before.met < before.guessed.size() ? before.guessed.back() : before.walked.back();
+        stretches[k].pixel_before = std::int64_t(last) - 2 - 2 * std::int64_t(before.errors_before + count - 1);
+    }
+    parallel_for(stretches.size(), [&](std::size_t k) {
+        const StretchErrors& stretch = stretches[k];
+        std::uint64_t j = stretch.errors_before;
+        std::size_t chunk = stretch.pixel_before < 0 ? 0 : std::size_t(stretch.pixel_before / chunk_pixels) + 1;
+        auto take = [&](std::uint64_t draw) {
+            const std::int64_t pixel = std::int64_t(draw) - 2 - 2 * std::int64_t(j);
+            for (; chunk < chunks && std::int64_t(chunk) * chunk_pixels <= pixel; ++chunk)
+                starts[chunk] = {std::uint64_t(chunk) * chunk_pixels + 2 * j, std::int32_t(pixel)};
+            ++j;
+        };
+        for (std::uint64_t draw : stretch.walked) take(draw);
+        for (std::size_t i = stretch.met; i < stretch.guessed.size(); ++i) take(stretch.guessed[i]);
+    });
+    return starts;
 }
 
 }  // namespace
@@ -245,7 +358,7 @@ void pcm_code(std::span<std::uint8_t> image, const PcmParameters& parameters, Ra
         first_error = (spacing * random.draw()) / 32768;
     }
     const std::int32_t pixels = std::int32_t(image.size());
-    const auto chunks = std::size_t((pixels + chunk_pixels - 1) / chunk_pixels);
+    const std::size_t chunks = (image.size() + std::size_t(chunk_pixels) - 1) / std::size_t(chunk_pixels);
 
     if (!dithered) {
         // Without dither every pixel is quantised alike; the channel then
@@ -269,7 +382,7 @@ void pcm_code(std::span<std::uint8_t> image, const PcmParameters& parameters, Ra
     const std::uint32_t start = random.state();
     // Without errors chunk k starts after k chunk_pixels draws.
     const std::vector<ChunkStart> starts =
-        errors ? chunk_starts(chunks, start, first_error, spacing) : std::vector<ChunkStart>{};
+        errors ? chunk_starts(chunks, pixels, start, first_error, spacing) : std::vector<ChunkStart>{};
     std::uint32_t end_state = start;
     parallel_for(chunks, [&](std::size_t chunk) {
         const auto begin = std::int32_t(chunk) * chunk_pixels;

@@ -91,9 +91,10 @@ std::vector<PictureSize> pcm_sizes() {
 
 TEST(PcmThreads, EqualsOnePassAtEveryThreadCount) {
     // Dither alone, errors alone, both; every pixel an error (p = 1 gives a
-    // spacing of 0 at 6 bits), spacings of several chunks' length.
-    const PcmParameters cases[] = {{3, 1.0, 0.0},   {3, 1.0, 0.005}, {0, 0.0, 0.005},  {5, 0.0, 0.001},
-                                   {6, 1.0, 1.0},   {0, 0.0, 1.0},   {1, 2.0, 0.0001}, {7, 0.75, 0.0005}};
+    // spacing of 0 at 6 bits), gaps of 1 or 2 (spacing 2 at 1 bit), gaps
+    // longer than the walks' stretches can follow in step.
+    const PcmParameters cases[] = {{3, 1.0, 0.0}, {3, 1.0, 0.005}, {0, 0.0, 0.005},  {5, 0.0, 0.001},  {6, 1.0, 1.0},
+                                   {1, 1.0, 1.0}, {0, 0.0, 1.0},   {1, 2.0, 0.0001}, {7, 0.75, 0.0005}};
     for (PictureSize size : pcm_sizes()) {
         const std::vector<std::uint8_t> picture = textured_picture(size);
         for (const PcmParameters& parameters : cases) {
