@@ -5,6 +5,7 @@
 #include "pcm_avx2.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -244,7 +245,6 @@ struct StretchErrors {
     std::vector<std::uint64_t> guessed;  // the stretch's own walk
     std::size_t met = 0;                 // guessed[met..] belong to the chain
     std::uint64_t errors_before = 0;
-    std::int64_t pixel_before = -1;  // the error pixel just before the stretch's first
 };
 
 std::vector<ChunkStart> chunk_starts(std::size_t chunks, std::int32_t pixels, std::uint32_t start,
@@ -262,20 +262,34 @@ std::vector<ChunkStart> chunk_starts(std::size_t chunks, std::int32_t pixels, st
         return starts;
     }
     const GapChain chain(start, spacing);
-    // About P (1 + 2 / (f / 2 + 1)) draws in all; the stretches stop short of
-    // that, and the walk in order goes on past them to the first error at or
-    // after the last pixel.
+    // About P (1 + 2 / (f / 2 + 1)) draws in all for P pixels; the stretches
+    // stop short of that, and the walk in order goes on past them to the first
+    // error position at or past P.
     const auto expected = std::uint64_t(double(pixels) * (1.0 + 2.0 / (double(spacing) / 2.0 + 1.0)));
     const std::size_t guessed_stretches = std::size_t(expected / stretch_draws);
     std::vector<StretchErrors> stretches(guessed_stretches + 1);  // the last one: the walk's tail
     std::vector<GapChain::Place> exits(guessed_stretches);
-    parallel_for(guessed_stretches, [&](std::size_t k) {
-        const std::uint64_t end = (k + 1) * stretch_draws;
-        GapChain::Place place = chain.at(k * stretch_draws);
-        std::vector<std::uint64_t>& guessed = stretches[k].guessed;
-        guessed.reserve(std::size_t(stretch_draws / (std::uint64_t(spacing) / 2 + 3)) + 16);
-        for (; place.draw < end; chain.step(place)) guessed.push_back(place.draw);
-        exits[k] = place;
+    // Each walk is one chain of dependent multiplications: four of them step
+    // side by side, which the processor overlaps.
+    constexpr std::size_t side_by_side = 4;
+    parallel_for((guessed_stretches + side_by_side - 1) / side_by_side, [&](std::size_t group) {
+        const std::size_t first = group * side_by_side;
+        const std::size_t count = std::min(side_by_side, guessed_stretches - first);
+        std::array<GapChain::Place, side_by_side> places{};
+        for (std::size_t i = 0; i < count; ++i) {
+            places[i] = chain.at((first + i) * stretch_draws);
+            stretches[first + i].guessed.reserve(std::size_t(stretch_draws / (std::uint64_t(spacing) / 2 + 2)) + 64);
+        }
+        for (bool going = true; going;) {
+            going = false;
+            for (std::size_t i = 0; i < count; ++i)
+                if (places[i].draw < (first + i + 1) * stretch_draws) {
+                    stretches[first + i].guessed.push_back(places[i].draw);
+                    chain.step(places[i]);
+                    going = true;
+                }
+        }
+        for (std::size_t i = 0; i < count; ++i) exits[first + i] = places[i];
     });
 
     GapChain::Place place = chain.at(std::uint64_t(first_error) + 2);
@@ -308,31 +322,37 @@ std::vector<ChunkStart> chunk_starts(std::size_t chunks, std::int32_t pixels, st
         if (pixel >= pixels) break;
     }
 
-    // The pixel of every error, and with it the chunks' starts: chunk c takes
-    // the first error at or after its first pixel, found in one stretch.
-    for (std::size_t k = 1; k < stretches.size(); ++k) {
-        const StretchErrors& before = stretches[k - 1];
-        const std::uint64_t count = before.walked.size() + (before.guessed.size() - before.met);
-        if (count == 0) {
-            stretches[k].pixel_before = before.pixel_before;
-            continue;
-        }
-        const std::uint64_t last = before.met < before.guessed.size() ? before.guessed.back() : before.walked.back();
-        stretches[k].pixel_before = std::int64_t(last) - 2 - 2 * std::int64_t(before.errors_before + count - 1);
+    // The pixel of the i-th error of a stretch, and of every stretch's last
+    // error; both rise. Chunk c takes the first error at or after its first
+    // pixel: found by halving, first the stretch, then within it.
+    auto count_of = [&](const StretchErrors& stretch) {
+        return stretch.walked.size() + (stretch.guessed.size() - stretch.met);
+    };
+    auto pixel_of = [&](const StretchErrors& stretch, std::size_t i) {
+        const std::uint64_t draw =
+            i < stretch.walked.size() ? stretch.walked[i] : stretch.guessed[stretch.met + i - stretch.walked.size()];
+        return std::int64_t(draw) - 2 - 2 * std::int64_t(stretch.errors_before + i);
+    };
+    std::vector<std::int64_t> last_pixels(stretches.size());
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+        const std::size_t count = count_of(stretches[k]);
+        last_pixels[k] = count == 0 ? (k == 0 ? -1 : last_pixels[k - 1]) : pixel_of(stretches[k], count - 1);
     }
-    parallel_for(stretches.size(), [&](std::size_t k) {
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        const std::int64_t first_pixel = std::int64_t(chunk) * chunk_pixels;
+        const auto k = std::size_t(std::lower_bound(last_pixels.begin(), last_pixels.end(), first_pixel) - last_pixels.begin());
         const StretchErrors& stretch = stretches[k];
-        std::uint64_t j = stretch.errors_before;
-        std::size_t chunk = stretch.pixel_before < 0 ? 0 : std::size_t(stretch.pixel_before / chunk_pixels) + 1;
-        auto take = [&](std::uint64_t draw) {
-            const std::int64_t pixel = std::int64_t(draw) - 2 - 2 * std::int64_t(j);
-            for (; chunk < chunks && std::int64_t(chunk) * chunk_pixels <= pixel; ++chunk)
-                starts[chunk] = {std::uint64_t(chunk) * chunk_pixels + 2 * j, std::int32_t(pixel)};
-            ++j;
-        };
-        for (std::uint64_t draw : stretch.walked) take(draw);
-        for (std::size_t i = stretch.met; i < stretch.guessed.size(); ++i) take(stretch.guessed[i]);
-    });
+        std::size_t low = 0, high = count_of(stretch) - 1;  // the error sought lies in low..high
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (pixel_of(stretch, middle) >= first_pixel)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        starts[chunk] = {std::uint64_t(first_pixel) + 2 * (stretch.errors_before + low),
+                         std::int32_t(pixel_of(stretch, low))};
+    }
     return starts;
 }
 
