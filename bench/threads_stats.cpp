@@ -15,13 +15,13 @@ const std::vector<std::uint8_t>& changed_picture() {
     return changed;
 }
 
-const bool registered = register_thread_case({"Stats", "4096²", 8.0, [] {
+// The error image, then the figures' bits.
+void figures_into(std::vector<std::uint8_t>& bytes) {
     const std::vector<std::uint8_t>& picture = thread_case_picture(4096, 4096);
     const std::vector<std::uint8_t>& changed = changed_picture();
     const ImageStatistics statistics = image_statistics(picture);
     const ImageComparison comparison = compare_images(picture, changed);
     constexpr std::size_t figures = 9;
-    std::vector<std::uint8_t> bytes;
     bytes.reserve(picture.size() + figures * sizeof(double));
     bytes.resize(picture.size());
     write_error_image(picture, changed, bytes);
@@ -29,7 +29,20 @@ const bool registered = register_thread_case({"Stats", "4096²", 8.0, [] {
                           comparison.psnr, double(comparison.differing), double(comparison.max_difference),
                           double(statistics.minimum), double(statistics.maximum)})
         append_bits(bytes, figure);
+}
+
+std::vector<std::uint8_t> figures() {
+    std::vector<std::uint8_t> bytes;
+    figures_into(bytes);
     return bytes;
-}});
+}
+
+// Timed into the same 16 MB each time.
+void figures_in_place() {
+    static std::vector<std::uint8_t> kept;
+    figures_into(kept);
+}
+
+const bool registered = register_thread_case({"Stats", "4096²", 8.0, figures, figures_in_place});
 
 }  // namespace
