@@ -19,10 +19,18 @@ namespace {
 
 std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-// Besides the odd sizes: one chunk of 65536 pixels, one pixel more, and
-// several chunks with a short last one.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool under_thread_sanitizer = true;
+#else
+constexpr bool under_thread_sanitizer = false;
+#endif
+
+// Besides the odd sizes (each a single chunk, left out under
+// ThreadSanitizer): one chunk of 65536 pixels, one pixel more, and several
+// chunks with a short last one.
 std::vector<PictureSize> metric_sizes() {
-    std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
+    std::vector<PictureSize> sizes;
+    if (!under_thread_sanitizer) sizes.assign(odd_sizes.begin(), odd_sizes.end());
     for (PictureSize size : {PictureSize{256, 256}, PictureSize{65537, 1}, PictureSize{1001, 333}}) sizes.push_back(size);
     return sizes;
 }

@@ -3,6 +3,7 @@
 // run are those of one pass, at every thread count.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -81,10 +82,18 @@ std::pair<std::vector<std::uint8_t>, std::uint32_t> defined_pcm(std::vector<std:
     return {std::move(image), random.state()};
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool under_thread_sanitizer = true;
+#else
+constexpr bool under_thread_sanitizer = false;
+#endif
+
 // Sizes of one chunk (65536 pixels), one pixel more, and of several chunks
-// with a short last one, besides the odd sizes.
+// with a short last one, besides the odd sizes (each a single chunk, left
+// out under ThreadSanitizer, which runs many times slower).
 std::vector<PictureSize> pcm_sizes() {
-    std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
+    std::vector<PictureSize> sizes;
+    if (!under_thread_sanitizer) sizes.assign(odd_sizes.begin(), odd_sizes.end());
     for (PictureSize size : {PictureSize{65536, 1}, PictureSize{65537, 1}, PictureSize{1000, 203}}) sizes.push_back(size);
     return sizes;
 }
@@ -93,11 +102,13 @@ TEST(PcmThreads, EqualsOnePassAtEveryThreadCount) {
     // Dither alone, errors alone, both; every pixel an error (p = 1 gives a
     // spacing of 0 at 6 bits), gaps of 1 or 2 (spacing 2 at 1 bit), gaps
     // longer than the walks' stretches can follow in step.
-    const PcmParameters cases[] = {{3, 1.0, 0.0}, {3, 1.0, 0.005}, {0, 0.0, 0.005},  {5, 0.0, 0.001},  {6, 1.0, 1.0},
-                                   {1, 1.0, 1.0}, {0, 0.0, 1.0},   {1, 2.0, 0.0001}, {7, 0.75, 0.0005}};
+    const PcmParameters cases[] = {{3, 1.0, 0.0},  {3, 1.0, 0.005}, {0, 0.0, 0.005}, {6, 1.0, 1.0},    {5, 0.0, 0.001},
+                                   {1, 1.0, 1.0},  {0, 0.0, 1.0},   {1, 2.0, 0.0001}, {7, 0.75, 0.0005}};
+    // Under ThreadSanitizer the first four, which take every path of the job.
+    const std::span<const PcmParameters> taken = under_thread_sanitizer ? std::span(cases).first(4) : std::span(cases);
     for (PictureSize size : pcm_sizes()) {
         const std::vector<std::uint8_t> picture = textured_picture(size);
-        for (const PcmParameters& parameters : cases) {
+        for (const PcmParameters& parameters : taken) {
             const std::uint16_t seed = std::uint16_t(size.columns + 31 * size.rows);
             const auto expected = defined_pcm(picture, parameters, 99, seed);
             for (bool plain : {false, true}) {

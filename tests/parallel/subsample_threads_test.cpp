@@ -2,6 +2,7 @@
 // and the vertical one over bands of block rows: the same bytes as the
 // definition, at every thread count, on both paths.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@
 #include "threads_support.h"
 
 namespace {
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool under_thread_sanitizer = true;
+#else
+constexpr bool under_thread_sanitizer = false;
+#endif
 
 // Every kept sample filtered straight from the definition: the horizontal
 // results at the kept columns of every row, then the vertical ones from them.
@@ -51,17 +58,21 @@ TEST(SubsampleThreads, EqualsTheDefinitionAtEveryThreadCount) {
         PrefilterWindow window;
     };
     const Case cases[] = {{2, 21, PrefilterWindow::hamming}, {2, 0, PrefilterWindow::hamming},
-                          {4, 5, PrefilterWindow::triangular}, {8, 13, PrefilterWindow::rectangular},
-                          {32, 21, PrefilterWindow::hamming},  {16, 9, PrefilterWindow::hamming}};
-    // Besides the odd sizes: several chunks of rows and, at every factor,
-    // several bands of block rows, none of them dividing the image (4099
-    // columns make chunks of 15 rows and bands of 60 rows' worth).
-    std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
+                          {32, 21, PrefilterWindow::hamming},  {4, 5, PrefilterWindow::triangular},
+                          {8, 13, PrefilterWindow::rectangular}, {16, 9, PrefilterWindow::hamming}};
+    // Besides the odd sizes (each a single chunk): several chunks of rows
+    // and, at every factor, several bands of block rows, none of them dividing
+    // the image (4099 columns make chunks of 15 rows and bands of 60 rows'
+    // worth). Under ThreadSanitizer only the first of those.
+    std::vector<PictureSize> sizes;
+    if (!under_thread_sanitizer) sizes.assign(odd_sizes.begin(), odd_sizes.end());
     sizes.push_back({4099, 100});
-    sizes.push_back({301, 1500});
+    if (!under_thread_sanitizer) sizes.push_back({301, 1500});
+    // Under ThreadSanitizer the first three: both passes, and the spreading alone.
+    const std::span<const Case> taken = under_thread_sanitizer ? std::span(cases).first(3) : std::span(cases);
     for (PictureSize size : sizes) {
         const std::vector<std::uint8_t> picture = textured_picture(size);
-        for (const Case& c : cases) {
+        for (const Case& c : taken) {
             const auto expected = defined_subsample(picture, size, c.factor, c.taps, c.window);
             for (bool plain : {false, true}) {
                 const ForcedPlainPath path(plain);
