@@ -21,6 +21,12 @@ public:
     std::uint32_t state() const { return state_; }
     void set_state(std::uint32_t state) { state_ = state; }
 
+    // Moves on by `draws` draws without making them, in O(log draws): one
+    // draw is the map s -> m s + 1 (mod 2^32), and its powers are found by
+    // squaring. The period is 2^32, so 2^32 draws leave the state as it was.
+    void advance(std::uint64_t draws) { state_ = advanced(state_, draws); }
+    static std::uint32_t advanced(std::uint32_t state, std::uint64_t draws);
+
 private:
     std::uint32_t state_ = 1;
 };

@@ -1,10 +1,13 @@
 #include "subsample.h"
 
 #include "cpu_features.h"
+#include "parallel.h"
 #include "subsample_avx2.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace subsample_detail;
@@ -106,83 +109,147 @@ void spread(const std::uint8_t* samples, int columns, int c, std::uint8_t* row) 
         spread_plain(samples, columns, c, row);
 }
 
+// A row of horizontal results, kept as bytes between the passes, as the
+// doubles the vertical pass reads.
+[[gnu::always_inline]] inline void widen_steps(const std::uint8_t* bytes, int count, double* line) {
+    for (int j = 0; j < count; ++j) line[j] = bytes[j];
+}
+
+void widen_plain(const std::uint8_t* bytes, int count, double* line) { widen_steps(bytes, count, line); }
+
+__attribute__((target("avx2"))) void widen_avx2(const std::uint8_t* bytes, int count, double* line) {
+    widen_steps(bytes, count, line);
+}
+
+void widen(const std::uint8_t* bytes, int count, double* line) {
+    if (use_avx2())
+        widen_avx2(bytes, count, line);
+    else
+        widen_plain(bytes, count, line);
+}
+
+// Image rows per chunk of a parallel pass: about 64 K pixels, so that 4096
+// columns make chunks of 16 rows and an image of 256 x 256 is one chunk.
+int rows_per_chunk(int columns) { return std::max(1, (1 << 16) / std::max(1, columns)); }
+
+// Scratch of one thread, reused from chunk to chunk and run to run.
+thread_local std::vector<double> phase_scratch, ring_scratch;
+thread_local std::vector<std::uint8_t> lattice_scratch;
+
+// Every block, whole or cut by the edge, shows its kept sample: the first row
+// of block row q is spread out from the samples, the others are copies of it.
+void fill_block_row(std::span<std::uint8_t> image, int columns, int rows, int c, int q, const std::uint8_t* samples) {
+    std::uint8_t* first = image.data() + std::size_t(q * c) * columns;
+    spread(samples, columns, c, first);
+    for (int y = q * c + 1; y < std::min(rows, q * c + c); ++y)
+        std::copy_n(first, columns, image.data() + std::size_t(y) * columns);
+}
+
 }  // namespace
 
 void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int factor, int taps,
                      PrefilterWindow window) {
     const int c = factor;
     const int kept_columns = (columns + c - 1) / c, kept_rows = (rows + c - 1) / c;
-    // The kept lattice, kept_rows x kept_columns.
-    std::vector<std::uint8_t> lattice(std::size_t(kept_rows) * std::size_t(kept_columns));
+    // The vertical pass goes over bands of kept rows (block rows) of about
+    // four chunks of image rows: a band widens the horizontal results of
+    // 2 half rows that its neighbours widen too, which longer bands make rare.
+    const int band = std::max(1, 4 * rows_per_chunk(columns) / c);
+    auto each_band = [&](auto&& body) {
+        parallel_ranges(std::size_t(kept_rows), std::size_t(band),
+                        [&](std::size_t first, std::size_t end) { body(int(first), int(end)); });
+    };
 
     if (taps == 0) {
-        for (int q = 0; q < kept_rows; ++q)
-            for (int j = 0; j < kept_columns; ++j)
-                lattice[std::size_t(q) * kept_columns + j] = image[std::size_t(q * c) * columns + std::size_t(j * c)];
-    } else {
-        const std::vector<double> h = design_prefilter(taps, 0.5 / c, window);
-        const int half = taps / 2;
+        each_band([&](int first, int end) {
+            lattice_scratch.resize(std::size_t(kept_columns));
+            std::uint8_t* samples = lattice_scratch.data();
+            const int step = c, count = kept_columns;
+            for (int q = first; q < end; ++q) {
+                const std::uint8_t* row = image.data() + std::size_t(q * c) * columns;
+                for (int j = 0; j < count; ++j) samples[j] = row[std::size_t(j * step)];
+                fill_block_row(image, columns, rows, c, q, samples);
+            }
+        });
+        return;
+    }
 
-        // Horizontal pass: the kept columns of every row. A row is split into
-        // its c phases (the samples at p = m c + phase), with black beyond
-        // the ends, so that sample p + d of output p = j c lies at
-        // phase[(j c + d) mod c][(j c + d) div c] — contiguous in j.
+    const std::vector<double> h = design_prefilter(taps, 0.5 / c, window);
+    const int half = taps / 2;
+    const int window_rows = 2 * half + 1;
+
+    // Horizontal pass, over the rows: the kept columns of every row some kept
+    // row's filter reaches (rows q c - half .. q c + half), into `horizontal`.
+    // The results are whole numbers 0..255, so bytes hold them exactly. A row
+    // is split into its c phases (the samples at p = m c + phase), with black
+    // beyond the ends, so that sample p + d of output p = j c lies at
+    // phase[(j c + d) mod c][(j c + d) div c] — contiguous in j.
+    // Left uncleared (the chunks touch its pages first, each its own); rows
+    // no kept row reaches are never read.
+    const auto horizontal = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(rows) * std::size_t(kept_columns));
+    {
         const int padding = (half + c - 1) / c + 1;
         const int phase_length = kept_columns + 2 * padding;
-        std::vector<double> phases(std::size_t(c) * std::size_t(phase_length), 0.0);
-        std::vector<const double*> lines(std::size_t(2 * half + 1));
+        std::vector<std::ptrdiff_t> line_offsets(static_cast<std::size_t>(window_rows));
         std::vector<bool> used(std::size_t(c), false);  // only the phases some tap reads are filled
         for (int k = -half; k <= half; ++k) {
             const int phase = ((k % c) + c) % c;
             const int shift = (k - phase) / c;  // floor(k / c)
             used[std::size_t(phase)] = true;
-            lines[std::size_t(k + half)] = phases.data() + std::size_t(phase) * phase_length + padding + shift;
+            line_offsets[std::size_t(k + half)] = std::ptrdiff_t(phase) * phase_length + padding + shift;
         }
-
-        // The vertical pass reads the horizontal results of rows q c - half ..
-        // q c + half for kept row q. They are made when first needed, into a
-        // ring of 2 half + 1 rows; rows beyond the image are black, and rows
-        // no kept row reaches (when c is larger than the filter) are never made.
-        const int window = 2 * half + 1;
-        std::vector<double> ring(std::size_t(window) * kept_columns);
-        const std::vector<double> black(std::size_t(kept_columns), 0.0);
-        int made = -1;  // the last row whose horizontal results are in the ring
-        const bool both_phases_at_once = c == 2 && used[0] && used[1] && use_avx2();
-        auto horizontal_row = [&](int y) {
-            const std::uint8_t* row = image.data() + std::size_t(y) * columns;
-            if (both_phases_at_once)
-                fill_two_phases_avx2(row, columns, kept_columns, phases.data() + padding,
-                                     phases.data() + phase_length + padding);
-            else
-                for (int phase = 0; phase < c; ++phase)
-                    if (used[std::size_t(phase)])
-                        fill_phase(row, columns, c, phase, kept_columns,
-                                   phases.data() + std::size_t(phase) * phase_length + padding);
-            filter_outputs(lines.data(), half, h.data(), kept_columns,
-                           ring.data() + std::size_t(y % window) * kept_columns);
+        auto reached = [&](int y) {
+            const int below = y / c;  // the kept row at or above y, and the one after it
+            return y - below * c <= half || (below + 1 < kept_rows && (below + 1) * c - y <= half);
         };
-        std::vector<const double*> column_lines(static_cast<std::size_t>(window));
-        for (int q = 0; q < kept_rows; ++q) {
+        const bool both_phases_at_once = c == 2 && used[0] && used[1] && use_avx2();
+        parallel_ranges(std::size_t(rows), std::size_t(rows_per_chunk(columns)), [&](std::size_t first, std::size_t end) {
+            // The padding must be black; the rest is written for every row.
+            phase_scratch.assign(std::size_t(c) * std::size_t(phase_length), 0.0);
+            double* phases = phase_scratch.data();
+            std::vector<const double*> lines(static_cast<std::size_t>(window_rows));
+            for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = phases + line_offsets[k];
+            for (int y = int(first); y < int(end); ++y) {
+                if (!reached(y)) continue;
+                const std::uint8_t* row = image.data() + std::size_t(y) * columns;
+                if (both_phases_at_once)
+                    fill_two_phases_avx2(row, columns, kept_columns, phases + padding, phases + phase_length + padding);
+                else
+                    for (int phase = 0; phase < c; ++phase)
+                        if (used[std::size_t(phase)])
+                            fill_phase(row, columns, c, phase, kept_columns,
+                                       phases + std::size_t(phase) * phase_length + padding);
+                filter_outputs(lines.data(), half, h.data(), kept_columns,
+                               horizontal.get() + std::size_t(y) * kept_columns);
+            }
+        });
+    }
+
+    // Vertical pass, over bands of kept rows: kept row q reads the horizontal
+    // results of rows q c - half .. q c + half, widened to doubles when first
+    // needed into a ring of 2 half + 1 rows (a band widens the rows it shares
+    // with its neighbours again); rows beyond the image are black. Each kept
+    // row is then spread over its block row.
+    const std::vector<double> black(std::size_t(kept_columns), 0.0);
+    each_band([&](int first, int end) {
+        ring_scratch.resize(std::size_t(window_rows) * std::size_t(kept_columns));
+        lattice_scratch.resize(std::size_t(kept_columns));
+        double* ring = ring_scratch.data();
+        std::vector<const double*> column_lines(static_cast<std::size_t>(window_rows));
+        int made = -1;  // the last row whose results are in the ring
+        for (int q = first; q < end; ++q) {
             const int centre = q * c;
-            for (int y = std::max(made + 1, centre - half); y <= std::min(rows - 1, centre + half); ++y) horizontal_row(y);
+            for (int y = std::max(made + 1, centre - half); y <= std::min(rows - 1, centre + half); ++y)
+                widen(horizontal.get() + std::size_t(y) * kept_columns, kept_columns,
+                      ring + std::size_t(y % window_rows) * kept_columns);
             made = std::max(made, std::min(rows - 1, centre + half));
             for (int k = -half; k <= half; ++k) {
                 const int y = centre + k;
                 column_lines[std::size_t(k + half)] =
-                    y < 0 || y >= rows ? black.data() : ring.data() + std::size_t(y % window) * kept_columns;
+                    y < 0 || y >= rows ? black.data() : ring + std::size_t(y % window_rows) * kept_columns;
             }
-            filter_outputs(column_lines.data(), half, h.data(), kept_columns,
-                           lattice.data() + std::size_t(q) * kept_columns);
+            filter_outputs(column_lines.data(), half, h.data(), kept_columns, lattice_scratch.data());
+            fill_block_row(image, columns, rows, c, q, lattice_scratch.data());
         }
-    }
-
-    // Every block, whole or cut by the edge, shows its kept sample: the first
-    // row of a block row is spread out, the others are copies of it.
-    for (int q = 0; q < kept_rows; ++q) {
-        const std::uint8_t* samples = lattice.data() + std::size_t(q) * kept_columns;
-        std::uint8_t* first = image.data() + std::size_t(q * c) * columns;
-        spread(samples, columns, c, first);
-        for (int y = q * c + 1; y < std::min(rows, q * c + c); ++y)
-            std::copy_n(first, columns, image.data() + std::size_t(y) * columns);
-    }
+    });
 }

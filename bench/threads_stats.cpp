@@ -1,0 +1,48 @@
+// The figures of `tovtool stats` and `tovtool compare` on a 4096 x 4096
+// picture, and its error image against a copy with every third pixel changed.
+#include "error_image.h"
+#include "image_metrics.h"
+#include "threads_case.h"
+
+namespace {
+
+const std::vector<std::uint8_t>& changed_picture() {
+    static const std::vector<std::uint8_t> changed = [] {
+        std::vector<std::uint8_t> image = thread_case_picture(4096, 4096);
+        for (std::size_t i = 0; i < image.size(); i += 3) image[i] = std::uint8_t(image[i] + 3);
+        return image;
+    }();
+    return changed;
+}
+
+// The error image, then the figures' bits.
+void figures_into(std::vector<std::uint8_t>& bytes) {
+    const std::vector<std::uint8_t>& picture = thread_case_picture(4096, 4096);
+    const std::vector<std::uint8_t>& changed = changed_picture();
+    const ImageStatistics statistics = image_statistics(picture);
+    const ImageComparison comparison = compare_images(picture, changed);
+    constexpr std::size_t figures = 9;
+    bytes.reserve(picture.size() + figures * sizeof(double));
+    bytes.resize(picture.size());
+    write_error_image(picture, changed, bytes);
+    for (double figure : {statistics.mean, statistics.standard_deviation, statistics.entropy, comparison.mse,
+                          comparison.psnr, double(comparison.differing), double(comparison.max_difference),
+                          double(statistics.minimum), double(statistics.maximum)})
+        append_bits(bytes, figure);
+}
+
+std::vector<std::uint8_t> figures() {
+    std::vector<std::uint8_t> bytes;
+    figures_into(bytes);
+    return bytes;
+}
+
+// Timed into the same 16 MB each time.
+void figures_in_place() {
+    static std::vector<std::uint8_t> kept;
+    figures_into(kept);
+}
+
+const bool registered = register_thread_case({"Stats", "4096²", 8.0, figures, figures_in_place});
+
+}  // namespace
