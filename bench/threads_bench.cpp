@@ -44,6 +44,26 @@ bool register_thread_case(ThreadCase thread_case) {
     return true;
 }
 
+bool register_thread_case_into(std::string name, std::string size, double goal, CodeInto code_into) {
+    return register_thread_case({std::move(name), std::move(size), goal,
+                                 [code_into] {
+                                     std::vector<std::uint8_t> bytes;
+                                     code_into(bytes);
+                                     return bytes;
+                                 },
+                                 [code_into] {
+                                     static std::map<CodeInto, std::vector<std::uint8_t>> kept;
+                                     code_into(kept[code_into]);
+                                 }});
+}
+
+void restore_picture(std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& picture) {
+    image.resize(picture.size());
+    parallel_ranges(picture.size(), std::size_t(1) << 16, [&](std::size_t begin, std::size_t end) {
+        std::memcpy(image.data() + begin, picture.data() + begin, end - begin);
+    });
+}
+
 const std::vector<ThreadCase>& thread_cases() { return registry(); }
 
 const std::vector<std::uint8_t>& thread_case_picture(int columns, int rows) {

@@ -28,10 +28,18 @@ struct ThreadCase {
 };
 
 bool register_thread_case(ThreadCase thread_case);
+// A case that codes into a vector of bytes: `run` gets fresh ones each call,
+// the timing one vector kept from call to call.
+using CodeInto = void (*)(std::vector<std::uint8_t>& bytes);
+bool register_thread_case_into(std::string name, std::string size, double goal, CodeInto code_into);
 const std::vector<ThreadCase>& thread_cases();
 
 // A picture of shading and noise, made once per size.
 const std::vector<std::uint8_t>& thread_case_picture(int columns, int rows);
+
+// `image` made a copy of `picture`, on the threads, for a coder that works in
+// place: one thread's copy would weigh in the timing.
+void restore_picture(std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& picture);
 
 // A double's bits appended to a result's bytes.
 void append_bits(std::vector<std::uint8_t>& bytes, double value);

@@ -26,19 +26,6 @@ void code_into(std::vector<std::uint8_t>& bytes) {
     dpcm_code(image, difference, side, side, parameters, random);
 }
 
-std::vector<std::uint8_t> code_picture() {
-    std::vector<std::uint8_t> bytes;
-    code_into(bytes);
-    return bytes;
-}
-
-// Timed into the same 32 MB each time: the kernel's fresh pages, on one
-// thread, would be a tenth of the coding.
-void code_picture_in_place() {
-    static std::vector<std::uint8_t> kept;
-    code_into(kept);
-}
-
 std::vector<std::uint8_t> fit_picture() {
     const auto row = dpcm_fit_row(thread_case_picture(side, side), side, side, 3);
     std::vector<std::uint8_t> bytes;
@@ -49,7 +36,7 @@ std::vector<std::uint8_t> fit_picture() {
     return bytes;
 }
 
-const bool registered = register_thread_case({"DPCM", "4096²", 4.0, code_picture, code_picture_in_place}) &&
+const bool registered = register_thread_case_into("DPCM", "4096²", 4.0, code_into) &&
                         register_thread_case({"DPCM fit", "4096²", 3.0, fit_picture});
 
 }  // namespace

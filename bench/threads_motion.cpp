@@ -95,20 +95,7 @@ void step_into(std::vector<std::uint8_t>& bytes) {
     append_count(bytes, sums.pixels);
 }
 
-std::vector<std::uint8_t> motion_step() {
-    std::vector<std::uint8_t> bytes;
-    step_into(bytes);
-    return bytes;
-}
-
-// Timed into the same 64 MB each time: made afresh, they would cost more
-// than the step.
-void motion_step_in_place() {
-    static std::vector<std::uint8_t> kept;
-    step_into(kept);
-}
-
 const bool registered_search = register_thread_case({"motion full search", "4096²", 8.0, full_search});
-const bool registered_step = register_thread_case({"motion step", "4096²", 8.0, motion_step, motion_step_in_place});
+const bool registered_step = register_thread_case_into("motion step", "4096²", 8.0, step_into);
 
 }  // namespace

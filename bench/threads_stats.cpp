@@ -31,18 +31,6 @@ void figures_into(std::vector<std::uint8_t>& bytes) {
         append_bits(bytes, figure);
 }
 
-std::vector<std::uint8_t> figures() {
-    std::vector<std::uint8_t> bytes;
-    figures_into(bytes);
-    return bytes;
-}
-
-// Timed into the same 16 MB each time.
-void figures_in_place() {
-    static std::vector<std::uint8_t> kept;
-    figures_into(kept);
-}
-
-const bool registered = register_thread_case({"Stats", "4096²", 8.0, figures, figures_in_place});
+const bool registered = register_thread_case_into("Stats", "4096²", 8.0, figures_into);
 
 }  // namespace

@@ -19,11 +19,6 @@ namespace {
 
 std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool under_thread_sanitizer = true;
-#else
-constexpr bool under_thread_sanitizer = false;
-#endif
 
 // Besides the odd sizes (each a single chunk, left out under
 // ThreadSanitizer): one chunk of 65536 pixels, one pixel more, and several

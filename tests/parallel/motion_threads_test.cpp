@@ -16,12 +16,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool under_thread_sanitizer = true;
-#else
-constexpr bool under_thread_sanitizer = false;
-#endif
-
 // The odd sizes and a wider frame; under ThreadSanitizer, which runs many
 // times slower, only the largest odd size and the wider frame, those the
 // chunks cut into several pieces, and fewer settings (the `thorough` ones

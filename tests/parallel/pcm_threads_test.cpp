@@ -82,11 +82,6 @@ std::pair<std::vector<std::uint8_t>, std::uint32_t> defined_pcm(std::vector<std:
     return {std::move(image), random.state()};
 }
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool under_thread_sanitizer = true;
-#else
-constexpr bool under_thread_sanitizer = false;
-#endif
 
 // Sizes of one chunk (65536 pixels), one pixel more, and of several chunks
 // with a short last one, besides the odd sizes (each a single chunk, left

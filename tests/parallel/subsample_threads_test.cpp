@@ -14,12 +14,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool under_thread_sanitizer = true;
-#else
-constexpr bool under_thread_sanitizer = false;
-#endif
-
 // Every kept sample filtered straight from the definition: the horizontal
 // results at the kept columns of every row, then the vertical ones from them.
 std::vector<std::uint8_t> defined_subsample(const std::vector<std::uint8_t>& x, PictureSize size, int c, int taps,

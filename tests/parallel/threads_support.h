@@ -11,6 +11,14 @@
 
 #include "parallel.h"
 
+// ThreadSanitizer runs the code many times slower: the tests keep to fewer
+// sizes there, those that still cut the work into several chunks.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool under_thread_sanitizer = true;
+#else
+inline constexpr bool under_thread_sanitizer = false;
+#endif
+
 // 1 is the single-thread path every other count is compared with.
 inline constexpr std::array<int, 4> thread_counts{1, 2, 3, 8};
 
