@@ -1,0 +1,28 @@
+// The subband coder on 4096 x 4096, five levels, step 8, for each filter
+// bank: its three pictures, the rate and every band's figures.
+#include <cstring>
+
+#include "subband.h"
+#include "threads_case.h"
+
+namespace {
+
+std::vector<std::uint8_t> code(SubbandFilter filter) {
+    const std::vector<std::uint8_t>& picture = thread_case_picture(4096, 4096);
+    auto results = subband_code(picture, 4096, 4096, {filter, 5, 8, 0});
+    std::vector<std::uint8_t> bytes;
+    if (!results) return bytes;
+    for (const std::vector<std::uint8_t>* p : {&results->decoded, &results->bands, &results->error})
+        bytes.insert(bytes.end(), p->begin(), p->end());
+    append_bits(bytes, results->bits_per_pixel);
+    for (const SubbandBand& band : results->band_figures) {
+        append_bits(bytes, band.entropy);
+        append_bits(bytes, band.energy_share);
+    }
+    return bytes;
+}
+
+const bool registered_97 = register_thread_case({"Subband 9/7", "4096²", 8.0, [] { return code(SubbandFilter::irreversible_97); }});
+const bool registered_53 = register_thread_case({"Subband 5/3", "4096²", 8.0, [] { return code(SubbandFilter::integer_53); }});
+
+}  // namespace
