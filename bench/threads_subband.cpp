@@ -1,7 +1,5 @@
 // The subband coder on 4096 x 4096, five levels, step 8, for each filter
 // bank: its three pictures, the rate and every band's figures.
-#include <cstring>
-
 #include "subband.h"
 #include "threads_case.h"
 
@@ -12,6 +10,7 @@ std::vector<std::uint8_t> code(SubbandFilter filter) {
     auto results = subband_code(picture, 4096, 4096, {filter, 5, 8, 0});
     std::vector<std::uint8_t> bytes;
     if (!results) return bytes;
+    bytes.reserve(3 * picture.size() + (1 + 2 * results->band_figures.size()) * sizeof(double));
     for (const std::vector<std::uint8_t>* p : {&results->decoded, &results->bands, &results->error})
         bytes.insert(bytes.end(), p->begin(), p->end());
     append_bits(bytes, results->bits_per_pixel);
