@@ -1,0 +1,85 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cpu_features.h"
+#include "subband.h"
+#include "threads_support.h"
+
+namespace {
+
+// The coder's chunks are 64 rows of a level: sizes that leave a short last
+// chunk (one row, a few) on several levels, beside the shared odd sizes.
+constexpr PictureSize tall_sizes[] = {{70, 333}, {41, 129}, {33, 194}};
+
+struct Setting {
+    SubbandParameters p;
+    const char* name;
+};
+const Setting settings[] = {
+    {{SubbandFilter::irreversible_97, 5, 8, 0}, "9/7 L 5 step 8"},
+    {{SubbandFilter::irreversible_97, 2, 1, 1}, "9/7 L 2 step 1 D 1"},
+    {{SubbandFilter::integer_53, 5, 4, 2}, "5/3 L 5 step 4 D 2"},
+    {{SubbandFilter::integer_53, 3, 1, 0}, "5/3 L 3 step 1"},
+};
+
+// Every byte of a result: its pictures, its rate and each band's figures.
+std::vector<std::uint8_t> result_bytes(const SubbandResults& r) {
+    std::vector<std::uint8_t> bytes;
+    for (const std::vector<std::uint8_t>* picture : {&r.decoded, &r.bands, &r.error})
+        bytes.insert(bytes.end(), picture->begin(), picture->end());
+    std::vector<double> figures{r.bits_per_pixel};
+    for (const SubbandBand& band : r.band_figures) {
+        figures.push_back(band.entropy);
+        figures.push_back(band.energy_share);
+    }
+    const std::size_t at = bytes.size();
+    bytes.resize(at + figures.size() * sizeof(double));
+    std::memcpy(bytes.data() + at, figures.data(), figures.size() * sizeof(double));
+    return bytes;
+}
+
+std::vector<std::uint8_t> code(const std::vector<std::uint8_t>& picture, PictureSize size, const SubbandParameters& p) {
+    auto coded = subband_code(picture, size.columns, size.rows, p);
+    EXPECT_TRUE(coded);
+    return coded ? result_bytes(*coded) : std::vector<std::uint8_t>{};
+}
+
+std::vector<PictureSize> every_size() {
+    std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
+    sizes.insert(sizes.end(), std::begin(tall_sizes), std::end(tall_sizes));
+    return sizes;
+}
+
+}  // namespace
+
+TEST(SubbandThreads, EveryThreadCountGivesTheSameBytes) {
+    for (bool plain : {false, true}) {
+        const ForcedPlainPath path(plain);
+        for (PictureSize size : every_size()) {
+            const std::vector<std::uint8_t> picture = textured_picture(size);
+            for (const Setting& s : settings)
+                expect_same_at_every_thread_count([&] { return code(picture, size, s.p); },
+                                                  std::string(s.name) + " at " + size_name(size) +
+                                                      (plain ? ", plain path" : ", processor's path"));
+        }
+    }
+}
+
+// Each chunk's rows come out of the columns' lifting as one pass down the
+// whole level would leave them only if its halo of rows is right: then the
+// 5/3 bank at step 1 gives the picture back, at every level across every
+// chunk's edges.
+TEST(SubbandThreads, ChunkEdgesKeepTheIntegerBankLossless) {
+    const ThreadCountGuard threads(3);
+    for (PictureSize size : every_size()) {
+        const std::vector<std::uint8_t> picture = textured_picture(size, 11);
+        for (int levels = 1; levels <= 5; ++levels) {
+            auto coded = subband_code(picture, size.columns, size.rows, {SubbandFilter::integer_53, levels, 1, 0});
+            ASSERT_TRUE(coded);
+            EXPECT_EQ(coded->decoded, picture) << size_name(size) << " L " << levels;
+        }
+    }
+}
