@@ -221,8 +221,8 @@ struct Bank {
 
 // The work is cut into chunks of a level's rows, whatever the thread count.
 // A chunk lifts its columns from the rows a few above and below it too (the
-// halo: as many above as the transform has steps; below, one fewer forward,
-// where the last step changes even rows, as many inverse), which it
+// halo: as many above as the transform has steps; below, as many inverse
+// and one fewer forward, whose first step leaves the even rows), which it
 // transforms for itself and throws away; they hold the values its own rows
 // read from outside it, so its rows come out as one pass down all of them
 // would give. Nothing a chunk reads is written by any chunk of the same job:
@@ -232,6 +232,21 @@ struct Bank {
 inline constexpr int chunk_rows = 64;
 
 int chunk_count(int rows) { return (rows + chunk_rows - 1) / chunk_rows; }
+
+std::size_t area(Size s) { return std::size_t(s.w) * std::size_t(s.h); }
+
+// A level's job: its chunks spread over the threads when the level is large
+// enough to repay waking them (some tens of microseconds), else run here in
+// order, as one thread runs them: the same chunks, so the same bits.
+inline constexpr std::size_t smallest_spread_area = std::size_t(1) << 16;
+
+template <class Body>
+void run_level(Size level, std::size_t chunks, const Body& body) {
+    if (area(level) > smallest_spread_area)
+        parallel_for(chunks, body);
+    else
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) body(chunk);
+}
 
 // A thread's rows for the chunks it runs: the ring of rows in flight, a row
 // to split or merge in, the quantised values of a row and the shades of a
@@ -280,8 +295,8 @@ ChunkSpan chunk_span(std::size_t chunk, int h, int above, int below) {
     return {first, end, std::max(0, first - above), std::min(h, end + below)};
 }
 
-// What a chunk of one band's rows adds to its figures: its value counts and,
-// for the integers, its exact sum of squares.
+// What a chunk of a level's rows adds to the figures of the level's bands:
+// their value counts and, for the integers, their exact sums of squares.
 struct ChunkFigures {
     ValueCounts counts[4];  // HL, LH, HH, and LL on the last level
     std::int64_t squares[4] = {};
@@ -473,8 +488,6 @@ double band_energy(const Call<double>& call, const SubbandBand& band) {
     return sum;
 }
 
-std::size_t area(Size s) { return std::size_t(s.w) * std::size_t(s.h); }
-
 // Forward, quantise and inverse, level by level, each a job of chunks of its
 // rows. Beside them: the three result pictures made (first touched) as
 // chunks of the first forward job, and the 9/7 bands' energies, each a chain
@@ -503,7 +516,7 @@ void code_plane(std::span<const std::uint8_t> image, int columns, int rows, cons
         const std::size_t extra = l == 1 ? std::size(pictures) : 0;
         std::vector<ChunkFigures>& level = figures[std::size_t(l - 1)];
         level.resize(chunks);
-        parallel_for(extra + chunks, [&](std::size_t chunk) {
+        run_level(sizes[std::size_t(l - 1)], extra + chunks, [&](std::size_t chunk) {
             if (chunk < extra)
                 fresh_picture(*pictures[chunk], image.size());
             else
@@ -515,7 +528,7 @@ void code_plane(std::span<const std::uint8_t> image, int columns, int rows, cons
     for (int l = p.levels; l >= 1; --l) {
         const std::size_t chunks = std::size_t(chunk_count(sizes[std::size_t(l - 1)].h));
         const std::size_t extra = std::is_integral_v<T> || l > 1 ? 0 : bands.size();
-        parallel_for(extra + chunks, [&](std::size_t chunk) {
+        run_level(sizes[std::size_t(l - 1)], extra + chunks, [&](std::size_t chunk) {
             if constexpr (!std::is_integral_v<T>) {
                 if (chunk < extra) {
                     energies[chunk] = band_energy(call, bands[chunk]);

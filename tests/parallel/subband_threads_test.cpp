@@ -10,9 +10,11 @@
 
 namespace {
 
-// The coder's chunks are 64 rows of a level: sizes that leave a short last
-// chunk (one row, a few) on several levels, beside the shared odd sizes.
-constexpr PictureSize tall_sizes[] = {{70, 333}, {41, 129}, {33, 194}};
+// The coder's chunks are 64 rows of a level, spread over the threads on
+// levels of more than 2^16 samples, run in order on smaller ones: sizes that
+// spread one level or two and leave a short last chunk (one row, a few), beside
+// the shared odd sizes (all run in order, in chunks all the same).
+constexpr PictureSize tall_sizes[] = {{70, 1025}, {520, 387}, {283, 258}};
 
 struct Setting {
     SubbandParameters p;
