@@ -151,11 +151,13 @@ void restore_row(const Kernels& k, const std::int32_t* q, int count, bool, int s
     k.restore_53(q, std::size_t(count), step, gain, c, shade);
 }
 
-// The coefficient plane: uninitialised (every value is written first), on
-// 2 MiB pages where the system offers them, and kept by the thread from one
-// call to the next while it is at most `kept_bytes`: a fresh plane's first
-// touch costs a page fault and the kernel clearing every page, as much time
-// as several passes over it. A larger plane is given back after its call.
+// The coefficient plane, with the low bands between levels after it:
+// uninitialised (every value is written first), on 2 MiB pages where the
+// system offers them, and kept by the calling thread from one call to the
+// next while it is at most `kept_bytes`: a fresh plane's first touch costs a
+// page fault and the kernel clearing every page, as much time as several
+// passes over it. A larger plane is given back after its call. The workers
+// that run a call's chunks keep only their rows (ChunkRows).
 class CoefficientPlane {
 public:
     static constexpr std::size_t kept_bytes = std::size_t(64) << 20;

@@ -10,12 +10,6 @@
 
 namespace {
 
-// The coder's chunks are 64 rows of a level, spread over the threads on
-// levels of more than 2^16 samples, run in order on smaller ones: sizes that
-// spread one level or two and leave a short last chunk (one row, a few), beside
-// the shared odd sizes (all run in order, in chunks all the same).
-constexpr PictureSize tall_sizes[] = {{70, 1025}, {520, 387}, {283, 258}};
-
 struct Setting {
     SubbandParameters p;
     const char* name;
@@ -25,6 +19,25 @@ const Setting settings[] = {
     {{SubbandFilter::irreversible_97, 2, 1, 1}, "9/7 L 2 step 1 D 1"},
     {{SubbandFilter::integer_53, 5, 4, 2}, "5/3 L 5 step 4 D 2"},
     {{SubbandFilter::integer_53, 3, 1, 0}, "5/3 L 3 step 1"},
+};
+
+// The coder's chunks are 64 rows of a level, spread over the threads on
+// levels of more than 2^16 samples and run in order on smaller ones (the
+// shared odd sizes: the same chunks, in order). Sizes that spread the first
+// level, or the first two, and leave a short last chunk (one row, two), each
+// with a setting or two (the program also runs under ThreadSanitizer).
+constexpr PictureSize spread_sizes[] = {
+    {70, 1025},   // level 1 in 17 chunks
+    {1030, 260},  // levels 1 and 2, the second in 3
+    {283, 258},
+};
+struct SpreadCase {
+    PictureSize size;
+    const Setting* setting;
+};
+const SpreadCase spread_cases[] = {
+    {spread_sizes[0], &settings[0]}, {spread_sizes[0], &settings[3]}, {spread_sizes[1], &settings[1]},
+    {spread_sizes[1], &settings[2]}, {spread_sizes[2], &settings[0]},
 };
 
 // Every byte of a result: its pictures, its rate and each band's figures.
@@ -49,23 +62,19 @@ std::vector<std::uint8_t> code(const std::vector<std::uint8_t>& picture, Picture
     return coded ? result_bytes(*coded) : std::vector<std::uint8_t>{};
 }
 
-std::vector<PictureSize> every_size() {
-    std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
-    sizes.insert(sizes.end(), std::begin(tall_sizes), std::end(tall_sizes));
-    return sizes;
-}
-
 }  // namespace
 
 TEST(SubbandThreads, EveryThreadCountGivesTheSameBytes) {
+    std::vector<SpreadCase> cases(std::begin(spread_cases), std::end(spread_cases));
+    for (PictureSize size : odd_sizes)
+        for (const Setting& s : settings) cases.push_back({size, &s});
     for (bool plain : {false, true}) {
         const ForcedPlainPath path(plain);
-        for (PictureSize size : every_size()) {
-            const std::vector<std::uint8_t> picture = textured_picture(size);
-            for (const Setting& s : settings)
-                expect_same_at_every_thread_count([&] { return code(picture, size, s.p); },
-                                                  std::string(s.name) + " at " + size_name(size) +
-                                                      (plain ? ", plain path" : ", processor's path"));
+        for (const SpreadCase& c : cases) {
+            const std::vector<std::uint8_t> picture = textured_picture(c.size);
+            expect_same_at_every_thread_count([&] { return code(picture, c.size, c.setting->p); },
+                                              std::string(c.setting->name) + " at " + size_name(c.size) +
+                                                  (plain ? ", plain path" : ", processor's path"));
         }
     }
 }
@@ -76,7 +85,9 @@ TEST(SubbandThreads, EveryThreadCountGivesTheSameBytes) {
 // chunk's edges.
 TEST(SubbandThreads, ChunkEdgesKeepTheIntegerBankLossless) {
     const ThreadCountGuard threads(3);
-    for (PictureSize size : every_size()) {
+    std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
+    sizes.insert(sizes.end(), std::begin(spread_sizes), std::end(spread_sizes));
+    for (PictureSize size : sizes) {
         const std::vector<std::uint8_t> picture = textured_picture(size, 11);
         for (int levels = 1; levels <= 5; ++levels) {
             auto coded = subband_code(picture, size.columns, size.rows, {SubbandFilter::integer_53, levels, 1, 0});
