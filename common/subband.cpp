@@ -331,19 +331,16 @@ struct Call {
     T* level_values(int l) const { return low[(l - 2) % 2]; }
 };
 
-// A part of a forward row, band row i: quantised (the 9/7's odd rows first
-// scaled), counted, and stored scaled in the plane.
+// A part of a forward row, in its band's place in the plane: quantised (the
+// 9/7's odd rows first scaled, in place) and counted.
 template <class T>
-void code_part(const Call<T>& call, std::size_t b, int i, T* c, bool odd, ChunkFigures& f, int which,
-               std::int32_t* q) {
-    const SubbandBand& band = call.bands[b];
-    const int count = band.columns;
+void code_part(const Call<T>& call, std::size_t b, T* c, bool odd, ChunkFigures& f, int which, std::int32_t* q) {
+    const int count = call.bands[b].columns;
     if (count == 0) return;
     const bool zeroed = call.zeroed[b];
     const QuantisedRange range = quantise_row(call.k, c, count, odd, zeroed, call.p.step, call.shift, q);
     if (!zeroed) f.counts[which].add_row(q, count, range);
     if constexpr (std::is_integral_v<T>) f.squares[which] += call.k.squares_53(c, std::size_t(count));
-    std::memcpy(call.band_row(band, i), c, std::size_t(count) * sizeof(T));
 }
 
 // A part of an inverse row, band row i, from the plane: quantised again,
@@ -354,16 +351,24 @@ void restore_part(const Call<T>& call, std::size_t b, int i, T* c, bool odd, std
     const SubbandBand& band = call.bands[b];
     const int count = band.columns;
     if (count == 0) return;
-    std::memcpy(c, call.band_row(band, i), std::size_t(count) * sizeof(T));
-    quantise_row(call.k, c, count, false, call.zeroed[b], call.p.step, call.shift, q);
+    if constexpr (std::is_integral_v<T>) {
+        quantise_row(call.k, call.band_row(band, i), count, false, call.zeroed[b], call.p.step, call.shift, q);
+    } else {
+        // The 9/7 quantiser scales its input in place (by 1 here): on a copy,
+        // as other chunks read the plane.
+        std::memcpy(c, call.band_row(band, i), std::size_t(count) * sizeof(T));
+        quantise_row(call.k, c, count, false, call.zeroed[b], call.p.step, call.shift, q);
+    }
     const std::int32_t gain = band.orientation == SubbandOrientation::LL ? 1 : 4;
     restore_row(call.k, q, count, odd, call.p.step, gain, c, shade);
 }
 
 // A chunk of level l forward: its rows (the first level's read from the
 // picture, centred on 0 as they are split), then its columns; each own row,
-// once it holds its final coefficients, quantised into the plane, its low
-// part (not on the last level) copied out for the next level.
+// once it holds its final coefficients, quantised, its low part (not on the
+// last level) copied out for the next level. Own rows are lifted where their
+// coefficients go, side by side in the plane's row of their bands (an even
+// row's LL and HL, an odd row's LH and HH); the halo in the ring.
 template <class T>
 void forward_chunk(const Call<T>& call, int l, std::size_t chunk, ChunkFigures& f) {
     const Kernels& k = call.k;
@@ -374,9 +379,15 @@ void forward_chunk(const Call<T>& call, int l, std::size_t chunk, ChunkFigures& 
     const T* source = l == 1 ? nullptr : call.level_values(l);
     const std::size_t b = call.first_band(l);
     const bool last = l == call.p.levels;
+    const int lh = (s.h + 1) / 2;
+    const auto row_at = [&](int r) {
+        const int y = span.top + r;
+        if (y < span.first || y >= span.end) return rows.ring_row(r);
+        return call.plane + std::size_t(y % 2 == 0 ? y / 2 : lh + y / 2) * std::size_t(call.columns);
+    };
     const auto load = [&](int r) {
         const int y = span.top + r;
-        T* row = rows.ring_row(r);
+        T* row = row_at(r);
         T* in = w < 2 ? row : rows.work.data();
         if (source == nullptr)
             centre(k, call.image.data() + std::size_t(y) * std::size_t(w), std::size_t(w), in);
@@ -389,26 +400,26 @@ void forward_chunk(const Call<T>& call, int l, std::size_t chunk, ChunkFigures& 
     const auto finish = [&](int r) {
         const int y = span.top + r, i = y / 2;
         if (y < span.first || y >= span.end) return;
-        T* row = rows.ring_row(r);
+        T* row = row_at(r);
         std::int32_t* q = rows.q.data();
         if (y % 2 == 0) {
             if (last)
-                code_part(call, call.bands.size() - 1, i, row, false, f, 3, q);
+                code_part(call, call.bands.size() - 1, row, false, f, 3, q);
             else
                 std::memcpy(call.level_values(l + 1) + std::size_t(i) * std::size_t(lw), row,
                             std::size_t(lw) * sizeof(T));
-            code_part(call, b, i, row + lw, false, f, 0, q);  // HL
+            code_part(call, b, row + lw, false, f, 0, q);  // HL
         } else {
-            code_part(call, b + 1, i, row, true, f, 1, q);       // LH
-            code_part(call, b + 2, i, row + lw, true, f, 2, q);  // HH
+            code_part(call, b + 1, row, true, f, 1, q);       // LH
+            code_part(call, b + 2, row + lw, true, f, 2, q);  // HH
         }
     };
     if (s.h < 2) {
         load(0);
         finish(0);
     } else {
-        down_the_columns<T>(k, [&](int r) { return rows.ring_row(r); }, w, span.bottom - span.top,
-                            call.bank.forward_steps, call.bank.forward_step, load, finish);
+        down_the_columns<T>(k, row_at, w, span.bottom - span.top, call.bank.forward_steps, call.bank.forward_step,
+                            load, finish);
     }
     rows.trim();
 }
