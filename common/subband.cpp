@@ -13,6 +13,8 @@
 
 #include "error_image.h"
 #include "image_metrics.h"
+#include "parallel.h"
+#include "subband_counts.h"
 #include "subband_kernels.h"
 
 using namespace subband_detail;
@@ -47,30 +49,21 @@ inline void centre(const Kernels& k, const std::uint8_t* pixels, std::size_t cou
     k.centre_53(pixels, count, c);
 }
 
-// A level's region in the coefficient plane. The columns' transforms are
-// done in place without moving rows: level l's rows are every 2^(l-1)-th row
-// of the plane, its low rows the even ones among them (the next level's),
-// its high rows the odd ones. The rows themselves are in split form, the
-// low columns first.
-template <class T>
-struct Region {
-    T* base;
-    std::size_t stride;  // between the region's rows
-    int w, h;
-    T* row(int r) const { return base + std::size_t(r) * stride; }
-};
+// A column transform down the h >= 2 rows `row(0..h-1)`, each w values, as
+// a pipeline: rows come in top to bottom (`load`), each step runs on a row
+// as soon as the step before has finished on it and on its neighbours, and a
+// row leaves (`finish`) once no step is left to read or change it. At most
+// steps + 2 rows are in flight (loaded, not finished): each step lags the
+// one before by at most a row, and a row is finished a row behind the last
+// step, so the rows can live in a ring of ring_rows and stay in the caches.
+inline constexpr int ring_rows = 8;
 
-// A column transform down the h >= 2 rows of a region, as a pipeline: rows
-// come in top to bottom (`load`), each step runs on a row as soon as the
-// step before has finished on it and on its neighbours, and a row leaves
-// (`finish`) once no step is left to read or change it. The rows in flight,
-// a dozen or so, stay in the caches, so each level passes over its rows once.
-template <class T, class Load, class Finish>
-void down_the_columns(const Kernels& k, const Region<T>& g, std::span<const StepRows> steps, ColumnStep<T> step,
-                      const Load& load, const Finish& finish) {
+template <class T, class Row, class Load, class Finish>
+void down_the_columns(const Kernels& k, const Row& row, int w, int rows, std::span<const StepRows> steps,
+                      ColumnStep<T> step, const Load& load, const Finish& finish) {
     constexpr std::size_t most = 5;
     std::size_t done[most + 1] = {};  // done[s]: rows 0..done[s]-1 have had steps 0..s-1 (done[0]: loaded)
-    const std::size_t n = steps.size(), h = std::size_t(g.h);
+    const std::size_t n = steps.size(), h = std::size_t(rows);
     const auto ready = [h](std::size_t r) { return std::min(r + 2, h); };  // the rows up to r's lower neighbour
     std::size_t finished = 0;
     for (std::size_t y = 0; y < h; ++y) {
@@ -83,65 +76,12 @@ void down_the_columns(const Kernels& k, const Region<T>& g, std::span<const Step
                 if (done[s] < (changes ? ready(r) : r + 1)) break;
                 if (changes) {
                     const std::size_t above = r > 0 ? r - 1 : r + 1, below = r + 1 < h ? r + 1 : r - 1;
-                    step(k, int(s), r % 2 == 1, g.row(int(r)), g.row(int(above)), g.row(int(below)),
-                         std::size_t(g.w));
+                    step(k, int(s), r % 2 == 1, row(int(r)), row(int(above)), row(int(below)), std::size_t(w));
                 }
                 ++done[s + 1];
             }
         while (finished < done[n] && done[n] >= ready(finished)) finish(int(finished++));
     }
-}
-
-// A level forward: every row of the region (the first level's read from the
-// picture, centred on 0 as they are split), then its columns; each row is
-// handed to `finish` once it holds its final coefficients.
-template <class T, class Finish>
-void forward_level(const Kernels& k, const Region<T>& g, Transform<T> forward, std::span<const StepRows> steps,
-                   ColumnStep<T> step, const std::uint8_t* picture, std::vector<T>& work, const Finish& finish) {
-    const auto load = [&](int y) {
-        T* row = g.row(y);
-        const std::size_t w = std::size_t(g.w);
-        if (picture != nullptr) {
-            const std::uint8_t* in = picture + std::size_t(y) * g.stride;
-            T* centred = g.w < 2 ? row : work.data();
-            centre(k, in, w, centred);
-        } else if (g.w >= 2) {
-            std::memcpy(work.data(), row, w * sizeof(T));
-        }
-        if (g.w < 2) return;
-        split(k, work.data(), g.w, row);
-        forward(k, row, g.w, 1);
-    };
-    if (g.h < 2) {
-        load(0);
-        finish(0);
-    } else {
-        down_the_columns(k, g, steps, step, load, finish);
-    }
-}
-
-// A level inverse: its columns, then every row of it; the last level's rows
-// go to `last` as the output rows instead of back into the plane.
-template <class T, class Last>
-void inverse_level(const Kernels& k, const Region<T>& g, Transform<T> inverse, std::span<const StepRows> steps,
-                   ColumnStep<T> step, std::vector<T>& work, bool output, const Last& last) {
-    const auto finish = [&](int y) {
-        T* row = g.row(y);
-        const T* merged = row;
-        if (g.w >= 2) {
-            inverse(k, row, g.w, 1);
-            merge(k, row, g.w, work.data());
-            merged = work.data();
-        }
-        if (output)
-            last(y, merged);
-        else if (g.w >= 2)
-            std::memcpy(row, merged, std::size_t(g.w) * sizeof(T));
-    };
-    if (g.h < 2)
-        finish(0);
-    else
-        down_the_columns(k, g, steps, step, [](int) {}, finish);
 }
 
 struct Size {
@@ -211,115 +151,13 @@ void restore_row(const Kernels& k, const std::int32_t* q, int count, bool, int s
     k.restore_53(q, std::size_t(count), step, gain, c, shade);
 }
 
-// How often each q occurs, over a range of values that widens as needed.
-// Four tables, taken in turn, so that a run of equal values does not wait on
-// its own last increment; the counts are added up for the entropy.
-class ValueCounts {
-public:
-    static constexpr std::size_t ways = 4;
-
-    void clear() {
-        low_ = 0;
-        width_ = 1;
-        counts_.assign(ways, 0);
-    }
-    // With `c`, also sum += c[0]^2 + c[1]^2 + ... in that order: the sum, a
-    // chain of dependent adds, then runs beside the counting instead of
-    // after it.
-    // q[0..count-1], count >= 1, lie in `range`.
-    void add_row(const std::int32_t* q, int count, QuantisedRange range, const double* c = nullptr,
-                 double* sum = nullptr) {
-        if (range.low < low_ || range.high >= low_ + std::int64_t(width_)) widen(range.low, range.high);
-        std::uint64_t* tables[ways];
-        for (std::size_t w = 0; w < ways; ++w) tables[w] = counts_.data() + w * width_ - low_;
-        int x = 0;
-        if (c == nullptr) {
-            for (; x + int(ways) <= count; x += int(ways))
-                for (std::size_t w = 0; w < ways; ++w) ++tables[w][q[x + int(w)]];
-            for (; x < count; ++x) ++tables[0][q[x]];
-            return;
-        }
-        double s = *sum;
-        for (; x + int(ways) <= count; x += int(ways))
-            for (std::size_t w = 0; w < ways; ++w) {
-                s += c[x + int(w)] * c[x + int(w)];
-                ++tables[w][q[x + int(w)]];
-            }
-        for (; x < count; ++x) {
-            s += c[x] * c[x];
-            ++tables[0][q[x]];
-        }
-        *sum = s;
-    }
-    double entropy(std::uint64_t total) const {
-        std::vector<std::uint64_t> sums(width_, 0);
-        for (std::size_t w = 0; w < ways; ++w)
-            for (std::size_t i = 0; i < width_; ++i) sums[i] += counts_[w * width_ + i];
-        return entropy_of_counts(sums, total);
-    }
-
-private:
-    void widen(std::int64_t low, std::int64_t high) {
-        low = std::min(low, low_);
-        high = std::max(high, low_ + std::int64_t(width_) - 1);
-        const std::size_t width = std::size_t(high - low + 1);
-        std::vector<std::uint64_t> wider(ways * width, 0);
-        for (std::size_t w = 0; w < ways; ++w)
-            std::copy_n(counts_.begin() + std::ptrdiff_t(w * width_), width_,
-                        wider.begin() + std::ptrdiff_t(w * width + std::size_t(low_ - low)));
-        counts_ = std::move(wider);
-        low_ = low;
-        width_ = width;
-    }
-    std::int64_t low_ = 0;
-    std::size_t width_ = 1;
-    std::vector<std::uint64_t> counts_ = std::vector<std::uint64_t>(ways, 0);
-};
-
-
-// A band's figures as its rows come: q = round(c / step), restored as q
-// step in place, its values counted, its squares summed, the band picture
-// drawn.
-template <class T>
-struct BandCoder {
-    const SubbandBand* band = nullptr;
-    bool zeroed = false;
-    int next_row = 0;
-    std::conditional_t<std::is_integral_v<T>, std::int64_t, double> energy = 0;
-    ValueCounts counts;
-};
-
-struct Quantiser {
-    int step, shift;
-    std::uint8_t* picture;  // the band picture
-    std::size_t columns;
-    std::int32_t* q;  // room for a row
-};
-
-// `odd`: the row's parity in its level.
-template <class T>
-void code_band_row(const Kernels& k, BandCoder<T>& b, T* c, bool odd, const Quantiser& z) {
-    const SubbandBand& band = *b.band;
-    const int count = band.columns;
-    std::uint8_t* shade = z.picture + std::size_t(band.y + b.next_row++) * z.columns + std::size_t(band.x);
-    if (count == 0) return;
-    // The doubles' squares are a chain of rounded adds in a fixed order (with
-    // the counting), the integers' an exact sum in any.
-    const QuantisedRange range = quantise_row(k, c, count, odd, b.zeroed, z.step, z.shift, z.q);
-    if constexpr (std::is_integral_v<T>) {
-        b.energy += k.squares_53(c, std::size_t(count));
-        b.counts.add_row(z.q, count, range);
-    } else {
-        b.counts.add_row(z.q, count, range, c, &b.energy);
-    }
-    restore_row(k, z.q, count, odd, z.step, band.orientation == SubbandOrientation::LL ? 1 : 4, c, shade);
-}
-
-// The coefficient plane: uninitialised (every value is written first), on
-// 2 MiB pages where the system offers them, and kept by the thread from one
-// call to the next while it is at most `kept_bytes`: a fresh plane's first
-// touch costs a page fault and the kernel clearing every page, as much time
-// as several passes over it. A larger plane is given back after its call.
+// The coefficient plane, with the low bands between levels after it:
+// uninitialised (every value is written first), on 2 MiB pages where the
+// system offers them, and kept by the calling thread from one call to the
+// next while it is at most `kept_bytes`: a fresh plane's first touch costs a
+// page fault and the kernel clearing every page, as much time as several
+// passes over it. A larger plane is given back after its call. The workers
+// that run a call's chunks keep only their rows (ChunkRows).
 class CoefficientPlane {
 public:
     static constexpr std::size_t kept_bytes = std::size_t(64) << 20;
@@ -383,73 +221,359 @@ struct Bank {
     ColumnStep<T> forward_step, inverse_step;
 };
 
-// Forward, quantise and inverse: each level's rows and columns in one pass
-// down its rows; the detail bands quantised as their rows leave the forward
-// pass (the next level reads only the low rows), the low band as the last
-// level's do; the output pixels and the error image written as the last
-// inverse's rows leave it.
+// The work is cut into chunks of a level's rows, whatever the thread count.
+// A chunk lifts its columns from the rows a few above and below it too (the
+// halo: as many above as the transform has steps; below, as many inverse
+// and one fewer forward, whose first step leaves the even rows), which it
+// transforms for itself and throws away; they hold the values its own rows
+// read from outside it, so its rows come out as one pass down all of them
+// would give. Nothing a chunk reads is written by any chunk of the same job:
+// the forward reads the picture or the level above's low band, a copy of its
+// own, and writes the coefficient plane; the inverse reads the plane and the
+// level below's output and writes the next output.
+inline constexpr int chunk_rows = 64;
+
+int chunk_count(int rows) { return (rows + chunk_rows - 1) / chunk_rows; }
+
+std::size_t area(Size s) { return std::size_t(s.w) * std::size_t(s.h); }
+
+// A level's job: its chunks spread over the threads when the level is large
+// enough to repay waking them (some tens of microseconds), else run here in
+// order, as one thread runs them: the same chunks, so the same bits.
+inline constexpr std::size_t smallest_spread_area = std::size_t(1) << 16;
+
+template <class Body>
+void run_level(Size level, std::size_t chunks, const Body& body) {
+    if (area(level) > smallest_spread_area)
+        parallel_for(chunks, body);
+    else
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) body(chunk);
+}
+
+// A thread's rows for the chunks it runs: the ring of rows in flight, a row
+// to split or merge in, the quantised values of a row and the shades of a
+// halo row (which its own chunk draws). Kept from chunk to chunk while small;
+// a wide picture's are given back after each chunk.
+template <class T>
+class ChunkRows {
+public:
+    static constexpr std::size_t kept_bytes = std::size_t(1) << 20;
+
+    static ChunkRows& for_width(int w) {
+        thread_local ChunkRows rows;
+        const std::size_t n = std::size_t(w) + 1;
+        rows.ring.resize(std::size_t(ring_rows) * n);
+        rows.work.resize(n);
+        rows.q.resize(n);
+        rows.shade.resize(n);
+        rows.stride = n;
+        return rows;
+    }
+    T* ring_row(int r) { return ring.data() + std::size_t(r % ring_rows) * stride; }
+    void trim() {
+        if (ring.capacity() * sizeof(T) <= kept_bytes) return;
+        ring = {};
+        work = {};
+        q = {};
+        shade = {};
+    }
+
+    std::vector<T> ring, work;
+    std::vector<std::int32_t> q;
+    std::vector<std::uint8_t> shade;
+
+private:
+    std::size_t stride = 0;
+};
+
+// A chunk's own rows [first, end) of a level of h rows, and the rows it
+// transforms, [top, bottom): `top` even, so that a row's parity is the same
+// counted from the level's first row and from the chunk's.
+struct ChunkSpan {
+    int first, end, top, bottom;
+};
+ChunkSpan chunk_span(std::size_t chunk, int h, int above, int below) {
+    const int first = int(chunk) * chunk_rows, end = std::min(h, first + chunk_rows);
+    return {first, end, std::max(0, first - above), std::min(h, end + below)};
+}
+
+// What a chunk of a level's rows adds to the figures of the level's bands:
+// their value counts and, for the integers, their exact sums of squares.
+struct ChunkFigures {
+    ValueCounts counts[4];  // HL, LH, HH, and LL on the last level
+    std::int64_t squares[4] = {};
+};
+
+// What every chunk of a call reads.
+template <class T>
+struct Call {
+    const Kernels& k;
+    const Bank<T>& bank;
+    const SubbandParameters& p;
+    std::span<const std::uint8_t> image;
+    int columns;
+    int shift;
+    const std::vector<Size>& sizes;
+    const std::vector<SubbandBand>& bands;
+    std::vector<bool> zeroed;  // per band
+    T* plane;                  // the coefficients in the band picture's places, scaled, not quantised
+    T* low[2];                 // the low bands between levels, levels 2 and 4 in [0], 3 and 5 in [1]
+    SubbandResults& results;
+
+    // Level l's first band, its HL.
+    std::size_t first_band(int l) const { return std::size_t(3 * (l - 1)); }
+    // Row i of a band in the plane.
+    T* band_row(const SubbandBand& band, int i) const {
+        return plane + std::size_t(band.y + i) * std::size_t(columns) + std::size_t(band.x);
+    }
+    // Level l's input, l's size: the picture's for level 1; forward, level
+    // l - 1 leaves it here, and inverse, level l leaves its output here.
+    T* level_values(int l) const { return low[(l - 2) % 2]; }
+};
+
+// A part of a forward row, in its band's place in the plane: quantised (the
+// 9/7's odd rows first scaled, in place) and counted.
+template <class T>
+void code_part(const Call<T>& call, std::size_t b, T* c, bool odd, ChunkFigures& f, int which, std::int32_t* q) {
+    const int count = call.bands[b].columns;
+    if (count == 0) return;
+    const bool zeroed = call.zeroed[b];
+    const QuantisedRange range = quantise_row(call.k, c, count, odd, zeroed, call.p.step, call.shift, q);
+    if (!zeroed) f.counts[which].add_row(q, count, range);
+    if constexpr (std::is_integral_v<T>) f.squares[which] += call.k.squares_53(c, std::size_t(count));
+}
+
+// A part of an inverse row, band row i, from the plane: quantised again,
+// restored as q step (the 9/7's odd rows times their first inverse scaling),
+// and drawn into `shade`.
+template <class T>
+void restore_part(const Call<T>& call, std::size_t b, int i, T* c, bool odd, std::int32_t* q, std::uint8_t* shade) {
+    const SubbandBand& band = call.bands[b];
+    const int count = band.columns;
+    if (count == 0) return;
+    if constexpr (std::is_integral_v<T>) {
+        quantise_row(call.k, call.band_row(band, i), count, false, call.zeroed[b], call.p.step, call.shift, q);
+    } else {
+        // The 9/7 quantiser scales its input in place (by 1 here): on a copy,
+        // as other chunks read the plane.
+        std::memcpy(c, call.band_row(band, i), std::size_t(count) * sizeof(T));
+        quantise_row(call.k, c, count, false, call.zeroed[b], call.p.step, call.shift, q);
+    }
+    const std::int32_t gain = band.orientation == SubbandOrientation::LL ? 1 : 4;
+    restore_row(call.k, q, count, odd, call.p.step, gain, c, shade);
+}
+
+// A chunk of level l forward: its rows (the first level's read from the
+// picture, centred on 0 as they are split), then its columns; each own row,
+// once it holds its final coefficients, quantised, its low part (not on the
+// last level) copied out for the next level. Own rows are lifted where their
+// coefficients go, side by side in the plane's row of their bands (an even
+// row's LL and HL, an odd row's LH and HH); the halo in the ring.
+template <class T>
+void forward_chunk(const Call<T>& call, int l, std::size_t chunk, ChunkFigures& f) {
+    const Kernels& k = call.k;
+    const Size s = call.sizes[std::size_t(l - 1)];
+    const int w = s.w, lw = (w + 1) / 2;
+    const ChunkSpan span = chunk_span(chunk, s.h, int(call.bank.forward_steps.size()), int(call.bank.forward_steps.size()) - 1);
+    ChunkRows<T>& rows = ChunkRows<T>::for_width(w);
+    const T* source = l == 1 ? nullptr : call.level_values(l);
+    const std::size_t b = call.first_band(l);
+    const bool last = l == call.p.levels;
+    const int lh = (s.h + 1) / 2;
+    const auto row_at = [&](int r) {
+        const int y = span.top + r;
+        if (y < span.first || y >= span.end) return rows.ring_row(r);
+        return call.plane + std::size_t(y % 2 == 0 ? y / 2 : lh + y / 2) * std::size_t(call.columns);
+    };
+    const auto load = [&](int r) {
+        const int y = span.top + r;
+        T* row = row_at(r);
+        T* in = w < 2 ? row : rows.work.data();
+        if (source == nullptr)
+            centre(k, call.image.data() + std::size_t(y) * std::size_t(w), std::size_t(w), in);
+        else
+            std::memcpy(in, source + std::size_t(y) * std::size_t(w), std::size_t(w) * sizeof(T));
+        if (w < 2) return;
+        split(k, in, w, row);
+        call.bank.forward(k, row, w, 1);
+    };
+    const auto finish = [&](int r) {
+        const int y = span.top + r, i = y / 2;
+        if (y < span.first || y >= span.end) return;
+        T* row = row_at(r);
+        std::int32_t* q = rows.q.data();
+        if (y % 2 == 0) {
+            if (last)
+                code_part(call, call.bands.size() - 1, row, false, f, 3, q);
+            else
+                std::memcpy(call.level_values(l + 1) + std::size_t(i) * std::size_t(lw), row,
+                            std::size_t(lw) * sizeof(T));
+            code_part(call, b, row + lw, false, f, 0, q);  // HL
+        } else {
+            code_part(call, b + 1, row, true, f, 1, q);       // LH
+            code_part(call, b + 2, row + lw, true, f, 2, q);  // HH
+        }
+    };
+    if (s.h < 2) {
+        load(0);
+        finish(0);
+    } else {
+        down_the_columns<T>(k, row_at, w, span.bottom - span.top, call.bank.forward_steps, call.bank.forward_step,
+                            load, finish);
+    }
+    rows.trim();
+}
+
+// A chunk of level l inverse: its columns from the restored bands and the
+// level below's output (on the last level the low band), then its rows; the
+// first level's rows go out as the output pixels and the error image, the
+// others to the level above's input. Only own rows draw the band picture.
+template <class T>
+void inverse_chunk(const Call<T>& call, int l, std::size_t chunk) {
+    const Kernels& k = call.k;
+    const Size s = call.sizes[std::size_t(l - 1)];
+    const int w = s.w, lw = (w + 1) / 2;
+    const ChunkSpan span = chunk_span(chunk, s.h, int(call.bank.inverse_steps.size()), int(call.bank.inverse_steps.size()));
+    ChunkRows<T>& rows = ChunkRows<T>::for_width(w);
+    const std::size_t b = call.first_band(l);
+    const bool last = l == call.p.levels;
+    const auto load = [&](int r) {
+        const int y = span.top + r, i = y / 2;
+        const bool own = y >= span.first && y < span.end;
+        T* row = rows.ring_row(r);
+        std::int32_t* q = rows.q.data();
+        const auto shades = [&](std::size_t band) {
+            const SubbandBand& at = call.bands[band];
+            return own ? call.results.bands.data() + std::size_t(at.y + i) * std::size_t(call.columns) +
+                             std::size_t(at.x)
+                       : rows.shade.data();
+        };
+        if (y % 2 == 0) {
+            if (last)
+                restore_part(call, call.bands.size() - 1, i, row, false, q, shades(call.bands.size() - 1));
+            else
+                std::memcpy(row, call.level_values(l + 1) + std::size_t(i) * std::size_t(lw),
+                            std::size_t(lw) * sizeof(T));
+            restore_part(call, b, i, row + lw, false, q, shades(b));
+        } else {
+            restore_part(call, b + 1, i, row, true, q, shades(b + 1));
+            restore_part(call, b + 2, i, row + lw, true, q, shades(b + 2));
+        }
+    };
+    const auto finish = [&](int r) {
+        const int y = span.top + r;
+        if (y < span.first || y >= span.end) return;
+        T* row = rows.ring_row(r);
+        const T* merged = row;
+        if (w >= 2) {
+            call.bank.inverse(k, row, w, 1);
+            merge(k, row, w, rows.work.data());
+            merged = rows.work.data();
+        }
+        if (l > 1) {
+            std::memcpy(call.level_values(l) + std::size_t(y) * std::size_t(w), merged, std::size_t(w) * sizeof(T));
+            return;
+        }
+        const std::size_t at = std::size_t(y) * std::size_t(w), n = std::size_t(w);
+        SubbandResults& results = call.results;
+        output_pixels(k, merged, w, results.decoded.data() + at);
+        write_error_image(call.image.subspan(at, n), std::span(results.decoded).subspan(at, n),
+                          std::span(results.error).subspan(at, n));
+    };
+    if (s.h < 2) {
+        load(0);
+        finish(0);
+    } else {
+        down_the_columns<T>(k, [&](int r) { return rows.ring_row(r); }, w, span.bottom - span.top,
+                            call.bank.inverse_steps, call.bank.inverse_step, load, finish);
+    }
+    rows.trim();
+}
+
+// A 9/7 band's energy: its squares summed in one chain, rows top to bottom,
+// each left to right, as its definition orders them.
+double band_energy(const Call<double>& call, const SubbandBand& band) {
+    double sum = 0.0;
+    for (int i = 0; i < band.rows; ++i) {
+        const double* c = call.band_row(band, i);
+        for (int x = 0; x < band.columns; ++x) sum += c[x] * c[x];
+    }
+    return sum;
+}
+
+// Forward, quantise and inverse, level by level, each a job of chunks of its
+// rows. Beside them: the three result pictures made (first touched) as
+// chunks of the first forward job, and the 9/7 bands' energies, each a chain
+// of additions in a fixed order that no chunk of rows can share, summed as
+// chunks of the last inverse job (first, as they are the longest), which
+// only read the plane as every chunk of the inverse does.
 template <class T>
 void code_plane(std::span<const std::uint8_t> image, int columns, int rows, const SubbandParameters& p,
                 const Bank<T>& bank, SubbandResults& results) {
-    const Kernels& k = kernels();
-    T* const values = CoefficientPlane::get<T>(image.size());
-    for (std::vector<std::uint8_t>* picture : {&results.bands, &results.decoded, &results.error})
-        fresh_picture(*picture, image.size());
+    const std::vector<Size> sizes = level_sizes(columns, rows, p.levels);
+    const std::size_t low_sizes[2] = {p.levels >= 2 ? area(sizes[1]) : 0, p.levels >= 3 ? area(sizes[2]) : 0};
+    T* const values = CoefficientPlane::get<T>(image.size() + low_sizes[0] + low_sizes[1]);
     results.band_figures = band_places(columns, rows, p.levels);
-    std::vector<BandCoder<T>> coders(results.band_figures.size());
-    for (std::size_t b = 0; b < coders.size(); ++b) {
-        const SubbandBand& band = results.band_figures[b];
-        coders[b].band = &band;
-        coders[b].zeroed = band.orientation != SubbandOrientation::LL && band.level <= p.zeroed;
-    }
-    std::vector<T> work(std::size_t(columns) + 1);
-    std::vector<std::int32_t> q(std::size_t(columns) + 1);
+    const std::vector<SubbandBand>& bands = results.band_figures;
     int shift = 0;
     while ((1 << shift) < p.step) ++shift;
-    const Quantiser z{p.step, shift, results.bands.data(), std::size_t(columns), q.data()};
-    const std::vector<Size> sizes = level_sizes(columns, rows, p.levels);
-    const auto region = [&](int level) {
-        const Size s = sizes[std::size_t(level - 1)];
-        return Region<T>{values, std::size_t(columns) << (level - 1), s.w, s.h};
-    };
+    Call<T> call{kernels(), bank, p, image, columns, shift, sizes, bands, std::vector<bool>(bands.size()),
+                 values, {values + image.size(), values + image.size() + low_sizes[0]}, results};
+    for (std::size_t b = 0; b < bands.size(); ++b)
+        call.zeroed[b] = bands[b].orientation != SubbandOrientation::LL && bands[b].level <= p.zeroed;
 
+    std::vector<std::vector<ChunkFigures>> figures(std::size_t(p.levels));
+    std::vector<std::uint8_t>* const pictures[] = {&results.bands, &results.decoded, &results.error};
     for (int l = 1; l <= p.levels; ++l) {
-        const Region<T> g = region(l);
-        const int low_columns = (g.w + 1) / 2;
-        BandCoder<T>* detail = &coders[std::size_t(3 * (l - 1))];
-        BandCoder<T>* low = l == p.levels ? &coders.back() : nullptr;
-        forward_level(k, g, bank.forward, bank.forward_steps, bank.forward_step, l == 1 ? image.data() : nullptr, work,
-                      [&](int r) {
-                          T* row = g.row(r);
-                          if (r % 2 == 0) {
-                              if (low != nullptr) code_band_row(k, *low, row, false, z);
-                              code_band_row(k, detail[0], row + low_columns, false, z);  // HL
-                          } else {
-                              code_band_row(k, detail[1], row, true, z);                 // LH
-                              code_band_row(k, detail[2], row + low_columns, true, z);   // HH
-                          }
-                      });
+        const std::size_t chunks = std::size_t(chunk_count(sizes[std::size_t(l - 1)].h));
+        const std::size_t extra = l == 1 ? std::size(pictures) : 0;
+        std::vector<ChunkFigures>& level = figures[std::size_t(l - 1)];
+        level.resize(chunks);
+        run_level(sizes[std::size_t(l - 1)], extra + chunks, [&](std::size_t chunk) {
+            if (chunk < extra)
+                fresh_picture(*pictures[chunk], image.size());
+            else
+                forward_chunk(call, l, chunk - extra, level[chunk - extra]);
+        });
     }
 
+    std::vector<double> energies(bands.size(), 0.0);
+    for (int l = p.levels; l >= 1; --l) {
+        const std::size_t chunks = std::size_t(chunk_count(sizes[std::size_t(l - 1)].h));
+        const std::size_t extra = std::is_integral_v<T> || l > 1 ? 0 : bands.size();
+        run_level(sizes[std::size_t(l - 1)], extra + chunks, [&](std::size_t chunk) {
+            if constexpr (!std::is_integral_v<T>) {
+                if (chunk < extra) {
+                    energies[chunk] = band_energy(call, bands[chunk]);
+                    return;
+                }
+            }
+            inverse_chunk(call, l, chunk - extra);
+        });
+    }
+
+    // Each band's counts and integer squares, from its level's chunks.
+    std::vector<ValueCounts> counts(bands.size());
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        const bool ll = bands[b].orientation == SubbandOrientation::LL;
+        const int which = ll ? 3 : int(b % 3);
+        std::int64_t squares = 0;
+        for (const ChunkFigures& f : figures[std::size_t(bands[b].level - 1)]) {
+            counts[b].merge(f.counts[which]);
+            squares += f.squares[which];
+        }
+        if constexpr (std::is_integral_v<T>) energies[b] = double(squares);
+    }
     double total = 0.0, bits = 0.0;
-    for (BandCoder<T>& b : coders) total += double(b.energy);
-    for (std::size_t b = 0; b < coders.size(); ++b) {
+    for (double energy : energies) total += energy;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
         SubbandBand& band = results.band_figures[b];
         const std::uint64_t samples = std::uint64_t(band.columns) * std::uint64_t(band.rows);
-        band.entropy = coders[b].zeroed ? 0.0 : coders[b].counts.entropy(samples);
-        band.energy_share = total > 0.0 ? double(coders[b].energy) / total : 0.0;
+        band.entropy = call.zeroed[b] ? 0.0 : counts[b].entropy(samples);
+        band.energy_share = total > 0.0 ? energies[b] / total : 0.0;
         bits += double(band.columns) * double(band.rows) * band.entropy;
     }
     results.bits_per_pixel = bits / (double(columns) * double(rows));
-
-    for (int l = p.levels; l >= 1; --l)
-        inverse_level(k, region(l), bank.inverse, bank.inverse_steps, bank.inverse_step, work, l == 1,
-                      [&](int y, const T* merged) {
-                          const std::size_t at = std::size_t(y) * std::size_t(columns), n = std::size_t(columns);
-                          output_pixels(k, merged, columns, results.decoded.data() + at);
-                          write_error_image(image.subspan(at, n), std::span(results.decoded).subspan(at, n),
-                                            std::span(results.error).subspan(at, n));
-                      });
 }
 
 }  // namespace

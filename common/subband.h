@@ -89,6 +89,8 @@ struct SubbandResults {
 };
 
 // The whole coder on an image of columns x rows (1..32767 each). Fails only
-// for parameters it does not take or when memory runs out.
+// for parameters it does not take or when memory runs out. Each level's rows
+// are spread over the threads (parallel.h) in chunks fixed by the size: the
+// result is the same to the bit at every thread count.
 Result<SubbandResults> subband_code(std::span<const std::uint8_t> image, int columns, int rows,
                                     const SubbandParameters& parameters);
