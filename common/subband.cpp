@@ -160,7 +160,7 @@ void restore_row(const Kernels& k, const std::int32_t* q, int count, bool, int s
 // that run a call's chunks keep only their rows (ChunkRows).
 class CoefficientPlane {
 public:
-    static constexpr std::size_t kept_bytes = std::size_t(64) << 20;
+    static constexpr std::size_t kept_bytes = std::size_t(96) << 20;
 
     template <class T>
     static T* get(std::size_t count) {
