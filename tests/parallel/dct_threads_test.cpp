@@ -11,6 +11,14 @@
 
 namespace {
 
+// Under ThreadSanitizer, which makes the coders many times slower, the
+// tables are thinned: every part of the job is still run, on fewer cases.
+#ifdef __SANITIZE_THREAD__
+constexpr bool thread_sanitizer = true;
+#else
+constexpr bool thread_sanitizer = false;
+#endif
+
 // Besides the odd sizes, pictures of several groups of block rows: the last
 // group shorter, rows and columns that no block divides, one block row per
 // group (16 x 16 blocks on 2100 columns) and a narrow picture of tall groups.
@@ -44,11 +52,13 @@ TEST(DctThreads, EveryResultIsTheSameAtEveryThreadCountOnBothPaths) {
         const ForcedPlainPath path(plain);
         for (PictureSize size : sizes) {
             const std::vector<std::uint8_t> picture = textured_picture(size);
-            for (const DctParameters& p : cases)
+            for (std::size_t k = 0; k < cases.size(); k += thread_sanitizer ? 3 : 1) {
+                const DctParameters& p = cases[k];
                 expect_same_at_every_thread_count([&] { return coded_bytes(picture, size, p); },
                                                   size_name(size) + " N " + std::to_string(p.block) + " K " +
                                                       std::to_string(p.keep) + " step " + std::to_string(p.step) +
                                                       (plain ? " plain" : " AVX2"));
+            }
         }
     }
 }

@@ -14,6 +14,14 @@
 
 namespace {
 
+// Under ThreadSanitizer, which makes the coders many times slower, the
+// tables are thinned: every part of the job is still run, on fewer cases.
+#ifdef __SANITIZE_THREAD__
+constexpr bool thread_sanitizer = true;
+#else
+constexpr bool thread_sanitizer = false;
+#endif
+
 // Besides the odd sizes, pictures of several chunks of 1024 blocks, the last
 // one shorter, chunks beginning inside a block row, and a narrow picture.
 constexpr std::array<PictureSize, 2> chunk_sizes{{{1000, 203}, {37, 1999}}};
@@ -57,9 +65,9 @@ TEST(JpegThreads, FileAndPicturesAreTheSameAtEveryThreadCountOnBothPaths) {
         const ForcedPlainPath path(plain);
         for (PictureSize size : sizes) {
             const std::vector<std::uint8_t> picture = textured_picture(size);
-            for (const JpegOptions& options : cases)
-                expect_same_at_every_thread_count([&] { return coded_bytes(picture, size, options); },
-                                                  size_name(size) + " " + options_name(options) +
+            for (std::size_t k = 0; k < cases.size(); k += thread_sanitizer ? 2 : 1)
+                expect_same_at_every_thread_count([&] { return coded_bytes(picture, size, cases[k]); },
+                                                  size_name(size) + " " + options_name(cases[k]) +
                                                       (plain ? " plain" : " AVX2"));
         }
     }
@@ -81,7 +89,10 @@ TEST(JpegThreads, ChunksJoinIntoAFileThatDecodesToThePicture) {
 
 TEST(JpegThreads, DecodingPastARoundOfBlocksIsTheSameAtEveryThreadCount) {
     // The entropy decoder hands the inverse 65536 blocks at a time: this
-    // picture has 257 x 257 blocks, a second round of 513.
+    // picture has 257 x 257 blocks, a second round of 513. A round runs the
+    // same job as the smaller pictures' one round do, which ThreadSanitizer
+    // sees there; here it would take most of a minute.
+    if (thread_sanitizer) GTEST_SKIP() << "too large under ThreadSanitizer";
     const PictureSize size{2049, 2050};
     const std::vector<std::uint8_t> picture = textured_picture(size);
     std::vector<std::uint8_t> file;
