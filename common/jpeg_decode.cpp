@@ -1,7 +1,8 @@
 // The decoder's last steps: the blocks' quantised values from the entropy
 // decoder, which reads the coded data in order, a round of blocks at a time;
-// then the round's chunks of blocks restored (F' = q t'), inverted by the
-// DCT coder's transform and cut to the picture side by side.
+// the round's chunks of blocks restored (F' = q t'), inverted by the DCT
+// coder's transform and cut to the picture side by side, while one more chunk
+// of the same job decodes the next round into a second set of values.
 #include "jpeg_decode.h"
 
 #include <algorithm>
@@ -32,8 +33,8 @@ std::uint8_t flat_block_pixel(double c00, double dc) {
 
 // Blocks per chunk of the inverse: a picture of 256 x 256 is one chunk.
 constexpr std::size_t chunk_blocks = 1024;
-// Chunks decoded before each job: their values take 8 MB.
-constexpr std::size_t round_chunks = 64;
+// Chunks decoded for each job: each of the two rounds' values takes 2 MB.
+constexpr std::size_t round_chunks = 16;
 constexpr std::size_t round_blocks = chunk_blocks * round_chunks;
 
 // The quantised values of a round of blocks, as the entropy decoder leaves them.
@@ -55,9 +56,9 @@ struct ChunkRoom {
         restored.resize(blocks * 64);
     }
 };
-// The bytes of a round of `blocks` and of one chunk's room.
+// The bytes of two rounds of `blocks` and of one chunk's room.
 std::size_t working_bytes(std::size_t blocks) {
-    return blocks * (64 * sizeof(std::int16_t) + sizeof(std::int32_t) + 1) +
+    return 2 * blocks * (64 * sizeof(std::int16_t) + sizeof(std::int32_t) + 1) +
            std::min(blocks, chunk_blocks) * 64 * (sizeof(double) + 1);
 }
 
@@ -133,19 +134,31 @@ Result<JpegPicture> jpeg_decode(std::span<const std::uint8_t> file) {
         const std::vector<int> zigzag = dct_zigzag(8);
         for (std::size_t k = 0; k < 64; ++k) quantiser[std::size_t(zigzag[k])] = double(headers.quantiser[k]);
         const Restorer restorer{columns, rows, block_columns, quantiser.data(), dct_basis(8)[0]};
-        DecodedRound round(round_size);
+        DecodedRound rounds[2] = {DecodedRound(round_size), DecodedRound(std::min(round_size, blocks - round_size))};
         JpegScanDecoder scan(file, headers, blocks);
-        for (std::size_t first = 0; first < blocks; first += round_blocks) {
-            const std::size_t count = std::min(round_blocks, blocks - first);
+        auto decode = [&](DecodedRound& round, std::size_t count) {
             for (std::size_t b = 0; b < count; ++b) {
                 bool has_ac = false;
-                if (!scan.next_block(round.values.data() + b * 64, round.dc[b], has_ac)) return Failure{scan.error()};
+                if (!scan.next_block(round.values.data() + b * 64, round.dc[b], has_ac)) return false;
                 round.has_ac[b] = has_ac;
             }
-            parallel_for((count + chunk_blocks - 1) / chunk_blocks, [&](std::size_t chunk) {
-                const std::size_t at = chunk * chunk_blocks;
-                restorer.restore(round, at, first + at, std::min(chunk_blocks, count - at), picture.pixels.data());
+            return true;
+        };
+        if (!decode(rounds[0], round_size)) return Failure{scan.error()};
+        for (std::size_t first = 0, r = 0; first < blocks; first += round_blocks, ++r) {
+            const std::size_t count = std::min(round_blocks, blocks - first);
+            const std::size_t next = std::min(round_blocks, blocks - first - count);
+            const std::size_t decoding = next > 0 ? 1 : 0;  // chunk 0 decodes the next round
+            bool decoded = true;
+            parallel_for(decoding + (count + chunk_blocks - 1) / chunk_blocks, [&](std::size_t chunk) {
+                if (chunk < decoding) {
+                    decoded = decode(rounds[(r + 1) % 2], next);
+                    return;
+                }
+                const std::size_t at = (chunk - decoding) * chunk_blocks;
+                restorer.restore(rounds[r % 2], at, first + at, std::min(chunk_blocks, count - at), picture.pixels.data());
             });
+            if (!decoded) return Failure{scan.error()};
         }
         if (!scan.finish()) return Failure{scan.error()};
         return picture;
