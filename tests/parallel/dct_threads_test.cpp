@@ -12,7 +12,7 @@
 namespace {
 
 // Under ThreadSanitizer, which makes the coders many times slower, the
-// tables are thinned: every part of the job is still run, on fewer cases.
+// tables are thinned to fewer cases on one path: every job is still run.
 #ifdef __SANITIZE_THREAD__
 constexpr bool thread_sanitizer = true;
 #else
@@ -49,6 +49,7 @@ TEST(DctThreads, EveryResultIsTheSameAtEveryThreadCountOnBothPaths) {
     std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
     sizes.insert(sizes.end(), group_sizes.begin(), group_sizes.end());
     for (bool plain : {false, true}) {
+        if (plain && thread_sanitizer) continue;  // the same jobs, other kernels inside the chunks
         const ForcedPlainPath path(plain);
         for (PictureSize size : sizes) {
             const std::vector<std::uint8_t> picture = textured_picture(size);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -15,7 +16,7 @@
 namespace {
 
 // Under ThreadSanitizer, which makes the coders many times slower, the
-// tables are thinned: every part of the job is still run, on fewer cases.
+// tables are thinned to fewer cases on one path: every job is still run.
 #ifdef __SANITIZE_THREAD__
 constexpr bool thread_sanitizer = true;
 #else
@@ -62,6 +63,7 @@ TEST(JpegThreads, FileAndPicturesAreTheSameAtEveryThreadCountOnBothPaths) {
     std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
     sizes.insert(sizes.end(), chunk_sizes.begin(), chunk_sizes.end());
     for (bool plain : {false, true}) {
+        if (plain && thread_sanitizer) continue;  // the same jobs, other kernels inside the chunks
         const ForcedPlainPath path(plain);
         for (PictureSize size : sizes) {
             const std::vector<std::uint8_t> picture = textured_picture(size);
@@ -87,40 +89,59 @@ TEST(JpegThreads, ChunksJoinIntoAFileThatDecodesToThePicture) {
     }
 }
 
-TEST(JpegThreads, DecodingPastARoundOfBlocksIsTheSameAtEveryThreadCount) {
-    // The entropy decoder hands the inverse 65536 blocks at a time: this
-    // picture has 257 x 257 blocks, a second round of 513. A round runs the
-    // same job as the smaller pictures' one round do, which ThreadSanitizer
-    // sees there; here it would take most of a minute.
-    if (thread_sanitizer) GTEST_SKIP() << "too large under ThreadSanitizer";
-    const PictureSize size{2049, 2050};
-    const std::vector<std::uint8_t> picture = textured_picture(size);
+// The entropy decoder hands the inverse 16384 blocks at a time, each job
+// decoding the next round while it restores this one, in two sets of values
+// used in turn. This picture's top takes two rounds and its bottom strip a
+// third, in the first set of values again.
+struct RoundsPicture {
+    static constexpr int columns = 1024, top_rows = 2048, bottom_rows = 64;
+    std::vector<std::uint8_t> bottom = textured_picture({columns, bottom_rows}, 3);
+    std::vector<std::uint8_t> pixels = textured_picture({columns, top_rows});
     std::vector<std::uint8_t> file;
-    {
+    RoundsPicture() {
+        pixels.insert(pixels.end(), bottom.begin(), bottom.end());
         ThreadCountGuard one(1);
-        auto encoded = jpeg_encode(picture, size.columns, size.rows, {90, true});
-        ASSERT_TRUE(encoded.ok());
-        file = *encoded;
+        auto encoded = jpeg_encode(pixels, columns, top_rows + bottom_rows, {90, true});
+        if (encoded) file = *encoded;
     }
-    // A round's blocks put in the wrong place would agree at every count too.
-    EXPECT_GT(psnr_db(picture, decoded_or_failure(file)), 30.0);
+};
+
+// Made once for the tests that share it.
+const RoundsPicture& rounds_picture() {
+    static const RoundsPicture picture;
+    return picture;
+}
+
+TEST(JpegThreads, DecodingRoundAfterRoundIsTheSameAtEveryThreadCount) {
+    const RoundsPicture& rounds = rounds_picture();
+    // Every block is decoded from its own values alone, so the bottom strip,
+    // decoded in the third round, is the strip coded and decoded on its own:
+    // a round's blocks misplaced, or values left over from the first round,
+    // would agree at every count but not with this.
+    auto strip = jpeg_code(rounds.bottom, rounds.columns, rounds.bottom_rows, {90, true});
+    ASSERT_TRUE(strip.ok());
+    const std::vector<std::uint8_t> decoded = decoded_or_failure(rounds.file);
+    ASSERT_EQ(decoded.size(), rounds.pixels.size());
+    EXPECT_TRUE(std::equal(strip->decoded.begin(), strip->decoded.end(), decoded.end() - long(strip->decoded.size())));
     for (bool plain : {false, true}) {
+        if (plain && thread_sanitizer) continue;  // the same job on either path
         const ForcedPlainPath path(plain);
-        expect_same_at_every_thread_count([&] { return decoded_or_failure(file); }, plain ? "plain" : "AVX2");
+        expect_same_at_every_thread_count([&] { return decoded_or_failure(rounds.file); }, plain ? "plain" : "AVX2");
     }
 }
 
 TEST(JpegThreads, ADamagedFileFailsTheSameWayAtEveryThreadCount) {
-    // Coded data cut short in the second chunk, and a byte changed there:
-    // the failure is the entropy decoder's, told the same at every count.
-    const PictureSize size{1000, 203};
-    const std::vector<std::uint8_t> picture = textured_picture(size);
-    auto encoded = jpeg_encode(picture, size.columns, size.rows, {75, false});
-    ASSERT_TRUE(encoded.ok());
-    const std::vector<std::uint8_t> cut(encoded->begin(), encoded->begin() + long(encoded->size() / 2));
-    std::vector<std::uint8_t> changed = *encoded;
-    changed[changed.size() / 2] ^= 0x5A;
-    for (const auto& [file, what] : {std::pair{&cut, "cut short"}, std::pair{&std::as_const(changed), "changed"}}) {
+    // Coded data cut short in the third round, and a marker in the second:
+    // the failure is the entropy decoder's, met inside a job that restores
+    // the round before, and told the same at every count.
+    const RoundsPicture& rounds = rounds_picture();
+    ASSERT_FALSE(rounds.file.empty());
+    const std::vector<std::uint8_t> cut(rounds.file.begin(), rounds.file.end() - long(rounds.file.size() / 64));
+    std::vector<std::uint8_t> changed = rounds.file;
+    changed[changed.size() / 2] = 0xFF;
+    changed[changed.size() / 2 + 1] = 0xD9;
+    for (const auto& [file, what] : {std::pair{&cut, "cut short"}, std::pair{&std::as_const(changed), "a marker inside"}}) {
+        if (thread_sanitizer && file == &cut) continue;  // the same job as the marker's
         const std::vector<std::uint8_t> failure = decoded_or_failure(*file);
         ASSERT_EQ(std::string(failure.begin(), failure.begin() + 7), "failed:") << what;
         expect_same_at_every_thread_count([&] { return decoded_or_failure(*file); }, what);
