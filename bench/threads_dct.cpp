@@ -15,6 +15,10 @@ std::vector<std::uint8_t> code_picture() {
     return bytes;
 }
 
-const bool registered = register_thread_case({"DCT", "4096²", 8.0, code_picture});
+// Timed without copying the three pictures into one result: the coder's own
+// fresh buffers are part of its time, the copy is not.
+void code_only() { (void)dct_code(thread_case_picture(4096, 4096), 4096, 4096, DctParameters{}); }
+
+const bool registered = register_thread_case({"DCT", "4096²", 8.0, code_picture, code_only});
 
 }  // namespace

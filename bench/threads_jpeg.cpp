@@ -30,7 +30,11 @@ std::vector<std::uint8_t> decode_picture() {
     return picture ? picture->pixels : std::vector<std::uint8_t>{};
 }
 
-const bool registered = register_thread_case({"JPEG", "4096²", 8.0, code_picture}) &&
+// Timed without copying the pictures into one result: the coder's own fresh
+// buffers are part of its time, the copy is not.
+void code_only() { (void)jpeg_code(thread_case_picture(side, side), side, side, {75, true}); }
+
+const bool registered = register_thread_case({"JPEG", "4096²", 8.0, code_picture, code_only}) &&
                         register_thread_case({"JPEG encode", "4096²", 8.0, encode_picture}) &&
                         register_thread_case({"JPEG decode", "4096²", 8.0, decode_picture});
 
