@@ -242,7 +242,10 @@ struct BlockCoder {
         const int block_columns = (columns + n - 1) / n;
         std::vector<std::uint8_t> block(area), restored(area);
         std::vector<double> quantised(area), work(2 * area);
-        std::vector<std::int16_t> values(std::size_t(last - first) * std::size_t(block_columns) * std::size_t(p.keep));
+        // Kept from group to group: fresh memory of this size costs more in
+        // page faults than a group's work.
+        thread_local std::vector<std::int16_t> values;
+        values.resize(std::size_t(last - first) * std::size_t(block_columns) * std::size_t(p.keep));
         std::int16_t* kept_values = values.data();
         for (int by = first; by < last; ++by)
             for (int bx = 0; bx < block_columns; ++bx) {

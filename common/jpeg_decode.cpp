@@ -42,7 +42,27 @@ struct DecodedRound {
     std::vector<std::int16_t> values;  // 64 per block, natural order; all 0 but for the AC blocks' values
     std::vector<std::int32_t> dc;
     std::vector<std::uint8_t> has_ac;
-    explicit DecodedRound(std::size_t blocks) : values(blocks * 64, 0), dc(blocks), has_ac(blocks) {}
+    void hold(std::size_t blocks) {
+        if (dc.size() >= blocks) return;
+        values.resize(blocks * 64, 0);
+        dc.resize(blocks);
+        has_ac.resize(blocks);
+    }
+};
+
+// A thread's two rounds, kept from one picture to the next (fresh memory of
+// their size costs more in page faults than a small picture's decoding). A
+// decoding that ends early leaves values behind; the next clears them.
+struct DecodedRounds {
+    DecodedRound rounds[2];
+    bool clean = true;
+    DecodedRound& operator[](std::size_t k) { return rounds[k % 2]; }
+    void hold(std::size_t blocks) {
+        if (!clean)
+            for (DecodedRound& round : rounds) std::fill(round.values.begin(), round.values.end(), std::int16_t(0));
+        clean = false;
+        for (DecodedRound& round : rounds) round.hold(blocks);
+    }
 };
 
 // A thread's room for one chunk's restored coefficients and pixels, kept from
@@ -134,7 +154,10 @@ Result<JpegPicture> jpeg_decode(std::span<const std::uint8_t> file) {
         const std::vector<int> zigzag = dct_zigzag(8);
         for (std::size_t k = 0; k < 64; ++k) quantiser[std::size_t(zigzag[k])] = double(headers.quantiser[k]);
         const Restorer restorer{columns, rows, block_columns, quantiser.data(), dct_basis(8)[0]};
-        DecodedRound rounds[2] = {DecodedRound(round_size), DecodedRound(std::min(round_size, blocks - round_size))};
+        // The caller's own, which the chunks reach through this reference.
+        thread_local DecodedRounds callers_rounds;
+        DecodedRounds& rounds = callers_rounds;
+        rounds.hold(round_size);
         JpegScanDecoder scan(file, headers, blocks);
         auto decode = [&](DecodedRound& round, std::size_t count) {
             for (std::size_t b = 0; b < count; ++b) {
@@ -152,14 +175,15 @@ Result<JpegPicture> jpeg_decode(std::span<const std::uint8_t> file) {
             bool decoded = true;
             parallel_for(decoding + (count + chunk_blocks - 1) / chunk_blocks, [&](std::size_t chunk) {
                 if (chunk < decoding) {
-                    decoded = decode(rounds[(r + 1) % 2], next);
+                    decoded = decode(rounds[r + 1], next);
                     return;
                 }
                 const std::size_t at = (chunk - decoding) * chunk_blocks;
-                restorer.restore(rounds[r % 2], at, first + at, std::min(chunk_blocks, count - at), picture.pixels.data());
+                restorer.restore(rounds[r], at, first + at, std::min(chunk_blocks, count - at), picture.pixels.data());
             });
             if (!decoded) return Failure{scan.error()};
         }
+        rounds.clean = true;  // every round restored, its values zeroed again
         if (!scan.finish()) return Failure{scan.error()};
         return picture;
     } catch (const std::bad_alloc&) {
