@@ -136,6 +136,11 @@ TEST(JpegThreads, ADamagedFileFailsTheSameWayAtEveryThreadCount) {
     // the round before, and told the same at every count.
     const RoundsPicture& rounds = rounds_picture();
     ASSERT_FALSE(rounds.file.empty());
+    // A ramp: each block has a few AC values, and any left over would show.
+    std::vector<std::uint8_t> ramp(std::size_t(rounds.columns) * 64);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = std::uint8_t(i % 512 / 2);
+    auto strip = jpeg_code(ramp, rounds.columns, 64, {90, true});
+    ASSERT_TRUE(strip.ok());
     const std::vector<std::uint8_t> cut(rounds.file.begin(), rounds.file.end() - long(rounds.file.size() / 64));
     std::vector<std::uint8_t> changed = rounds.file;
     changed[changed.size() / 2] = 0xFF;
@@ -145,5 +150,7 @@ TEST(JpegThreads, ADamagedFileFailsTheSameWayAtEveryThreadCount) {
         const std::vector<std::uint8_t> failure = decoded_or_failure(*file);
         ASSERT_EQ(std::string(failure.begin(), failure.begin() + 7), "failed:") << what;
         expect_same_at_every_thread_count([&] { return decoded_or_failure(*file); }, what);
+        // What the failure left half decoded is not seen in the next picture.
+        EXPECT_TRUE(decoded_or_failure(strip->file) == strip->decoded) << what;
     }
 }
