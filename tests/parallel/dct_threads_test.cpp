@@ -11,14 +11,6 @@
 
 namespace {
 
-// Under ThreadSanitizer, which makes the coders many times slower, the
-// tables are thinned to fewer cases on one path: every job is still run.
-#ifdef __SANITIZE_THREAD__
-constexpr bool thread_sanitizer = true;
-#else
-constexpr bool thread_sanitizer = false;
-#endif
-
 // Besides the odd sizes, pictures of several groups of block rows: the last
 // group shorter, rows and columns that no block divides, one block row per
 // group (16 x 16 blocks on 2100 columns) and a narrow picture of tall groups.
@@ -49,11 +41,11 @@ TEST(DctThreads, EveryResultIsTheSameAtEveryThreadCountOnBothPaths) {
     std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
     sizes.insert(sizes.end(), group_sizes.begin(), group_sizes.end());
     for (bool plain : {false, true}) {
-        if (plain && thread_sanitizer) continue;  // the same jobs, other kernels inside the chunks
+        if (plain && under_thread_sanitizer) continue;  // the same jobs, other kernels inside the chunks
         const ForcedPlainPath path(plain);
         for (PictureSize size : sizes) {
             const std::vector<std::uint8_t> picture = textured_picture(size);
-            for (std::size_t k = 0; k < cases.size(); k += thread_sanitizer ? 3 : 1) {
+            for (std::size_t k = 0; k < cases.size(); k += under_thread_sanitizer ? 3 : 1) {
                 const DctParameters& p = cases[k];
                 expect_same_at_every_thread_count([&] { return coded_bytes(picture, size, p); },
                                                   size_name(size) + " N " + std::to_string(p.block) + " K " +

@@ -15,14 +15,6 @@
 
 namespace {
 
-// Under ThreadSanitizer, which makes the coders many times slower, the
-// tables are thinned to fewer cases on one path: every job is still run.
-#ifdef __SANITIZE_THREAD__
-constexpr bool thread_sanitizer = true;
-#else
-constexpr bool thread_sanitizer = false;
-#endif
-
 // Besides the odd sizes, pictures of several chunks of 1024 blocks, the last
 // one shorter, chunks beginning inside a block row, and a narrow picture.
 constexpr std::array<PictureSize, 2> chunk_sizes{{{1000, 203}, {37, 1999}}};
@@ -63,11 +55,11 @@ TEST(JpegThreads, FileAndPicturesAreTheSameAtEveryThreadCountOnBothPaths) {
     std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
     sizes.insert(sizes.end(), chunk_sizes.begin(), chunk_sizes.end());
     for (bool plain : {false, true}) {
-        if (plain && thread_sanitizer) continue;  // the same jobs, other kernels inside the chunks
+        if (plain && under_thread_sanitizer) continue;  // the same jobs, other kernels inside the chunks
         const ForcedPlainPath path(plain);
         for (PictureSize size : sizes) {
             const std::vector<std::uint8_t> picture = textured_picture(size);
-            for (std::size_t k = 0; k < cases.size(); k += thread_sanitizer ? 2 : 1)
+            for (std::size_t k = 0; k < cases.size(); k += under_thread_sanitizer ? 2 : 1)
                 expect_same_at_every_thread_count([&] { return coded_bytes(picture, size, cases[k]); },
                                                   size_name(size) + " " + options_name(cases[k]) +
                                                       (plain ? " plain" : " AVX2"));
@@ -124,7 +116,7 @@ TEST(JpegThreads, DecodingRoundAfterRoundIsTheSameAtEveryThreadCount) {
     ASSERT_EQ(decoded.size(), rounds.pixels.size());
     EXPECT_TRUE(std::equal(strip->decoded.begin(), strip->decoded.end(), decoded.end() - long(strip->decoded.size())));
     for (bool plain : {false, true}) {
-        if (plain && thread_sanitizer) continue;  // the same job on either path
+        if (plain && under_thread_sanitizer) continue;  // the same job on either path
         const ForcedPlainPath path(plain);
         expect_same_at_every_thread_count([&] { return decoded_or_failure(rounds.file); }, plain ? "plain" : "AVX2");
     }
@@ -146,7 +138,7 @@ TEST(JpegThreads, ADamagedFileFailsTheSameWayAtEveryThreadCount) {
     changed[changed.size() / 2] = 0xFF;
     changed[changed.size() / 2 + 1] = 0xD9;
     for (const auto& [file, what] : {std::pair{&cut, "cut short"}, std::pair{&std::as_const(changed), "a marker inside"}}) {
-        if (thread_sanitizer && file == &cut) continue;  // the same job as the marker's
+        if (under_thread_sanitizer && file == &cut) continue;  // the same job as the marker's
         const std::vector<std::uint8_t> failure = decoded_or_failure(*file);
         ASSERT_EQ(std::string(failure.begin(), failure.begin() + 7), "failed:") << what;
         expect_same_at_every_thread_count([&] { return decoded_or_failure(*file); }, what);
