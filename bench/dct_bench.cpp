@@ -12,6 +12,7 @@
 
 #include "bench_support.h"
 #include "block_dct.h"
+#include "parallel.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ struct FftwBlocks {
 };
 
 void coder(benchmark::State& state) {
+    const ThreadCountGuard one_thread(1);  // the coder on one thread, as its goal is set
     const std::vector<std::uint8_t> picture = test_picture(side, side);
     std::vector<std::uint8_t> copy(picture.size());
     const DctParameters parameters{8, 64, 16};

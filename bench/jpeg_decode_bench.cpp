@@ -13,6 +13,7 @@
 
 #include "bench_support.h"
 #include "jpeg_decode.h"
+#include "parallel.h"
 #include "tov_file.h"
 
 namespace {
@@ -34,6 +35,7 @@ std::vector<std::uint8_t> turbojpeg_file(const std::vector<std::uint8_t>& pictur
 }
 
 void decode(benchmark::State& state) {
+    const ThreadCountGuard one_thread(1);  // against one thread of the other library
     const std::vector<std::uint8_t> file = turbojpeg_file(tiled_test_image(std::string(DATA_DIR) + "/lena200.TOV", side));
     std::vector<std::uint8_t> theirs(std::size_t(side) * side);
     tjhandle handle = tjInitDecompress();

@@ -15,6 +15,7 @@
 
 #include "bench_support.h"
 #include "jpeg_codec.h"
+#include "parallel.h"
 #include "tov_file.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 constexpr int side = 2048;
 
 void encode(benchmark::State& state) {
+    const ThreadCountGuard one_thread(1);  // against one thread of the other library
     const std::vector<std::uint8_t> picture = tiled_test_image(std::string(DATA_DIR) + "/lena200.TOV", side);
     const JpegOptions options{75, false};
     tjhandle compressor = tjInitCompress();

@@ -9,7 +9,9 @@
 #include "block_dct_avx2.h"
 #include "cpu_features.h"
 #include "error_image.h"
+#include "fresh_buffers.h"
 #include "image_metrics.h"
+#include "parallel.h"
 
 namespace {
 
@@ -28,7 +30,11 @@ public:
 
     int reach() const { return reach_; }
 
-    void add(int position, int q) { ++counts_[std::size_t(position) * width_ + std::size_t(q + reach_)]; }
+    // Adds the counts of one position's values from `low` up.
+    void add(int position, int low, std::span<const std::uint32_t> counts) {
+        std::uint64_t* row = counts_.data() + std::size_t(position) * width_ + std::size_t(low + reach_);
+        for (std::size_t i = 0; i < counts.size(); ++i) row[i] += counts[i];
+    }
 
     // The entropy of one position's values, as the image metrics define it.
     double entropy(int position, std::size_t total) const {
@@ -39,6 +45,38 @@ private:
     int reach_;
     std::size_t width_;
     std::vector<std::uint64_t> counts_;
+};
+
+// The counts of one group of block rows: for each kept position those of its
+// values from the lowest to the highest the group has. Counts are integers,
+// so the groups' sum is the same whatever order they are added in.
+struct GroupCounts {
+    std::vector<int> low;             // per position
+    std::vector<std::size_t> start;   // per position, and the end: where its counts begin
+    std::vector<std::uint32_t> counts;
+
+    GroupCounts() = default;
+    // From the group's values, `keep` per block, block after block.
+    GroupCounts(std::span<const std::int16_t> values, int keep) : low(std::size_t(keep), 0), start(std::size_t(keep) + 1, 0) {
+        const std::size_t k_count = std::size_t(keep), blocks = values.size() / k_count;
+        std::vector<int> high(k_count, 0);
+        for (std::size_t k = 0; k < k_count && blocks > 0; ++k) low[k] = high[k] = values[k];
+        for (std::size_t b = 1; b < blocks; ++b)
+            for (std::size_t k = 0; k < k_count; ++k) {
+                const int q = values[b * k_count + k];
+                low[k] = std::min(low[k], q);
+                high[k] = std::max(high[k], q);
+            }
+        for (std::size_t k = 0; k < k_count; ++k) start[k + 1] = start[k] + std::size_t(high[k] - low[k] + 1);
+        counts.assign(start[k_count], 0);
+        for (std::size_t b = 0; b < blocks; ++b)
+            for (std::size_t k = 0; k < k_count; ++k) ++counts[start[k] + std::size_t(values[b * k_count + k] - low[k])];
+    }
+
+    std::span<const std::uint32_t> of(int position) const {
+        const std::size_t k = std::size_t(position);
+        return std::span(counts).subspan(start[k], start[k + 1] - start[k]);
+    }
 };
 
 }  // namespace
@@ -181,35 +219,35 @@ void code_block(const block_dct_detail::BlockTables& t, const std::vector<double
     inverse_into(t.n, c.data(), f, decoded, scratch);
 }
 
-}  // namespace
+// Block rows per group: about 64K pixels each, so that a 256 x 256 picture
+// is one or two groups and a 4096 x 4096 one some hundreds.
+constexpr std::size_t group_pixels = std::size_t(1) << 16;
 
-Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, int rows, const DctParameters& p) {
-    if (auto checked = check_dct_parameters(p); !checked) return checked.failure();
-    const int n = p.block;
-    const std::size_t area = std::size_t(n) * std::size_t(n);
-    const int block_columns = (columns + n - 1) / n, block_rows = (rows + n - 1) / n;
-    const std::size_t blocks = std::size_t(block_columns) * std::size_t(block_rows);
-    try {
-        DctResults results;
-        if (image.size() != std::size_t(columns) * std::size_t(rows)) return Failure{"the image is not columns x rows"};
-        results.decoded.resize(image.size());
-        results.coefficients.resize(image.size());
-        const std::vector<double> c = dct_basis(n);
-        std::vector<double> transposed(area);
-        for (int u = 0; u < n; ++u)
-            for (int x = 0; x < n; ++x) transposed[std::size_t(x * n + u)] = c[std::size_t(u * n + x)];
-        const std::vector<int> zigzag = dct_zigzag(n);
-        std::vector<std::uint64_t> kept(area, 0);
-        for (int k = 0; k < p.keep; ++k) kept[std::size_t(zigzag[std::size_t(k)])] = ~std::uint64_t(0);
-        const block_dct_detail::BlockTables tables{n, double(p.step), c.data(), transposed.data(), kept.data()};
-        QuantisedCounts counts(p.keep, n, p.step);
-        // The coefficient picture's pixel for each |q|: |F'| = |q| step exactly.
-        std::vector<std::uint8_t> shade(std::size_t(counts.reach()) + 1);
-        for (std::size_t q = 0; q < shade.size(); ++q) shade[q] = clamp8_rounded(32.0 * std::log2(1.0 + double(q) * double(p.step)));
-        const bool avx2 = use_avx2();
+// What every group of block rows reads: the image, the parameters and the tables.
+struct BlockCoder {
+    std::span<const std::uint8_t> image;
+    int columns, rows;
+    const DctParameters& p;
+    const block_dct_detail::BlockTables& tables;
+    const std::vector<double>& c;
+    const std::vector<int>& zigzag;
+    const std::vector<std::uint8_t>& shade;  // the coefficient picture's pixel for each |q|
+    bool avx2;
+
+    // Codes block rows [first, last): their rows of the decoded picture, the
+    // coefficient picture and the error image, and the counts of their q.
+    GroupCounts code_rows(int first, int last, DctResults& results) const {
+        const int n = p.block;
+        const std::size_t area = std::size_t(n) * std::size_t(n);
+        const int block_columns = (columns + n - 1) / n;
         std::vector<std::uint8_t> block(area), restored(area);
         std::vector<double> quantised(area), work(2 * area);
-        for (int by = 0; by < block_rows; ++by)
+        // Kept from group to group: fresh memory of this size costs more in
+        // page faults than a group's work.
+        thread_local std::vector<std::int16_t> values;
+        values.resize(std::size_t(last - first) * std::size_t(block_columns) * std::size_t(p.keep));
+        std::int16_t* kept_values = values.data();
+        for (int by = first; by < last; ++by)
             for (int bx = 0; bx < block_columns; ++bx) {
                 const bool inside = (bx + 1) * n <= columns && (by + 1) * n <= rows;
                 for (int y = 0; y < n; ++y) {
@@ -225,7 +263,7 @@ Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, in
                     block_dct_detail::code_block_avx2(tables, block.data(), quantised.data(), restored.data(), work.data());
                 else
                     code_block(tables, c, block, quantised, restored, work);
-                for (int k = 0; k < p.keep; ++k) counts.add(k, int(quantised[std::size_t(zigzag[std::size_t(k)])]));
+                for (int k = 0; k < p.keep; ++k) *kept_values++ = std::int16_t(quantised[std::size_t(zigzag[std::size_t(k)])]);
                 const int width = std::min(n, columns - bx * n), height = std::min(n, rows - by * n);
                 for (int y = 0; y < height; ++y) {
                     const std::size_t at = std::size_t(by * n + y) * std::size_t(columns) + std::size_t(bx * n);
@@ -235,11 +273,60 @@ Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, in
                     for (int x = 0; x < width; ++x) out[x] = shade[std::size_t(std::abs(int(q[x])))];
                 }
             }
+        const std::size_t begin = std::size_t(first * n) * std::size_t(columns);
+        const std::size_t end = std::size_t(std::min(last * n, rows)) * std::size_t(columns);
+        write_error_image(image.subspan(begin, end - begin), std::span(results.decoded).subspan(begin, end - begin),
+                          std::span(results.error).subspan(begin, end - begin));
+        return GroupCounts(values, p.keep);
+    }
+};
+
+}  // namespace
+
+Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, int rows, const DctParameters& p) {
+    if (auto checked = check_dct_parameters(p); !checked) return checked.failure();
+    const int n = p.block;
+    const std::size_t area = std::size_t(n) * std::size_t(n);
+    const int block_columns = (columns + n - 1) / n, block_rows = (rows + n - 1) / n;
+    const std::size_t blocks = std::size_t(block_columns) * std::size_t(block_rows);
+    try {
+        DctResults results;
+        if (image.size() != std::size_t(columns) * std::size_t(rows)) return Failure{"the image is not columns x rows"};
+        resize_fresh_buffers({&results.decoded, &results.coefficients, &results.error}, image.size());
+        const std::vector<double> c = dct_basis(n);
+        std::vector<double> transposed(area);
+        for (int u = 0; u < n; ++u)
+            for (int x = 0; x < n; ++x) transposed[std::size_t(x * n + u)] = c[std::size_t(u * n + x)];
+        const std::vector<int> zigzag = dct_zigzag(n);
+        std::vector<std::uint64_t> kept(area, 0);
+        for (int k = 0; k < p.keep; ++k) kept[std::size_t(zigzag[std::size_t(k)])] = ~std::uint64_t(0);
+        const block_dct_detail::BlockTables tables{n, double(p.step), c.data(), transposed.data(), kept.data()};
+        QuantisedCounts counts(p.keep, n, p.step);
+        // The coefficient picture's pixel for each |q|: |F'| = |q| step exactly.
+        std::vector<std::uint8_t> shade(std::size_t(counts.reach()) + 1);
+        for (std::size_t q = 0; q < shade.size(); ++q) shade[q] = clamp8_rounded(32.0 * std::log2(1.0 + double(q) * double(p.step)));
+        const BlockCoder coder{image, columns, rows, p, tables, c, zigzag, shade, use_avx2()};
+        const int group_rows = int(std::clamp<std::size_t>(group_pixels / (std::size_t(columns) * std::size_t(n)), 1,
+                                                           std::size_t(block_rows)));
+        const std::size_t groups = std::size_t((block_rows + group_rows - 1) / group_rows);
+        std::vector<GroupCounts> group_counts(groups);
+        parallel_for(groups, [&](std::size_t g) {
+            const int first = int(g) * group_rows;
+            group_counts[g] = coder.code_rows(first, std::min(first + group_rows, block_rows), results);
+        });
+        // Each position's counts summed over the groups (integers: exact in
+        // any order), then its entropy; the entropies summed in order.
+        std::vector<double> entropy(std::size_t(p.keep));
+        parallel_ranges(std::size_t(p.keep), groups > 1 ? 4 : std::size_t(p.keep), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                for (const GroupCounts& group : group_counts)
+                    counts.add(int(k), group.low[k], group.of(int(k)));
+                entropy[k] = counts.entropy(int(k), blocks);
+            }
+        });
         double entropies = 0.0;
-        for (int k = 0; k < p.keep; ++k) entropies += counts.entropy(k, blocks);
+        for (int k = 0; k < p.keep; ++k) entropies += entropy[std::size_t(k)];
         results.bits_per_pixel = double(blocks) * entropies / (double(columns) * double(rows));
-        results.error.resize(image.size());
-        write_error_image(image, results.decoded, results.error);
         return results;
     } catch (const std::bad_alloc&) {
         return Failure{"not enough memory for the coder"};

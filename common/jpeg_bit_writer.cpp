@@ -22,3 +22,20 @@ void JpegBitWriter::finish() {
     free_ = 64;
     out_->resize(size_);
 }
+
+void JpegBitWriter::put_piece(const JpegBitPiece& piece) {
+    const std::size_t whole = std::size_t(piece.bits / 64);
+    for (std::size_t i = 0; i < whole; ++i) {
+        put(std::uint32_t(piece.words[i] >> 32), 32);
+        put(std::uint32_t(piece.words[i]), 32);
+    }
+    const int rest = int(piece.bits % 64);
+    if (rest == 0) return;
+    const std::uint64_t last = piece.words[whole] >> (64 - rest);  // its `rest` bits, at the bottom
+    if (rest > 32) {
+        put(std::uint32_t(last >> (rest - 32)), 32);
+        put(std::uint32_t(last) & ((std::uint32_t(1) << (rest - 32)) - 1), rest - 32);
+    } else {
+        put(std::uint32_t(last), rest);
+    }
+}

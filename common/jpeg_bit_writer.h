@@ -12,7 +12,49 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
+
+// A piece of the coded data written apart from the rest: its bits packed
+// from the most significant down into whole words, unstuffed (a piece does
+// not know at which bit of a byte it will begin), the last word's low bits 0.
+struct JpegBitPiece {
+    std::vector<std::uint64_t> words;
+    std::uint64_t bits = 0;  // the bits it holds: at most 64 words.size()
+};
+
+// Writes a JpegBitPiece, the same way as JpegBitWriter but without the
+// stuffing. A small value too, to be copied into a local while it writes.
+class JpegPieceWriter {
+public:
+    explicit JpegPieceWriter(JpegBitPiece& piece) : piece_(&piece) {}
+
+    // The low `length` bits of `bits` (length 1..32), most significant first.
+    void put(std::uint32_t bits, int length) {
+        if (length < free_) {
+            register_ = (register_ << length) | bits;
+            free_ -= length;
+            return;
+        }
+        const int rest = length - free_;
+        piece_->words.push_back((register_ << free_) | (std::uint64_t(bits) >> rest));
+        register_ = bits;
+        free_ = 64 - rest;
+    }
+
+    // Writes out the last, partial word and the count of bits.
+    void finish() {
+        piece_->bits = 64 * std::uint64_t(piece_->words.size()) + std::uint64_t(64 - free_);
+        if (free_ < 64) piece_->words.push_back(register_ << free_);
+        register_ = 0;
+        free_ = 64;
+    }
+
+private:
+    JpegBitPiece* piece_;
+    std::uint64_t register_ = 0;
+    int free_ = 64;
+};
 
 class JpegBitWriter {
 public:
@@ -36,6 +78,9 @@ public:
         register_ = bits;
         free_ = 64 - rest;
     }
+
+    // A piece's bits after those written so far, stuffed as they fall.
+    void put_piece(const JpegBitPiece& piece);
 
     // Fills the last byte with 1-bits and writes out what is left; `out`
     // then ends with the coded data.

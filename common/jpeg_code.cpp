@@ -1,7 +1,9 @@
 #include "jpeg_code.h"
 
 #include "error_image.h"
+#include "fresh_buffers.h"
 #include "jpeg_decode.h"
+#include "parallel.h"
 
 Result<JpegResults> jpeg_code(std::span<const std::uint8_t> image, int columns, int rows, const JpegOptions& options) {
     JpegResults results;
@@ -11,8 +13,12 @@ Result<JpegResults> jpeg_code(std::span<const std::uint8_t> image, int columns, 
     auto picture = jpeg_decode(results.file);
     if (!picture) return Failure{"The JPEG decoder could not read the file the encoder wrote: " + picture.error()};
     results.decoded = std::move(picture->pixels);
-    results.error.resize(results.decoded.size());
-    write_error_image(image, results.decoded, results.error);
+    resize_fresh_buffers({&results.error}, results.decoded.size());
+    // In pieces side by side, each pixel on its own.
+    parallel_ranges(results.error.size(), std::size_t(1) << 18, [&](std::size_t begin, std::size_t end) {
+        write_error_image(image.subspan(begin, end - begin), std::span(results.decoded).subspan(begin, end - begin),
+                          std::span(results.error).subspan(begin, end - begin));
+    });
     results.bits_per_pixel = 8.0 * double(results.file.size()) / (double(columns) * double(rows));
     return results;
 }

@@ -54,7 +54,6 @@ JpegScanDecoder::JpegScanDecoder(std::span<const std::uint8_t> file, const JpegH
         if (bits < 0) return AcEntry{};
         return AcEntry{std::int16_t(extend(std::uint32_t(bits), size)), std::uint8_t(run), std::uint8_t(length + size)};
     });
-    for (std::size_t k = 0; k < 64; ++k) quantiser_[k] = double(headers.quantiser[k]);
     const std::vector<int> zigzag = dct_zigzag(8);
     for (std::size_t k = 0; k < 64; ++k) natural_[k] = zigzag[k];
 }
@@ -110,7 +109,7 @@ bool JpegScanDecoder::restart() {
     return true;
 }
 
-bool JpegScanDecoder::next_block(double* coefficients, bool& has_ac) {
+bool JpegScanDecoder::next_block(std::int16_t* values, std::int32_t& dc, bool& has_ac) {
     if (restart_interval_ != 0) {
         if (until_restart_ == 0) {
             if (!restart()) return false;
@@ -134,7 +133,7 @@ bool JpegScanDecoder::next_block(double* coefficients, bool& has_ac) {
     }
     // Wraps rather than overflows on a hostile file's endless differences.
     prediction_ = std::int32_t(std::uint32_t(prediction_) + std::uint32_t(difference));
-    coefficients[0] = double(prediction_) * quantiser_[0];
+    dc = prediction_;
     has_ac = false;
     for (int k = 1; k < 64;) {
         if (reader_.buffered() < 32) reader_.fill();
@@ -144,7 +143,7 @@ bool JpegScanDecoder::next_block(double* coefficients, bool& has_ac) {
             k += e.run;
             if (e.value != 0) {
                 if (k > 63) return fail_in_block("a run of zeros past the block's end");
-                coefficients[natural_[std::size_t(k)]] = double(e.value) * quantiser_[std::size_t(k)];
+                values[natural_[std::size_t(k)]] = e.value;
                 has_ac = true;
                 ++k;
                 continue;
@@ -168,7 +167,7 @@ bool JpegScanDecoder::next_block(double* coefficients, bool& has_ac) {
         if (k > 63) return fail_in_block("a run of zeros past the block's end");
         const std::int32_t value = extend(reader_.peek(size), size);
         reader_.skip(size);
-        coefficients[natural_[std::size_t(k)]] = double(value) * quantiser_[std::size_t(k)];
+        values[natural_[std::size_t(k)]] = std::int16_t(value);  // |value| < 2^10
         has_ac = true;
         ++k;
     }

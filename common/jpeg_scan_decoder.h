@@ -1,7 +1,6 @@
 // The entropy decoder of a sequential, Huffman-coded, one-component scan
 // (T.81 F.2.2): block after block in raster order, the DC difference and the
-// AC run/size symbols turned back into the restored coefficients
-// F' = q t', the restart markers checked and the DC prediction reset at
+// AC run/size symbols turned back into the quantised values q, the restart markers checked and the DC prediction reset at
 // each, and at the end the EOI marker.
 #pragma once
 
@@ -20,10 +19,12 @@ class JpegScanDecoder {
 public:
     JpegScanDecoder(std::span<const std::uint8_t> file, const JpegHeaders& headers, std::size_t blocks);
 
-    // The next block's F' in natural (row-major) order into `coefficients`,
-    // 64 values that are all 0 on entry. `has_ac`: whether any AC
-    // coefficient was coded. False on a damaged file; error() says why.
-    bool next_block(double* coefficients, bool& has_ac);
+    // The next block's quantised values q: its DC value into `dc` and its AC
+    // values in natural (row-major) order into `values` (64, all 0 on entry;
+    // the first, the DC's place, stays 0). `has_ac`: whether any AC value was
+    // coded. False on a damaged file; error() says why. F' = q t' is the
+    // caller's, by the table in natural order.
+    bool next_block(std::int16_t* values, std::int32_t& dc, bool& has_ac);
 
     // After the last block: the data end there, at the EOI marker.
     bool finish();
@@ -55,7 +56,6 @@ private:
     HuffmanDecoder dc_, ac_;
     std::array<DcEntry, 1 << window_bits> dc_window_{};
     std::array<AcEntry, 1 << window_bits> ac_window_{};
-    std::array<double, 64> quantiser_{};  // t' in zigzag order
     std::array<int, 64> natural_{};        // zigzag position -> row-major index
     std::size_t blocks_, block_ = 0;
     int restart_interval_;
