@@ -7,12 +7,22 @@
 #include <cmath>
 #include <optional>
 
+#include "dpcm_fit.h"
 #include "dpcm_tables.h"
 #include "parallel.h"
 #include "rd_points.h"
 #include "vq.h"
 
 Failure rd_cancellation() { return Failure{std::string(rd_cancelled)}; }
+
+const char* rd_rate_counts_name(RdRateCounts counts) {
+    switch (counts) {
+        case RdRateCounts::fixed: return "fixed";
+        case RdRateCounts::entropy: return "entropy";
+        case RdRateCounts::file: return "file";
+    }
+    return "";
+}
 
 // Called with mutex_ held.
 bool RdTally::ask() {
@@ -139,15 +149,23 @@ RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name) {
 
 namespace {
 
-Result<int> dpcm_row(const RdImage& image, const RdOptions& options) {
-    if (options.dpcm_table_row) {
-        if (*options.dpcm_table_row < 0 || *options.dpcm_table_row >= dpcm_image_count)
-            return Failure{"no row " + std::to_string(*options.dpcm_table_row) + " in the DPCM tables"};
-        return *options.dpcm_table_row;
+// DPCM's four rows (one a model): the table's that the options or the
+// image's name give, or fitted to the picture.
+Result<std::vector<DpcmPredictionRow>> dpcm_rows(const RdImage& image, const RdOptions& options) {
+    std::optional<int> table = options.dpcm_table_row;
+    if (table && (*table < 0 || *table >= dpcm_image_count))
+        return Failure{"no row " + std::to_string(*table) + " in the DPCM tables"};
+    if (!table && !options.dpcm_fit)
+        for (int k = 0; k < dpcm_image_count; ++k)
+            if (dpcm_image_names[std::size_t(k)] == image.name) table = k;
+    std::vector<DpcmPredictionRow> rows;
+    for (int model = 0; model < dpcm_model_count; ++model) {
+        if (table && !options.dpcm_fit)
+            rows.push_back(dpcm_table_row(*table, model));
+        else
+            rows.push_back(TRY(dpcm_fit_row(image.pixels, image.columns, image.rows, model)));
     }
-    for (int k = 0; k < dpcm_image_count; ++k)
-        if (dpcm_image_names[std::size_t(k)] == image.name) return k;
-    return Failure{"the DPCM tables have no coefficients for '" + image.name + "'"};
+    return rows;
 }
 
 bool names_a_test_image(std::string_view name) {
@@ -186,8 +204,9 @@ Result<std::vector<RdCurvePlan>> technique_plans(RdTechnique technique, const Rd
             for (double dither : {0.0, 1.0}) plans.push_back(rd_pcm_plan(image, dither));
             break;
         case RdTechnique::dpcm: {
-            const int row = TRY(dpcm_row(image, options));
-            for (int model = 0; model < dpcm_model_count; ++model) plans.push_back(rd_dpcm_plan(image, row, model));
+            const std::vector<DpcmPredictionRow> rows = TRY(dpcm_rows(image, options));
+            for (int model = 0; model < dpcm_model_count; ++model)
+                plans.push_back(rd_dpcm_plan(image, rows[std::size_t(model)], model));
             break;
         }
         case RdTechnique::subsample:
@@ -235,7 +254,13 @@ Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const 
     RdTally tally(progress, rd_point_count(technique));
     TRY(tally.start());
     std::vector<RdCurvePlan> plans = TRY(technique_plans(technique, image, options));
-    set.curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
+    std::vector<RdCompanion> companions;
+    for (const RdCurvePlan& plan : plans) companions.push_back(plan.companion);
+    std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+        set.curves.push_back(curves[c]);
+        if (companions[c]) set.curves.push_back(companions[c](curves[c]));
+    }
     return set;
 }
 
@@ -247,15 +272,18 @@ Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options
     RdCurveSet set;
     set.combined = true;
     set.title = "Every technique on " + image.name + " at its best setting";
-    set.x_label = "bits per pixel, as each technique's own plot counts them (log2 scale)";
+    set.x_label = "bits per pixel (log2 scale), counted as each legend entry says: fixed code, entropy or file";
+    set.note = "Entropy rates are what an ideal entropy coder would reach; file rates what a real coder wrote, "
+               "headers included.";
     set.x_log2 = true;
     set.parameter_name = "parameter";
     RdTally tally(progress, rd_best_point_count());
     TRY(tally.start());
-    const int row = TRY(dpcm_row(image, options));
+    const std::vector<DpcmPredictionRow> rows = TRY(dpcm_rows(image, options));
     std::vector<RdCurvePlan> plans;
     plans.push_back(rd_pcm_plan(image, 0.0));
-    for (int model = 0; model < dpcm_model_count; ++model) plans.push_back(rd_dpcm_plan(image, row, model));
+    for (int model = 0; model < dpcm_model_count; ++model)
+        plans.push_back(rd_dpcm_plan(image, rows[std::size_t(model)], model));
     plans.push_back(rd_subsample_plan(image, 21));
     plans.push_back(rd_dct_plan(image, 8));
     plans.push_back(rd_jpeg_plan(image, true));

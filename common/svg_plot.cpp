@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double least_width = 760, height = 480;
+constexpr double least_width = 760, plain_height = 480, note_height = 20;
 constexpr double left = 70, top = 50, right = 530, bottom = 420;  // the plotting area
 constexpr double legend_x = 550, legend_row = 22;
 constexpr const char* colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
@@ -148,6 +148,9 @@ void append_axes(std::string& svg, const Plot& plot, const AxisRange& x, const A
     svg += "</g>\n";
     svg += "<text class=\"x-label\" x=\"" + number((left + right) / 2) + "\" y=\"" + number(bottom + 44) +
            "\" text-anchor=\"middle\">" + escaped(plot.x.label) + "</text>\n";
+    if (!plot.note.empty())
+        svg += "<text class=\"note\" x=\"" + number((left + right) / 2) + "\" y=\"" + number(bottom + 64) +
+               "\" text-anchor=\"middle\" font-size=\"11\" fill=\"#444444\">" + escaped(plot.note) + "</text>\n";
     const std::string y_middle = number((top + bottom) / 2);
     svg += "<text class=\"y-label\" x=\"20\" y=\"" + y_middle + "\" text-anchor=\"middle\" transform=\"rotate(-90 20 " +
            y_middle + ")\">" + escaped(plot.y.label) + "</text>\n";
@@ -205,6 +208,7 @@ double picture_width(const Plot& plot) {
 
 std::string plot_svg(const Plot& plot) {
     const double width = picture_width(plot);
+    const double height = plain_height + (plot.note.empty() ? 0.0 : note_height);
     const AxisRange x = axis_range(plot, true);
     const AxisRange y = axis_range(plot, false);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

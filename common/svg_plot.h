@@ -32,6 +32,7 @@ struct Plot {
     // drawn on the top edge and labelled with this text; without it, it is
     // left out like every other point that cannot be drawn.
     std::optional<std::string> infinity_label;
+    std::string note;  // a line of small text under the x axis's label (empty: none)
 };
 
 // The whole SVG document. Each curve is a <g class="curve"> holding a <title>

@@ -19,13 +19,13 @@ namespace {
 
 // The curves of `technique` on the image in `input`, named `name`; VQ's other
 // training set read from `data_dir`. A picture of the user's own has no row in
-// DPCM's tables: its curves take the first row (camm200's).
+// DPCM's tables: its predictor is fitted to it, as the DPCM demo's run does.
 RdComputation curves_of(RdTechnique technique, std::string input, std::string name, bool own_picture,
                         std::string data_dir) {
     return [=](const RdProgress& progress) -> Result<RdCurveSet> {
         const TovImage image = TRY(load_tov_image(input));
         RdOptions options;
-        if (own_picture) options.dpcm_table_row = 0;
+        options.dpcm_fit = own_picture;
         std::vector<TovImage> training;
         if (technique == RdTechnique::vq)
             for (const std::string& other : rd_training_names(name))

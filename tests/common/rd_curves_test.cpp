@@ -14,6 +14,7 @@
 
 #include "block_dct.h"
 #include "dpcm_code.h"
+#include "dpcm_fit.h"
 #include "dpcm_tables.h"
 #include "image_metrics.h"
 #include "jpeg_code.h"
@@ -125,8 +126,14 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
          [](const Bytes& im) { return from(subband_code(im, 200, 200, {SubbandFilter::integer_53, 3, 1, 0})); }},
         {RdTechnique::subband, 1, 6,
          [](const Bytes& im) { return from(subband_code(im, 200, 200, {SubbandFilter::irreversible_97, 3, 64, 0})); }},
-        {RdTechnique::vq, 2, 7, [](const Bytes& im) { return from(vq_code({im, 200, 200}, {}, {4, 8})); }},
-        {RdTechnique::vq, 1, 2,
+        {RdTechnique::vq, 3, 7,
+         [](const Bytes& im) {
+             auto coded = vq_code({im, 200, 200}, {}, {4, 8});
+             EXPECT_TRUE(coded && coded->codebook_sent);
+             return Coded{coded->sent_bits_per_pixel(), coded->decoded};
+         }},
+        {RdTechnique::vq, 4, 7, [](const Bytes& im) { return from(vq_code({im, 200, 200}, {}, {4, 8})); }},
+        {RdTechnique::vq, 2, 2,
          [](const Bytes& im) {
              std::vector<VqImage> others;
              for (const std::string& name : rd_training_names("camm200")) {
@@ -149,14 +156,17 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         EXPECT_EQ(point.mse, quality.mse) << where;
         EXPECT_EQ(point.psnr, quality.psnr) << where;
         EXPECT_EQ(set.curves[c.curve].technique, c.technique) << where;
-        std::size_t points = 0;
-        for (const RdCurve& curve : set.curves) points += curve.points.size();
+        std::size_t points = 0;  // a companion's points are coded once, for the curve before it
+        for (const RdCurve& curve : set.curves)
+            if (curve.label.find("indices only") == std::string::npos) points += curve.points.size();
         EXPECT_EQ(std::size_t(rd_point_count(c.technique)), points) << where;
     }
     const RdPoint& lossless = camm200_curves(RdTechnique::subband).curves[0].points[0];
     EXPECT_EQ(lossless.mse, 0.0);
     EXPECT_EQ(lossless.psnr, INFINITY);
 }
+
+Bytes holiday_bytes(const RdImage& image) { return Bytes(image.pixels.begin(), image.pixels.end()); }
 
 bool same_points(const RdCurve& a, const RdCurve& b) {
     return a.label == b.label && a.technique == b.technique &&
@@ -185,7 +195,7 @@ TEST(RdCurves, BestCurvesAreTheTechniquesOwn) {
                     models.begin());
     const std::pair<RdTechnique, std::size_t> expected[] = {
         {RdTechnique::pcm, 0}, {RdTechnique::dpcm, best_model}, {RdTechnique::subsample, 1}, {RdTechnique::dct, 1},
-        {RdTechnique::jpeg, 1}, {RdTechnique::subband, 1},      {RdTechnique::vq, 2}};
+        {RdTechnique::jpeg, 1}, {RdTechnique::subband, 1},      {RdTechnique::vq, 3}};
     ASSERT_EQ(best->curves.size(), std::size(expected));
     int points = 0;
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -194,16 +204,42 @@ TEST(RdCurves, BestCurvesAreTheTechniquesOwn) {
         points += int(best->curves[i].points.size());
     }
     EXPECT_EQ(points + 3 * 6, rd_best_point_count()) << "DPCM codes all four models";
-    EXPECT_EQ(rd_legend_label(*best, best->curves[4]), "JPEG: optimised Huffman tables (K.2)");
-    EXPECT_EQ(rd_legend_label(camm200_curves(RdTechnique::jpeg), best->curves[4]), "optimised Huffman tables (K.2)");
+    EXPECT_EQ(rd_legend_label(*best, best->curves[4]), "JPEG: optimised Huffman tables (K.2) [file]");
+    EXPECT_EQ(rd_legend_label(camm200_curves(RdTechnique::jpeg), best->curves[4]),
+              "optimised Huffman tables (K.2) [file]");
+}
+
+// A picture the tables have no row for has its predictor fitted to it, as the
+// DPCM demo does; a row can still be named, and a test image fitted too.
+TEST(RdCurves, DpcmFitsWhereNoTableRowNamesThePicture) {
+    RdImage holiday = view_of("camm200");
+    holiday.name = "holiday";
+    auto fitted = rd_curves(RdTechnique::dpcm, holiday, {});
+    ASSERT_TRUE(fitted) << fitted.error();
+    RdOptions fit;
+    fit.dpcm_fit = true;
+    auto camm200_fitted = rd_curves(RdTechnique::dpcm, view_of("camm200"), fit);
+    ASSERT_TRUE(camm200_fitted) << camm200_fitted.error();
+    for (int model = 0; model < dpcm_model_count; ++model) {
+        const auto row = dpcm_fit_row(holiday.pixels, 200, 200, model);
+        ASSERT_TRUE(row);
+        Coded coded{0.0, holiday_bytes(holiday)};
+        Bytes difference(coded.decoded.size()), indices(coded.decoded.size());
+        RandomSource fresh;
+        ASSERT_TRUE(dpcm_code(coded.decoded, difference, 200, 200, {3, 0, model, row->coefficients, row->variance, 0.0},
+                              fresh, zero_seed, indices));
+        const RdPoint& point = fitted->curves[std::size_t(model)].points[2];
+        EXPECT_EQ(point.bits_per_pixel, entropy_bits(indices)) << model;
+        EXPECT_EQ(point.mse, compare_images(holiday.pixels, coded.decoded).mse) << model;
+        EXPECT_TRUE(same_points(camm200_fitted->curves[std::size_t(model)], fitted->curves[std::size_t(model)]));
+    }
+    auto tiny = rd_curves(RdTechnique::dpcm, {std::span(holiday.pixels).first(2), 2, 1, "tiny"}, {});
+    EXPECT_FALSE(tiny) << "too small to fit a predictor on";
 }
 
 TEST(RdCurves, FailuresSayWhatIsMissing) {
     RdImage holiday = view_of("camm200");
     holiday.name = "holiday";
-    auto no_row = rd_curves(RdTechnique::dpcm, holiday, {});
-    ASSERT_FALSE(no_row);
-    EXPECT_EQ(no_row.error(), "the DPCM tables have no coefficients for 'holiday'");
     RdOptions row_given;
     row_given.dpcm_table_row = 0;
     auto with_row = rd_curves(RdTechnique::dpcm, holiday, row_given);
@@ -293,9 +329,9 @@ TEST(RdCurves, CancellingStopsEarly) {
 TEST(RdCurves, TableAndPlotKeepALosslessPoint) {
     const RdCurveSet& subband = camm200_curves(RdTechnique::subband);
     const std::string csv = rd_csv(subband);
-    EXPECT_EQ(csv.substr(0, csv.find('\n')), "setting,step,bits_per_pixel,mse,psnr_db");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "setting,step,bits_per_pixel,rate_counts,mse,psnr_db");
     EXPECT_NE(csv.find("\n5/3 (integer) at 3 levels,1,"), std::string::npos);
-    EXPECT_NE(csv.find(",0.0000,inf\n"), std::string::npos);
+    EXPECT_NE(csv.find(",entropy,0.0000,inf\n"), std::string::npos);
 
     Plot plot = rd_plot(subband);
     EXPECT_FALSE(plot.infinity_label) << "a technique's own plot is drawn as it always was";
@@ -307,10 +343,10 @@ TEST(RdCurves, TableAndPlotKeepALosslessPoint) {
     combined.combined = true;
     const std::string combined_csv = rd_csv(combined);
     EXPECT_EQ(combined_csv.substr(0, combined_csv.find('\n')),
-              "technique,setting,parameter,value,bits_per_pixel,mse,psnr_db");
+              "technique,setting,parameter,value,bits_per_pixel,rate_counts,mse,psnr_db");
     EXPECT_NE(combined_csv.find("\nsubband,5/3 (integer) at 3 levels,step,1,"), std::string::npos);
     EXPECT_EQ(rd_plot(combined).infinity_label, "lossless");
-    EXPECT_EQ(rd_plot(combined).curves[1].label, "subband: 9/7 at 3 levels");
+    EXPECT_EQ(rd_plot(combined).curves[1].label, "subband: 9/7 at 3 levels [entropy]");
 }
 
 // The polyline's points, "x,y x,y ...", of the curve whose title is `label`.

@@ -28,8 +28,8 @@ struct RdLine {
     std::vector<std::string> files;  // IMAGE.TOV
     Outputs outputs;
     std::optional<RdTechnique> technique;  // none: all of them, each at its best setting
-    std::optional<std::string> table;
-    int table_row = 0;
+    std::optional<std::string> table;  // a row's name, or "fit"
+    std::optional<int> table_row;      // none: the image's own row, or fitted when it has none
     std::string images;  // vq: where the test images are; empty: beside IMAGE.TOV
 };
 
@@ -61,9 +61,11 @@ Result<void> take_outputs(RdLine& line, const Arguments& words) {
 // the test images' directory, which only VQ trains on.
 Result<void> check_technique_options(RdLine& line, const Arguments& words) {
     if (line.technique == RdTechnique::dpcm || !line.technique) {
-        auto row = table_row_for(line.table, line.files[0]);
-        if (!row) return Failure{row.error()};
-        line.table_row = *row;
+        if (line.table && *line.table != "fit") {
+            auto row = table_row_for(line.table, line.files[0]);
+            if (!row) return Failure{row.error() + ", or be fit"};
+            line.table_row = *row;
+        }
     } else if (line.table) {
         return Failure{"--table belongs to --technique dpcm or all"};
     }
@@ -103,7 +105,8 @@ Result<RdCurveSet> curves_of(const RdLine& line, const TovImage& image) {
     const RdImage in{image.pixels, image.size.columns, image.size.rows,
                      std::filesystem::path(line.files[0]).stem().string()};
     RdOptions options;
-    if (!line.technique || *line.technique == RdTechnique::dpcm) options.dpcm_table_row = line.table_row;
+    options.dpcm_table_row = line.table_row;
+    options.dpcm_fit = line.table == "fit";
     if (!line.technique) return rd_best_curves(in, options);
     std::vector<TovImage> training;
     if (*line.technique == RdTechnique::vq) training = TRY(vq_training_images(line));
@@ -139,7 +142,7 @@ int run_rd(const RdLine& line) {
 
 const Subcommand rd_subcommand{
     "rd",
-    "rd --technique pcm|dpcm|subsample|dct|jpeg|subband|vq|all [--table NAME] [--images DIR] [-o OUT.svg|OUT.csv]\n"
+    "rd --technique pcm|dpcm|subsample|dct|jpeg|subband|vq|all [--table NAME|fit] [--images DIR] [-o OUT.svg|OUT.csv]\n"
     "       IMAGE.TOV",
     "code an image over a coder's parameter range; plot PSNR against bits per pixel",
     "--technique T  pcm: 1..7 bits, without dither and with a dither of 1 step;\n"
@@ -163,8 +166,9 @@ const Subcommand rd_subcommand{
     "               technique's own, on a log2 axis; a lossless point would sit\n"
     "               on the top edge, labelled. CSV columns: technique,\n"
     "               setting, parameter (its name), value, then as below\n"
-    "--table N      dpcm and all: whose coefficients to use, as in 'tovtool dpcm'\n"
-    "               (default: the image's base name)\n"
+    "--table N|fit  dpcm and all: whose coefficients to use, as in 'tovtool dpcm';\n"
+    "               fit: fitted to the image (default: the row the image's base\n"
+    "               name names, or fitted when it names none, as the demos do)\n"
     "--images DIR   vq only: the directory of the five test images camm200,\n"
     "               zone200, lena200, clown200 and baboon (.TOV); default: the\n"
     "               one IMAGE.TOV lies in. The other four are those whose base\n"
