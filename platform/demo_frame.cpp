@@ -84,23 +84,37 @@ std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::spa
     return row;
 }
 
+namespace {
+
+// The still demos' read-out: three lines from y = 228 (the quality; the rate
+// and what it counts; a technique's further figure), the frame's bottom
+// part under it.
+constexpr int readout_top = 228, readout_lines = 3, text_line = 9;
+constexpr int still_shade_line = readout_top + readout_lines * text_line + 3;
+constexpr int still_height = still_shade_line + 60;
+
+}  // namespace
+
 ControlSpec curves_button_control() {
-    return {curves_button, ControlKind::push_button, "Rate-distortion curves\u2026", 50, 243, 95, 11};
+    return {curves_button, ControlKind::push_button, "Rate-distortion curves\u2026", 50, still_shade_line + 3, 95, 11};
 }
 
-ControlSpec quality_readout_control() { return {quality_readout, ControlKind::text_centred, "", 10, 228, 175, 9}; }
+ControlSpec quality_readout_control() {
+    return {quality_readout, ControlKind::text_centred, "", 10, readout_top, 175, readout_lines * text_line};
+}
 
-std::vector<ControlSpec> bottom_row(bool with_setup) {
-    std::vector<ControlSpec> row{{-1, ControlKind::shade_line, "", 0, 240, 195, 2}};
+std::vector<ControlSpec> bottom_row(bool with_setup, int shade_line) {
+    std::vector<ControlSpec> row{{-1, ControlKind::shade_line, "", 0, shade_line, 195, 2}};
+    const int y = shade_line + 18;
     if (with_setup) {
-        row.push_back({id_run, ControlKind::bitmap_button, "Run", 8, 258, 37, 25, style_default, "std:run"});
-        row.push_back({id_close, ControlKind::bitmap_button, "Close", 50, 258, 37, 25, style_none, "std:close"});
-        row.push_back({id_setup, ControlKind::bitmap_button, "Set Up", 92, 258, 37, 25, style_none, "std:setup"});
-        row.push_back({id_help, ControlKind::bitmap_button, "Help", 134, 258, 37, 25, style_none, "std:help"});
+        row.push_back({id_run, ControlKind::bitmap_button, "Run", 8, y, 37, 25, style_default, "std:run"});
+        row.push_back({id_close, ControlKind::bitmap_button, "Close", 50, y, 37, 25, style_none, "std:close"});
+        row.push_back({id_setup, ControlKind::bitmap_button, "Set Up", 92, y, 37, 25, style_none, "std:setup"});
+        row.push_back({id_help, ControlKind::bitmap_button, "Help", 134, y, 37, 25, style_none, "std:help"});
     } else {
-        row.push_back({id_run, ControlKind::bitmap_button, "Run", 20, 258, 37, 25, style_default, "std:run"});
-        row.push_back({id_close, ControlKind::bitmap_button, "Close", 79, 258, 37, 25, style_none, "std:close"});
-        row.push_back({id_help, ControlKind::bitmap_button, "Help", 138, 258, 37, 25, style_none, "std:help"});
+        row.push_back({id_run, ControlKind::bitmap_button, "Run", 20, y, 37, 25, style_default, "std:run"});
+        row.push_back({id_close, ControlKind::bitmap_button, "Close", 79, y, 37, 25, style_none, "std:close"});
+        row.push_back({id_help, ControlKind::bitmap_button, "Help", 138, y, 37, 25, style_none, "std:help"});
     }
     return row;
 }
@@ -115,7 +129,7 @@ DialogTemplate still_demo_template(const std::string& caption, std::vector<Contr
     layout.x = 10;
     layout.y = 15;
     layout.width = 195;
-    layout.height = 300;
+    layout.height = still_height;
     layout.controls = image_row(still_images, still_x);
     const int other_x = still_x[std::size(still_images)];
     layout.controls.insert(layout.controls.begin() + 1 + std::ptrdiff_t(std::size(still_images)),
@@ -126,7 +140,7 @@ DialogTemplate still_demo_template(const std::string& caption, std::vector<Contr
     layout.controls.insert(layout.controls.end(), own_controls.begin(), own_controls.end());
     layout.controls.push_back(quality_readout_control());
     layout.controls.push_back(curves_button_control());
-    const auto bottom = bottom_row(false);
+    const auto bottom = bottom_row(false, still_shade_line);
     layout.controls.insert(layout.controls.end(), bottom.begin(), bottom.end());
     return layout;
 }
@@ -139,7 +153,7 @@ Box demo_territory() {
     dialog.x = 10;
     dialog.y = 15;
     dialog.width = 195;
-    dialog.height = 300;
+    dialog.height = still_height;
     const Box client = dialog_screen_box(dialog);
     int left = client.x - edge, top = client.y - caption, right = client.right() + edge, bottom = client.bottom() + edge;
     for (const ScreenPosition& at : viewer_positions) {

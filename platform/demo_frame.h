@@ -58,8 +58,9 @@ inline constexpr int quality_readout = 340;  // after every parameter control of
 inline constexpr int curves_button = 341;
 ControlSpec curves_button_control();
 
-// The one-line read-out of a run's quality, between the parameter groups and
-// the bottom row; empty until the first run.
+// The read-out of a run, three lines between the parameter groups and the
+// bottom row (lines apart by "\n"): its quality, its rate and what the rate
+// counts, and a figure of the technique's own; empty until the first run.
 ControlSpec quality_readout_control();
 
 // Registers the faces "image:<base name>" of the images that have one.
@@ -69,11 +70,13 @@ void register_image_faces(std::span<const ImageChoice> images);
 // faces "image:<base name>", and under each its label, disabled.
 std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::span<const int> button_x);
 
-// The shade line at y = 240 and the buttons of the bottom row at y = 258.
-std::vector<ControlSpec> bottom_row(bool with_setup);
+// The shade line at y = shade_line and the buttons of the bottom row 18
+// units under it.
+std::vector<ControlSpec> bottom_row(bool with_setup, int shade_line);
 
-// A demo's main dialog: "MainBox", 195 x 300 units at (10, 15), with the
-// still-image frame around the demo's own controls.
+// A demo's main dialog: "MainBox", 195 units wide at (10, 15), with the
+// still-image frame around the demo's own controls: the read-out, the curves
+// button and the bottom row under them.
 DialogTemplate still_demo_template(const std::string& caption, std::vector<ControlSpec> own_controls);
 
 // What a demo's windows cover at their default places: its dialog and the

@@ -183,10 +183,10 @@ TEST(Keyboard, TheVectorQuantisersBlockSizesAndTrainingSetsHaveTheirLetters) {
     DemoSession s(Demo::lomvisal);
     ASSERT_TRUE(activate(s.widget()));
     const std::tuple<Qt::Key, int, const char*> presses[] = {
-        {Qt::Key_2, lomvisal_ids::block_2, "256 codewords: 8/4 = 2 bits/pixel"},
+        {Qt::Key_2, lomvisal_ids::block_2, "256 codewords: 8/4 = 2 bits/pixel\n+ codebook, 256 \u00d7 4 bytes"},
         {Qt::Key_O, lomvisal_ids::train_others, "256 codewords: 8/4 = 2 bits/pixel"},
         {Qt::Key_4, lomvisal_ids::block_4, "256 codewords: 8/16 = 0.5 bits/pixel"},
-        {Qt::Key_T, lomvisal_ids::train_self, "256 codewords: 8/16 = 0.5 bits/pixel"}};
+        {Qt::Key_T, lomvisal_ids::train_self, "256 codewords: 8/16 = 0.5 bits/pixel\n+ codebook, 256 \u00d7 16 bytes"}};
     for (auto [key, id, label] : presses) {
         real_key(s.widget(), key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&, id = id] { return s.dialog->checked(id); }, 2000)) << id;
