@@ -148,8 +148,9 @@ std::string rd_legend_label(const RdCurveSet& set, const RdCurve& curve);
 Plot rd_plot(const RdCurveSet& set);
 
 // The table beside it: one row per point,
-//   setting,PARAMETER,bits_per_pixel,mse,psnr_db
+//   setting,PARAMETER,bits_per_pixel,rate_counts,mse,psnr_db,ssim
 // for one technique (PARAMETER its parameter_name), and
-//   technique,setting,parameter,value,bits_per_pixel,mse,psnr_db
-// for a combined set; PSNR 'inf' for a result equal to the image.
+//   technique,setting,parameter,value,bits_per_pixel,rate_counts,mse,psnr_db,ssim
+// for a combined set; rate_counts fixed, entropy or file; PSNR 'inf' for a
+// result equal to the image; SSIM empty for a picture that has none.
 std::string rd_csv(const RdCurveSet& set);

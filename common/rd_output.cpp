@@ -36,13 +36,16 @@ const char* option_name(RdTechnique technique) {
     return "";
 }
 
-// ",PARAMETER,bits_per_pixel,rate_counts,mse,psnr_db\n" of one point.
+// ",PARAMETER,bits_per_pixel,rate_counts,mse,psnr_db,ssim\n" of one point;
+// no SSIM figure for a picture that has none.
 std::string figures(const RdPoint& point, RdRateCounts counts) {
     char psnr[32] = "inf";
     if (!std::isinf(point.psnr)) std::snprintf(psnr, sizeof psnr, "%.4f", point.psnr);
-    char row[160];
-    std::snprintf(row, sizeof row, ",%d,%.7g,%s,%.4f,%s\n", point.parameter, point.bits_per_pixel,
-                  rd_rate_counts_name(counts), point.mse, psnr);
+    char ssim[32] = "";
+    if (point.ssim) std::snprintf(ssim, sizeof ssim, "%.6f", *point.ssim);
+    char row[192];
+    std::snprintf(row, sizeof row, ",%d,%.7g,%s,%.4f,%s,%s\n", point.parameter, point.bits_per_pixel,
+                  rd_rate_counts_name(counts), point.mse, psnr, ssim);
     return row;
 }
 
@@ -80,8 +83,8 @@ Plot rd_plot(const RdCurveSet& set) {
 
 // The labels hold no commas or quotes, so no field is quoted.
 std::string rd_csv(const RdCurveSet& set) {
-    std::string text = set.combined ? "technique,setting,parameter,value,bits_per_pixel,rate_counts,mse,psnr_db\n"
-                                    : "setting," + set.parameter_name + ",bits_per_pixel,rate_counts,mse,psnr_db\n";
+    std::string text = set.combined ? "technique,setting,parameter,value,bits_per_pixel,rate_counts,mse,psnr_db,ssim\n"
+                                    : "setting," + set.parameter_name + ",bits_per_pixel,rate_counts,mse,psnr_db,ssim\n";
     for (const RdCurve& curve : set.curves) {
         const std::string start = set.combined ? std::string(option_name(curve.technique)) + "," + curve.label + "," +
                                                      rd_frame(curve.technique, "").parameter_name

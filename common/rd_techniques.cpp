@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "block_dct.h"
+#include "coded_figures.h"
 #include "dpcm_code.h"
 #include "dpcm_tables.h"
 #include "image_metrics.h"
@@ -22,10 +23,10 @@ namespace {
 // calendar out all the same.
 const SeedSource fixed_seed = [] { return std::uint16_t(0); };
 
-RdPoint point_of(int parameter, double bits_per_pixel, std::span<const std::uint8_t> original,
-                 std::span<const std::uint8_t> coded) {
-    const ImageComparison quality = compare_images(original, coded);
-    return {parameter, bits_per_pixel, quality.mse, quality.psnr};
+Result<RdPoint> point_of(int parameter, double bits_per_pixel, const RdImage& image,
+                         std::span<const std::uint8_t> coded) {
+    const CodedQuality quality = TRY(measure_quality(image.pixels, coded, image.columns, image.rows));
+    return rd_point_of(parameter, bits_per_pixel, quality);
 }
 
 std::string blocks_of(int block) { return std::to_string(block) + " x " + std::to_string(block); }
@@ -41,7 +42,7 @@ RdCurvePlan rd_pcm_plan(const RdImage& image, double dither) {
             std::vector<std::uint8_t> coded(image.pixels.begin(), image.pixels.end());
             RandomSource random;
             pcm_code(coded, {bits, dither, 0.0}, random, fixed_seed);
-            return point_of(bits, double(bits), image.pixels, coded);
+            return point_of(bits, double(bits), image, coded);
         });
     return plan;
 }
@@ -58,7 +59,7 @@ RdCurvePlan rd_dpcm_plan(const RdImage& image, const DpcmPredictionRow& row, int
             RandomSource random;
             if (!dpcm_code(decoded, difference, image.columns, image.rows, parameters, random, fixed_seed, indices))
                 return Failure{"not enough memory for the coder"};
-            return point_of(bits, entropy_bits(indices), image.pixels, decoded);
+            return point_of(bits, entropy_bits(indices), image, decoded);
         });
     return plan;
 }
@@ -71,7 +72,7 @@ RdCurvePlan rd_subsample_plan(const RdImage& image, int taps) {
         plan.points.push_back([&image, taps, factor](RdTally&) -> Result<RdPoint> {
             std::vector<std::uint8_t> coded(image.pixels.begin(), image.pixels.end());
             subsample_image(coded, image.columns, image.rows, factor, taps, PrefilterWindow::hamming);
-            return point_of(factor, 8.0 / double(factor * factor), image.pixels, coded);
+            return point_of(factor, 8.0 / double(factor * factor), image, coded);
         });
     return plan;
 }
@@ -82,7 +83,7 @@ RdCurvePlan rd_dct_plan(const RdImage& image, int block) {
     for (int step = 1; step <= 128; step *= 2)
         plan.points.push_back([&image, block, step](RdTally&) -> Result<RdPoint> {
             DctResults coded = TRY(dct_code(image.pixels, image.columns, image.rows, {block, block * block, step}));
-            return point_of(step, coded.bits_per_pixel, image.pixels, coded.decoded);
+            return point_of(step, coded.bits_per_pixel, image, coded.decoded);
         });
     return plan;
 }
@@ -96,7 +97,7 @@ RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised) {
     for (int quality = 5; quality <= 100; quality += 5)
         plan.points.push_back([&image, optimised, quality](RdTally&) -> Result<RdPoint> {
             JpegResults coded = TRY(jpeg_code(image.pixels, image.columns, image.rows, {quality, optimised}));
-            return point_of(quality, coded.bits_per_pixel, image.pixels, coded.decoded);
+            return point_of(quality, coded.bits_per_pixel, image, coded.decoded);
         });
     return plan;
 }
@@ -112,7 +113,7 @@ RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter) {
         plan.points.push_back([&image, filter, step](RdTally&) -> Result<RdPoint> {
             SubbandResults coded =
                 TRY(subband_code(image.pixels, image.columns, image.rows, {filter, rd_subband_levels, step, 0}));
-            return point_of(step, coded.bits_per_pixel, image.pixels, coded.decoded);
+            return point_of(step, coded.bits_per_pixel, image, coded.decoded);
         });
     return plan;
 }
@@ -132,7 +133,7 @@ RdCurvePlan rd_vq_plan(const RdImage& image, int block, std::shared_ptr<const st
             Result<VqResults> coded = vq_code(view, vectors, {block, bits}, still_wanted);
             if (tally.cancelled()) return rd_cancellation();
             if (!coded) return std::move(coded).failure();
-            return point_of(bits, coded->sent_bits_per_pixel(), image.pixels, coded->decoded);
+            return point_of(bits, coded->sent_bits_per_pixel(), image, coded->decoded);
         });
     // The same codings at the rate of their indices alone, as the coder
     // counts it: the gap to the curve is what the codebook costs.

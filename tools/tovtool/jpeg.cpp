@@ -58,9 +58,12 @@ int run_encode(const JpegLine& line) {
         if (auto written = write_tov_image(line.files[k], image->header, size, *pictures[k - 2], tov_plain_words); !written)
             return report_failure("jpeg", written.error());
     std::printf("Size: %zu bytes\n", coded->file.size());
+    std::printf("Headers: %zu bytes (markers and tables; the rest is the entropy-coded data)\n", coded->header_bytes);
     std::printf("Rate: %.4f bits/pixel (the file's bits / pixels)\n", coded->bits_per_pixel);
+    print_rate_counts(RdRateCounts::file, coded->bits_per_pixel, image->pixels.size());
     std::printf("MSE: %.4f\n", mean_squared_error(image->pixels, coded->decoded));
-    print_psnr(image->pixels, coded->decoded);
+    if (auto printed = print_quality(image->pixels, coded->decoded, size.columns); !printed)
+        return report_failure("jpeg", printed.error());
     return 0;
 }
 

@@ -35,10 +35,12 @@ const CommandLine<PcmLine> pcm_line{"pcm", &PcmLine::files, {
 int run_pcm(const PcmLine& line) {
     const PcmParameters parameters{line.bits, line.dither, line.error_probability};
     std::vector<std::uint8_t> original;
+    int columns = 0;
     std::vector<std::string> outputs = {line.files[1]};
     if (line.error_image) outputs.push_back(*line.error_image);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
         original = image.pixels;
+        columns = image.size.columns;
         RandomSource random;  // state 1, as in a fresh program
         pcm_code(image.pixels, parameters, random, line.seed);
         if (!line.error_image) return coded_images(std::move(image.pixels));
@@ -47,7 +49,8 @@ int run_pcm(const PcmLine& line) {
         return coded_images(std::move(image.pixels), std::move(error));
     });
     if (!coded) return report_failure("pcm", coded.error());
-    print_psnr(original, coded->images[0]);
+    if (auto printed = print_quality(original, coded->images[0], columns); !printed)
+        return report_failure("pcm", printed.error());
     return 0;
 }
 

@@ -70,12 +70,14 @@ void print_bands(const std::vector<SubbandBand>& bands, int zeroed) {
 int run_subband(const SubbandLine& line) {
     std::vector<std::uint8_t> original;
     double bits_per_pixel = 0.0;
+    int columns = 0;
     std::vector<SubbandBand> bands;
     const std::span<const std::string> outputs = std::span(line.files).subspan(1);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
         SubbandResults results =
             TRY(subband_code(image.pixels, image.size.columns, image.size.rows, line.parameters()));
         original = std::move(image.pixels);
+        columns = image.size.columns;
         bits_per_pixel = results.bits_per_pixel;
         bands = std::move(results.band_figures);
         CodedImages images =
@@ -85,9 +87,11 @@ int run_subband(const SubbandLine& line) {
     });
     if (!coded) return report_failure("subband", coded.error());
     std::printf("MSE: %.4f\n", mean_squared_error(original, coded->images[0]));
-    print_psnr(original, coded->images[0]);
+    if (auto printed = print_quality(original, coded->images[0], columns); !printed)
+        return report_failure("subband", printed.error());
     std::printf("Rate: %.4f bits/pixel (each band's samples times the entropy of its quantiser indices)\n",
                 bits_per_pixel);
+    print_rate_counts(RdRateCounts::entropy, bits_per_pixel, original.size());
     print_bands(bands, line.zeroed);
     return 0;
 }

@@ -30,10 +30,12 @@ const CommandLine<SubsampleLine> subsample_line{"subsample", &SubsampleLine::fil
 
 int run_subsample(const SubsampleLine& line) {
     std::vector<std::uint8_t> original;
+    int columns = 0;
     std::vector<std::string> outputs = {line.files[1]};
     if (line.error_image) outputs.push_back(*line.error_image);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
         original = image.pixels;
+        columns = image.size.columns;
         subsample_image(image.pixels, image.size.columns, image.size.rows, line.factor, line.taps, line.window);
         if (!line.error_image) return coded_images(std::move(image.pixels));
         std::vector<std::uint8_t> error(original.size());
@@ -41,7 +43,11 @@ int run_subsample(const SubsampleLine& line) {
         return coded_images(std::move(image.pixels), std::move(error));
     });
     if (!coded) return report_failure("subsample", coded.error());
-    print_psnr(original, coded->images[0]);
+    if (auto printed = print_quality(original, coded->images[0], columns); !printed)
+        return report_failure("subsample", printed.error());
+    const double bits_per_pixel = 8.0 / double(line.factor * line.factor);
+    std::printf("Rate: %.4f bits/pixel (one 8-bit sample per %d x %d block)\n", bits_per_pixel, line.factor, line.factor);
+    print_rate_counts(RdRateCounts::fixed, bits_per_pixel, original.size());
     return 0;
 }
 

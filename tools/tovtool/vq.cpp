@@ -101,8 +101,15 @@ int run_vq(const VqLine& line) {
     }
 
     std::printf("MSE: %.4f\n", mean_squared_error(image->pixels, coded->decoded));
-    print_psnr(image->pixels, coded->decoded);
+    if (auto printed = print_quality(image->pixels, coded->decoded, image->size.columns); !printed)
+        return report_failure("vq", printed.error());
     std::printf("Rate: %.4f bits/pixel (blocks x b / pixels)\n", coded->bits_per_pixel);
+    if (coded->codebook_sent)
+        std::printf("Rate with the codebook: %.4f bits/pixel (trained on the image, it is sent with the indices: "
+                    "%d x %d bytes, %.4f bits/pixel more)\n",
+                    coded->sent_bits_per_pixel(), 1 << line.bits, line.block * line.block,
+                    coded->codebook_bits_per_pixel);
+    print_rate_counts(RdRateCounts::fixed, coded->sent_bits_per_pixel(), image->pixels.size());
     std::printf("Index entropy: %.4f bits, %.4f bits/pixel in place of b\n", coded->index_entropy,
                 coded->entropy_bits_per_pixel);
     const std::size_t training_count =
