@@ -131,8 +131,9 @@ TEST(Compare, PrintsTheFiguresOfTwoImages) {
 }
 
 // The SSIM works through a few rows at a time: comparing two large pictures
-// takes about their own bytes, where its five filtered quantities as whole
-// planes of doubles would take twenty times as much.
+// takes their own bytes and some megabytes more (more under the sanitizers),
+// where a single one of its five filtered quantities as a whole plane of
+// doubles would take four times the pictures' bytes.
 TEST(Compare, LargePicturesTakeLittleMoreMemoryThanThemselves) {
     TempDir dir;
     constexpr int columns = 8192, rows = 2048;
@@ -147,7 +148,7 @@ TEST(Compare, LargePicturesTakeLittleMoreMemoryThanThemselves) {
     auto result = tovtool({"compare", dir.file("a.TOV"), dir.file("b.TOV")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(contains(result.out, "\nSSIM 0.9")) << result.out;
-    EXPECT_LT(result.peak_kilobytes, pictures_kilobytes + 48 * 1024) << "for two pictures of " << pictures_kilobytes << " KB";
+    EXPECT_LT(result.peak_kilobytes, pictures_kilobytes + 96 * 1024) << "for two pictures of " << pictures_kilobytes << " KB";
 }
 
 TEST(Compare, RefusesDifferentSizesAndMissingFiles) {
