@@ -90,6 +90,9 @@ TEST(ImageMetrics, ComparisonOfHandMadeImages) {
 
 // --- compare and stats -------------------------------------------------------------
 
+// Pictures below 11 pixels have no SSIM; two constant pictures have the one
+// of their means, 1 - (a - b)² / (a² + b² + 2.55²), every local variance
+// being 0: 1 - 6400 / 16006.5025 for greys 40 and 120.
 TEST(Compare, PrintsTheFiguresOfTwoImages) {
     TempDir dir;
     const Bytes hundred(100, 77);
@@ -99,6 +102,8 @@ TEST(Compare, PrintsTheFiguresOfTwoImages) {
     write_bytes(dir.file("b.TOV"), tov_bytes(10, 10, one_off, 9));  // another header does not matter
     write_bytes(dir.file("c.TOV"), tov_bytes(2, 2, {10, 200, 50, 50}));
     write_bytes(dir.file("d.TOV"), tov_bytes(2, 2, {250, 10, 50, 51}));
+    write_bytes(dir.file("dark.TOV"), tov_bytes(12, 11, Bytes(132, 40)));
+    write_bytes(dir.file("light.TOV"), tov_bytes(12, 11, Bytes(132, 120)));
     const double mixed_mse = (240.0 * 240 + 190 * 190 + 1) / 4;
     struct Case {
         const char *first, *second;
@@ -106,18 +111,44 @@ TEST(Compare, PrintsTheFiguresOfTwoImages) {
     };
     const Case cases[] = {
         {"a.TOV", "a.TOV",
-         "Size 10 x 10\nMSE 0.0000\nPSNR inf dB\nMaximum difference 0\nDiffering pixels 0 of 100\n"},
+         "Size 10 x 10\nMSE 0.0000\nPSNR inf dB\nSSIM —\nMaximum difference 0\nDiffering pixels 0 of 100\n"},
         {"a.TOV", "b.TOV",
-         "Size 10 x 10\nMSE 0.0100\nPSNR 68.13 dB\nMaximum difference 1\nDiffering pixels 1 of 100\n"},
+         "Size 10 x 10\nMSE 0.0100\nPSNR 68.13 dB\nSSIM —\nMaximum difference 1\nDiffering pixels 1 of 100\n"},
         {"c.TOV", "d.TOV",
          "Size 2 x 2\nMSE " + formatted("%.4f", mixed_mse) + "\nPSNR " + formatted("%.2f", psnr_of(mixed_mse)) +
-             " dB\nMaximum difference 240\nDiffering pixels 3 of 4\n"},
+             " dB\nSSIM —\nMaximum difference 240\nDiffering pixels 3 of 4\n"},
+        {"dark.TOV", "dark.TOV",
+         "Size 12 x 11\nMSE 0.0000\nPSNR inf dB\nSSIM 1.0000\nMaximum difference 0\nDiffering pixels 0 of 132\n"},
+        {"dark.TOV", "light.TOV",
+         "Size 12 x 11\nMSE 6400.0000\nPSNR " + formatted("%.2f", psnr_of(6400)) + " dB\nSSIM " +
+             formatted("%.4f", 1 - 6400 / 16006.5025) + "\nMaximum difference 80\nDiffering pixels 132 of 132\n"},
     };
     for (const Case& c : cases) {
         auto result = tovtool({"compare", dir.file(c.first), dir.file(c.second)});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, c.expected) << c.first << " " << c.second;
     }
+}
+
+// The SSIM works through a few rows at a time: comparing two large pictures
+// takes their own bytes and some megabytes more (more under the sanitizers),
+// where a single one of its five filtered quantities as a whole plane of
+// doubles would take four times the pictures' bytes.
+TEST(Compare, LargePicturesTakeLittleMoreMemoryThanThemselves) {
+    TempDir dir;
+    constexpr int columns = 8192, rows = 2048;
+    constexpr long pictures_kilobytes = 2L * columns * rows / 1024;
+    {  // gone before tovtool starts: its peak is counted from the fork on
+        const Bytes first = noise_bytes(std::size_t(columns) * rows, 1);
+        Bytes second = first;
+        for (std::size_t i = 0; i < second.size(); i += 3) second[i] ^= 4;
+        write_bytes(dir.file("a.TOV"), tov_bytes(columns, rows, first));
+        write_bytes(dir.file("b.TOV"), tov_bytes(columns, rows, second));
+    }
+    auto result = tovtool({"compare", dir.file("a.TOV"), dir.file("b.TOV")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "\nSSIM 0.9")) << result.out;
+    EXPECT_LT(result.peak_kilobytes, pictures_kilobytes + 96 * 1024) << "for two pictures of " << pictures_kilobytes << " KB";
 }
 
 TEST(Compare, RefusesDifferentSizesAndMissingFiles) {
