@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "coded_figures.h"
 #include "gui_support.h"
 #include "help.h"
 #include "image_metrics.h"
@@ -207,10 +208,16 @@ TEST(LomvisalDialog, OneRunOpensItsThreeViewersWithTheCodersPictures) {
         EXPECT_EQ(codebook.pixels, expected.codebook);
         EXPECT_EQ(codebook.header, tov_header_with_size(input.header, codebook.size));
         const std::string readout = s.dialog->text(quality_readout);
-        EXPECT_EQ(readout, lomvisal_quality_line(compare_images(input.pixels, expected.decoded),
-                                                 expected.bits_per_pixel, expected.index_entropy));
-        EXPECT_NE(readout.find("bits/pixel"), std::string::npos) << readout;
+        const auto quality = measure_quality(input.pixels, expected.decoded, input.size.columns, input.size.rows);
+        ASSERT_TRUE(quality);
+        const std::optional<double> sent_codebook =
+            c.training.empty() ? std::optional(expected.codebook_bits_per_pixel) : std::nullopt;
+        EXPECT_EQ(readout, readout_text(*quality, vq_rate_figures(expected.bits_per_pixel, sent_codebook,
+                                                                  expected.index_entropy)));
+        EXPECT_EQ(plain_text(readout).find("+ codebook") != std::string::npos, c.training.empty())
+            << readout;
         EXPECT_NE(readout.find("entropy"), std::string::npos) << readout;
+        EXPECT_TRUE(label_shows_whole(*s.dialog, readout)) << readout;
     }
 }
 

@@ -46,6 +46,18 @@ std::string viewer_caption_of(const std::string& line) {
 
 std::string viewer_file_of(const std::string& line) { return line.substr(line.rfind(' ') + 1); }
 
+bool label_shows_whole(const Dialog& dialog, const std::string& text) {
+    for (const QLabel* label : dialog.widget()->findChildren<QLabel*>())
+        if (label->text() == QString::fromStdString(text))
+            return label->wordWrap() && label->heightForWidth(label->contentsRect().width()) <= label->contentsRect().height();
+    return false;
+}
+
+std::string plain_text(std::string text) {
+    for (std::size_t at; (at = text.find("\u00a0")) != std::string::npos;) text.replace(at, 2, " ");
+    return text;
+}
+
 std::optional<std::pair<int, int>> centred_text_columns(const Dialog& dialog, const std::string& text) {
     for (const QLabel* label : dialog.widget()->findChildren<QLabel*>()) {
         if (label->text() != QString::fromStdString(text)) continue;
