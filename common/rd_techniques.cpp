@@ -100,7 +100,8 @@ RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised) {
     return plan;
 }
 
-// Nothing zeroed, so that only the step sets the rate; 5/3 at step 1 is lossless.
+// Nothing zeroed and one step in every band, so that only the step sets the
+// rate; 5/3 at step 1 is lossless.
 RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter) {
     RdCurvePlan plan{{std::string(filter == SubbandFilter::integer_53 ? "5/3 (integer)" : "9/7") + " at " +
                           std::to_string(rd_subband_levels) + " levels",
@@ -110,7 +111,8 @@ RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter) {
     for (int step = 1; step <= 64; step *= 2)
         plan.points.push_back([&image, filter, step](RdTally&) -> Result<RdPoint> {
             SubbandResults coded =
-                TRY(subband_code(image.pixels, image.columns, image.rows, {filter, rd_subband_levels, step, 0}));
+                TRY(subband_code(image.pixels, image.columns, image.rows,
+                                 {filter, rd_subband_levels, step, 0, SubbandSteps::uniform}));
             return point_of(step, coded.bits_per_pixel, image.pixels, coded.decoded);
         });
     return plan;

@@ -122,9 +122,13 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         {RdTechnique::jpeg, 0, 9, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {50, false})); }},
         {RdTechnique::jpeg, 1, 19, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {100, true})); }},
         {RdTechnique::subband, 0, 0,
-         [](const Bytes& im) { return from(subband_code(im, 200, 200, {SubbandFilter::integer_53, 3, 1, 0})); }},
+         [](const Bytes& im) {
+             return from(subband_code(im, 200, 200, {SubbandFilter::integer_53, 3, 1, 0, SubbandSteps::uniform}));
+         }},
         {RdTechnique::subband, 1, 6,
-         [](const Bytes& im) { return from(subband_code(im, 200, 200, {SubbandFilter::irreversible_97, 3, 64, 0})); }},
+         [](const Bytes& im) {
+             return from(subband_code(im, 200, 200, {SubbandFilter::irreversible_97, 3, 64, 0, SubbandSteps::uniform}));
+         }},
         {RdTechnique::vq, 2, 7, [](const Bytes& im) { return from(vq_code({im, 200, 200}, {}, {4, 8})); }},
         {RdTechnique::vq, 1, 2,
          [](const Bytes& im) {
