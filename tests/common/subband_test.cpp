@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "coder_paths.h"
+#include "image_metrics.h"
 #include "tov_file.h"
 
 namespace {
@@ -492,6 +493,34 @@ TEST(SubbandCode, SmallCaseFiguresByHand) {
             EXPECT_EQ(r.bits_per_pixel, c.rate);
             EXPECT_EQ(r.bands, c.bands);
         });
+}
+
+// The point of weighting: the steps an orthonormal bank would take spend
+// the bits where the error is largest, so at any rate the picture is nearer
+// the input than with one step in every band. Each weighted point's MSE lies
+// below the uniform rule's curve through its steps (between the two points
+// around its rate, linearly: above the curve itself, which is convex).
+TEST(SubbandCode, WeightedStepsCodeCammanBetterAtEveryRate) {
+    auto loaded = load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
+    ASSERT_TRUE(loaded);
+    const int columns = loaded->size.columns, rows = loaded->size.rows;
+    for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97}) {
+        std::vector<std::pair<double, double>> uniform;  // rate and MSE, the rate falling
+        for (int step = 1; step <= 64; step *= 2) {
+            const SubbandResults r = code(loaded->pixels, columns, rows, {filter, 5, step, 0, SubbandSteps::uniform});
+            uniform.emplace_back(r.bits_per_pixel, mean_squared_error(loaded->pixels, r.decoded));
+        }
+        for (int step = 1; step <= 64; step *= 2) {
+            const SubbandResults r = code(loaded->pixels, columns, rows, {filter, 5, step, 0});
+            const double rate = r.bits_per_pixel, mse = mean_squared_error(loaded->pixels, r.decoded);
+            const auto above = std::find_if(uniform.rbegin(), uniform.rend(), [&](auto& u) { return u.first >= rate; });
+            ASSERT_TRUE(above != uniform.rend() && above != uniform.rbegin()) << "step " << step << ": outside the curve";
+            const auto [high_rate, high_mse] = *above;
+            const auto [low_rate, low_mse] = *std::prev(above);
+            const double curve = low_mse + (high_mse - low_mse) * (rate - low_rate) / (high_rate - low_rate);
+            EXPECT_LT(mse, curve) << (filter == SubbandFilter::integer_53 ? "5/3" : "9/7") << " step " << step;
+        }
+    }
 }
 
 TEST(SubbandCode, ZeroingEveryLevelLeavesOnlyTheLowBand) {
