@@ -133,7 +133,7 @@ RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name) {
             break;
         case RdTechnique::subband:
             set.title = "Subband coding of " + image_name + ", " + std::to_string(rd_subband_levels) +
-                        " levels, steps 1, 2, 4 .. 64";
+                        " levels, steps 1, 2, 4 .. 64, weighted and one for every band";
             set.x_label = "bits per pixel (each band's samples times the entropy of its indices)";
             set.parameter_name = "step";
             break;
@@ -219,8 +219,9 @@ Result<std::vector<RdCurvePlan>> technique_plans(RdTechnique technique, const Rd
             for (bool optimised : {false, true}) plans.push_back(rd_jpeg_plan(image, optimised));
             break;
         case RdTechnique::subband:
-            for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97})
-                plans.push_back(rd_subband_plan(image, filter));
+            for (SubbandSteps steps : {SubbandSteps::weighted, SubbandSteps::uniform})
+                for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97})
+                    plans.push_back(rd_subband_plan(image, filter, rd_subband_levels, steps));
             break;
         case RdTechnique::vq: TRY(add_vq_plans(plans, image, options)); break;
     }
@@ -242,7 +243,7 @@ int rd_point_count(RdTechnique technique) {
         case RdTechnique::subsample: return 2 * 5;
         case RdTechnique::dct: return 3 * 8;
         case RdTechnique::jpeg: return 2 * 20;
-        case RdTechnique::subband: return 2 * 7;
+        case RdTechnique::subband: return 4 * 7;
         case RdTechnique::vq: return 4 * rd_vq_most_bits;
     }
     return 0;
@@ -264,10 +265,12 @@ Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const 
     return set;
 }
 
-int rd_best_point_count() { return 7 + dpcm_model_count * 6 + 5 + 8 + 20 + 7 + rd_vq_most_bits; }
+int rd_best_point_count() { return 7 + dpcm_model_count * 6 + 5 + 8 + 20 + 2 * 7 + 2 * rd_vq_most_bits; }
 
-// DPCM's four models are all coded; the one whose PSNR summed over b = 1 .. 6
-// is highest is kept.
+// DPCM's four models are all coded, the one whose PSNR summed over b = 1 .. 6
+// is highest kept; of the 9/7 bank at 3 and 5 levels and of VQ in 2 x 2 and
+// 4 x 4 blocks (trained on the image, the codebook counted) the better by
+// rd_better_curve, the first on a tie.
 Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options, const RdProgress& progress) {
     RdCurveSet set;
     set.combined = true;
@@ -287,15 +290,19 @@ Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options
     plans.push_back(rd_subsample_plan(image, 21));
     plans.push_back(rd_dct_plan(image, 8));
     plans.push_back(rd_jpeg_plan(image, true));
-    plans.push_back(rd_subband_plan(image, SubbandFilter::irreversible_97));
-    plans.push_back(rd_vq_plan(image, 4, nullptr, "the image"));
+    for (int levels : {3, 5}) plans.push_back(rd_subband_plan(image, SubbandFilter::irreversible_97, levels, SubbandSteps::weighted));
+    for (int block : {4, 2}) plans.push_back(rd_vq_plan(image, block, nullptr, "the image"));
     std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
-    std::size_t best = 1;
-    for (std::size_t k = 2; k <= std::size_t(dpcm_model_count); ++k)
-        if (summed_psnr(curves[k]) > summed_psnr(curves[best])) best = k;
-    set.curves.push_back(std::move(curves[0]));
-    set.curves.push_back(std::move(curves[best]));
-    for (std::size_t k = std::size_t(dpcm_model_count) + 1; k < curves.size(); ++k)
+    const std::size_t dpcm = 1, subsampling = dpcm + std::size_t(dpcm_model_count), subband = subsampling + 3,
+                      vq = subband + 2;
+    std::size_t best_model = dpcm;
+    for (std::size_t k = dpcm + 1; k < subsampling; ++k)
+        if (summed_psnr(curves[k]) > summed_psnr(curves[best_model])) best_model = k;
+    const auto better_of = [&](std::size_t first) {
+        return rd_better_curve(curves[first + 1], curves[first]) ? first + 1 : first;
+    };
+    for (std::size_t k : {std::size_t(0), best_model, subsampling, subsampling + 1, subsampling + 2, better_of(subband),
+                          better_of(vq)})
         set.curves.push_back(std::move(curves[k]));
     return set;
 }

@@ -109,8 +109,11 @@ Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const 
 // order: PCM without dither; the DPCM model with the highest PSNR summed over
 // b = 1 .. 6 (all four are coded, the first wins a tie); subsampling with the
 // 21-tap Hamming prefilter; the DCT in 8 x 8 blocks; JPEG with optimised
-// Huffman tables; the 9/7 filter bank at 3 levels; VQ in 4 x 4 blocks trained
-// on the image itself (so options.vq_training is not read).
+// Huffman tables; the 9/7 filter bank with weighted steps, the better of 3
+// and 5 levels; VQ trained on the image itself, its codebook counted, the
+// better of 4 x 4 and 2 x 2 blocks (so options.vq_training is not read). Of
+// two the better is the one of the higher mean PSNR over the rates both
+// cover (rd_better_curve), the first on a tie.
 Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options, const RdProgress& progress = {});
 int rd_best_point_count();
 

@@ -43,7 +43,8 @@ Failure rd_cancellation();
 // The frame of a technique's plot: title, axis and parameter's names.
 RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name);
 
-inline constexpr int rd_subband_levels = 3;
+// The subband plot's levels; the comparison takes the better of 3 and 5.
+inline constexpr int rd_subband_levels = 5;
 inline constexpr int rd_vq_most_bits = 10;
 
 // One curve as the points still to code: each job codes one setting and
@@ -64,7 +65,7 @@ RdCurvePlan rd_dpcm_plan(const RdImage& image, const DpcmPredictionRow& row, int
 RdCurvePlan rd_subsample_plan(const RdImage& image, int taps);
 RdCurvePlan rd_dct_plan(const RdImage& image, int block);
 RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised);
-RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter);
+RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter, int levels, SubbandSteps steps);
 // Trained on `training` (the image's own vectors when null), named after
 // `trained_on`. A codebook trained on the image is sent with it: its points'
 // rates count the codebook (VqResults::sent_bits_per_pixel).

@@ -102,17 +102,18 @@ RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised) {
     return plan;
 }
 
-// Nothing zeroed, so that only the step sets the rate; 5/3 at step 1 is lossless.
-RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter) {
-    RdCurvePlan plan{{std::string(filter == SubbandFilter::integer_53 ? "5/3 (integer)" : "9/7") + " at " +
-                          std::to_string(rd_subband_levels) + " levels",
-                      {},
-                      RdTechnique::subband, RdRateCounts::entropy},
+// Nothing zeroed, so that only the step sets the rate; 5/3 with one step
+// for every band is lossless at step 1.
+RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter, int levels, SubbandSteps steps) {
+    const std::string bank = filter == SubbandFilter::integer_53 ? "5/3 (integer)" : "9/7";
+    const std::string rule = steps == SubbandSteps::weighted ? "weighted steps" : "one step";
+    RdCurvePlan plan{{bank + ", " + rule + ", " + std::to_string(levels) + " levels", {}, RdTechnique::subband,
+                      RdRateCounts::entropy},
                      {}};
     for (int step = 1; step <= 64; step *= 2)
-        plan.points.push_back([&image, filter, step](RdTally&) -> Result<RdPoint> {
+        plan.points.push_back([&image, filter, levels, steps, step](RdTally&) -> Result<RdPoint> {
             SubbandResults coded =
-                TRY(subband_code(image.pixels, image.columns, image.rows, {filter, rd_subband_levels, step, 0}));
+                TRY(subband_code(image.pixels, image.columns, image.rows, {filter, levels, step, 0, steps}));
             return point_of(step, coded.bits_per_pixel, image, coded.decoded);
         });
     return plan;

@@ -51,7 +51,7 @@ std::vector<int> choices(Demo demo) {
                     subsample_ids::hamming, subsample_ids::subsample_box, subsample_ids::error_image_box};
         case Demo::dct: return {dct_ids::block_4, dct_ids::block_8, dct_ids::block_16};
         case Demo::jpeg: return {jpeg_ids::optimise_box};
-        case Demo::subband: return {subband_ids::filter_53, subband_ids::filter_97};
+        case Demo::subband: return {subband_ids::filter_53, subband_ids::filter_97, subband_ids::same_step_box};
         case Demo::lomvisal:
             return {lomvisal_ids::block_2, lomvisal_ids::block_4, lomvisal_ids::train_self, lomvisal_ids::train_others};
     }
@@ -198,11 +198,13 @@ TEST(Keyboard, TheVectorQuantisersBlockSizesAndTrainingSetsHaveTheirLetters) {
 // "Show &Error Image" has its letter to itself in both dialogs: Alt+E
 // clicks the box (as a button's mnemonic does, after its brief press), and
 // runs nothing.
-// And so have JPEG's "&Optimised Huffman tables" with Alt+O.
-TEST(Keyboard, AltEShowsTheErrorImageAndAltOOptimisesTheTables) {
+// And so have JPEG's "&Optimised Huffman tables" with Alt+O and the subband
+// demo's "Same step in every &band" with Alt+B.
+TEST(Keyboard, AltEShowsTheErrorImageAltOOptimisesTheTablesAltBGivesOneStep) {
     const std::tuple<Demo, int, Qt::Key> boxes[] = {{Demo::pcm, pcm_ids::error_image_box, Qt::Key_E},
                                                     {Demo::subsample, subsample_ids::error_image_box, Qt::Key_E},
-                                                    {Demo::jpeg, jpeg_ids::optimise_box, Qt::Key_O}};
+                                                    {Demo::jpeg, jpeg_ids::optimise_box, Qt::Key_O},
+                                                    {Demo::subband, subband_ids::same_step_box, Qt::Key_B}};
     for (auto [demo, box, letter] : boxes) {
         SCOPED_TRACE(int(demo));
         DemoSession s(demo);

@@ -511,9 +511,9 @@ TEST(Rd, SubbandCurvesForBothFilterBanks) {
     EXPECT_TRUE(std::isinf(rows_of(rows, labels[0]).at(0).psnr));
     // Points coded here directly: both filter banks at step 8, 9/7 at step 64.
     const std::pair<SubbandParameters, CsvRow> points[] = {
-        {{SubbandFilter::integer_53, 3, 8, 0}, rows_of(rows, labels[0]).at(3)},
-        {{SubbandFilter::irreversible_97, 3, 8, 0}, rows_of(rows, labels[1]).at(3)},
-        {{SubbandFilter::irreversible_97, 3, 64, 0}, rows_of(rows, labels[1]).at(6)}};
+        {{SubbandFilter::integer_53, 3, 8, 0, SubbandSteps::uniform}, rows_of(rows, labels[0]).at(3)},
+        {{SubbandFilter::irreversible_97, 3, 8, 0, SubbandSteps::uniform}, rows_of(rows, labels[1]).at(3)},
+        {{SubbandFilter::irreversible_97, 3, 64, 0, SubbandSteps::uniform}, rows_of(rows, labels[1]).at(6)}};
     for (const auto& [parameters, row] : points) {
         auto coded = subband_code(original->pixels, 200, 200, parameters);
         ASSERT_TRUE(coded);
