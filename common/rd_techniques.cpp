@@ -107,7 +107,7 @@ RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised) {
 RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter, int levels, SubbandSteps steps) {
     const std::string bank = filter == SubbandFilter::integer_53 ? "5/3 (integer)" : "9/7";
     const std::string rule = steps == SubbandSteps::weighted ? "weighted steps" : "one step";
-    RdCurvePlan plan{{bank + ", " + rule + ", " + std::to_string(levels) + " levels", {}, RdTechnique::subband,
+    RdCurvePlan plan{{bank + " with " + rule + " at " + std::to_string(levels) + " levels", {}, RdTechnique::subband,
                       RdRateCounts::entropy},
                      {}};
     for (int step = 1; step <= 64; step *= 2)
@@ -121,7 +121,7 @@ RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter, int leve
 
 RdCurvePlan rd_vq_plan(const RdImage& image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
                        const std::string& trained_on) {
-    const std::string counted = training ? "" : ", codebook counted";
+    const std::string counted = training ? "" : " (codebook counted)";
     RdCurvePlan plan{{blocks_of(block) + " trained on " + trained_on + counted, {}, RdTechnique::vq,
                       RdRateCounts::fixed},
                      {}};
@@ -141,7 +141,7 @@ RdCurvePlan rd_vq_plan(const RdImage& image, int block, std::shared_ptr<const st
     if (!training)
         plan.companion = [&image, block, label = blocks_of(block) + " trained on " + trained_on](const RdCurve& coded) {
             RdCurve indices = coded;
-            indices.label = label + ", indices only";
+            indices.label = label + " (indices only)";
             const std::size_t blocks = std::size_t((image.columns + block - 1) / block) *
                                        std::size_t((image.rows + block - 1) / block);
             for (RdPoint& point : indices.points)

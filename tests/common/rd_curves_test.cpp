@@ -163,7 +163,7 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         EXPECT_EQ(set.curves[c.curve].technique, c.technique) << where;
         std::size_t points = 0;  // a companion's points are coded once, for the curve before it
         for (const RdCurve& curve : set.curves)
-            if (curve.label.find("indices only") == std::string::npos) points += curve.points.size();
+            if (curve.label.find("(indices only)") == std::string::npos) points += curve.points.size();
         EXPECT_EQ(std::size_t(rd_point_count(c.technique)), points) << where;
     }
     const RdPoint& lossless = camm200_curves(RdTechnique::subband).curves[2].points[0];
@@ -202,7 +202,8 @@ TEST(RdCurves, BestCurvesAreTheTechniquesOwn) {
     // The 9/7 bank with weighted steps at 3 levels is not in subband's own
     // plot (at 5 levels): its curve coded here.
     const RdImage camm200 = view_of("camm200");
-    RdTally tally({}, 7);
+    const RdProgress silent;
+    RdTally tally(silent, 7);
     auto three_levels = rd_run_plans(
         {rd_subband_plan(camm200, SubbandFilter::irreversible_97, 3, SubbandSteps::weighted)}, 40000, tally);
     ASSERT_TRUE(three_levels) << three_levels.error();
@@ -224,7 +225,7 @@ TEST(RdCurves, BestCurvesAreTheTechniquesOwn) {
         points += int(best->curves[i].points.size());
     }
     EXPECT_EQ(points + 3 * 6 + 7 + 10, rd_best_point_count()) << "DPCM codes all four models, subband and VQ two each";
-    EXPECT_EQ(best->curves[6].label, "4 x 4 trained on the image, codebook counted") << "on camm200";
+    EXPECT_EQ(best->curves[6].label, "4 x 4 trained on the image (codebook counted)") << "on camm200";
     EXPECT_EQ(rd_legend_label(*best, best->curves[4]), "JPEG: optimised Huffman tables (K.2) [file]");
     EXPECT_EQ(rd_legend_label(camm200_curves(RdTechnique::jpeg), best->curves[4]),
               "optimised Huffman tables (K.2) [file]");
@@ -394,9 +395,9 @@ TEST(RdReading, WeightedNineSevenLiesAboveFiveThreeAndAboveOneStep) {
             ADD_FAILURE() << "no curve " << label;
             return set->curves.front();
         };
-        const RdCurve& weighted_97 = find("9/7, weighted steps, 5 levels");
-        const RdCurve& weighted_53 = find("5/3 (integer), weighted steps, 5 levels");
-        const RdCurve& uniform_97 = find("9/7, one step, 5 levels");
+        const RdCurve& weighted_97 = find("9/7 with weighted steps at 5 levels");
+        const RdCurve& weighted_53 = find("5/3 (integer) with weighted steps at 5 levels");
+        const RdCurve& uniform_97 = find("9/7 with one step at 5 levels");
         for (const RdCurve* other : {&weighted_53, &uniform_97}) {
             int compared = 0;
             for (double log_rate = -3.0; log_rate <= 3.0; log_rate += 0.125) {
@@ -418,7 +419,7 @@ TEST(RdCurves, TableAndPlotKeepALosslessPoint) {
     const RdCurveSet& subband = camm200_curves(RdTechnique::subband);
     const std::string csv = rd_csv(subband);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "setting,step,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
-    EXPECT_NE(csv.find("\n5/3 (integer), one step, 5 levels,1,"), std::string::npos);
+    EXPECT_NE(csv.find("\n5/3 (integer) with one step at 5 levels,1,"), std::string::npos);
     EXPECT_NE(csv.find(",entropy,0.0000,inf,1.000000\n"), std::string::npos);
 
     Plot plot = rd_plot(subband);
@@ -432,9 +433,9 @@ TEST(RdCurves, TableAndPlotKeepALosslessPoint) {
     const std::string combined_csv = rd_csv(combined);
     EXPECT_EQ(combined_csv.substr(0, combined_csv.find('\n')),
               "technique,setting,parameter,value,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
-    EXPECT_NE(combined_csv.find("\nsubband,5/3 (integer), one step, 5 levels,step,1,"), std::string::npos);
+    EXPECT_NE(combined_csv.find("\nsubband,5/3 (integer) with one step at 5 levels,step,1,"), std::string::npos);
     EXPECT_EQ(rd_plot(combined).infinity_label, "lossless");
-    EXPECT_EQ(rd_plot(combined).curves[1].label, "subband: 9/7, weighted steps, 5 levels [entropy]");
+    EXPECT_EQ(rd_plot(combined).curves[1].label, "subband: 9/7 with weighted steps at 5 levels [entropy]");
 }
 
 // The polyline's points, "x,y x,y ...", of the curve whose title is `label`.

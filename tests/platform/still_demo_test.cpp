@@ -323,7 +323,8 @@ TEST(StillDemoCurves, ThePlotShowsTheChosenImagesCurvesMarkedAtTheLastRun) {
     EXPECT_TRUE(closed) << "closing the dialog closes the plot";
 }
 
-// A picture of the user's own has no row in DPCM's tables: its curves take the first.
+// A picture of the user's own has no row in DPCM's tables: its curves fit the
+// predictor to it, as the DPCM demo's runs do.
 TEST(StillDemoCurves, APictureOfOnesOwnGetsItsCurvesToo) {
     OwnPng own;
     for (Demo which : {Demo::dpcm, Demo::subsample}) {
@@ -339,7 +340,7 @@ TEST(StillDemoCurves, APictureOfOnesOwnGetsItsCurvesToo) {
         ASSERT_NE(frame.plot()->curves(), nullptr);
         const RdImage image{own.grey, 40, 30, "my photo"};
         RdOptions options;
-        options.dpcm_table_row = 0;
+        options.dpcm_fit = true;
         const RdTechnique technique = which == Demo::dpcm ? RdTechnique::dpcm : RdTechnique::subsample;
         expect_same_curves(*frame.plot()->curves(), *rd_curves(technique, image, options));
         s.dialog->click(id_run);

@@ -195,7 +195,8 @@ TEST(SubbandTool, WritesTheCodersPicturesAndPrintsItsFigures) {
         const double mse = mean_squared_error(pixels, expected->decoded);
         EXPECT_GT(mse, 0.0);
         EXPECT_EQ(result.out.rfind("MSE: " + formatted("%.4f", mse) + "\nPSNR: " +
-                                       formatted("%.2f", psnr_db(pixels, expected->decoded)) + " dB\nRate: " +
+                                       formatted("%.2f", psnr_db(pixels, expected->decoded)) + " dB\n" +
+                                       ssim_line(pixels, expected->decoded, 13, 7) + "Rate: " +
                                        formatted("%.4f", expected->bits_per_pixel) + " bits/pixel",
                                    0),
                   0u)
