@@ -83,7 +83,10 @@ const Subcommand dct_subcommand{
     "(each block's restored coefficients F' in its place, as 32 log2(1 + |F'|),\n"
     "clamped to 0..255) and the error image (5 (decoded - input) + 128, clamped to\n"
     "0..255); all carry the input's header. Prints 'MSE: m' (four decimals) and\n"
-    "'PSNR: X dB' (or 'PSNR: inf') of the decoded image against the input, and\n"
+    "'PSNR: X dB' (or 'PSNR: inf') and 'SSIM: s' ('SSIM: \u2014' for a picture\n"
+    "narrower or lower than 11 pixels) of the decoded image against the input,\n"
+    "'Rate counts: entropy' after the rate (what an ideal entropy coder would\n"
+    "reach, and about how many bytes it stands for), and\n"
     "'Rate: r bits/pixel': for each kept zigzag position the entropy of its\n"
     "quantiser index over all blocks, summed, times the blocks, per image pixel.",
     dct_line.options(),

@@ -122,8 +122,11 @@ const Subcommand dpcm_subcommand{
     "where r is the reconstruction before it is truncated to a grey: prediction\n"
     "+ quantised error + 0.5, clipped to 0..255 (the decoded grey is trunc(r)),\n"
     "so it lies 0 to 4 above 5 (decoded - input) + 128. Prints the prediction row\n"
-    "used, the decoded image's PSNR against the input and the empirical entropy\n"
-    "of the indices the encoder sent.",
+    "used, the decoded image's PSNR and SSIM against the input ('SSIM: \u2014' for a\n"
+    "picture narrower or lower than 11 pixels), the empirical entropy of the\n"
+    "indices the encoder sent ('Rate: r bits/pixel') and what that rate counts\n"
+    "('Rate counts: entropy', the rate an ideal entropy coder would reach, and\n"
+    "about how many bytes it stands for).",
     dpcm_line.options(),
     read_then_run<dpcm_line, run_dpcm>,
 };

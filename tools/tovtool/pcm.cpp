@@ -59,7 +59,7 @@ int run_pcm(const PcmLine& line) {
 const Subcommand pcm_subcommand{
     "pcm",
     "pcm [--bits B] [--dither D] [--errors P] [--seed S] [--error-image OUT_ERR.TOV] IN.TOV OUT.TOV",
-    "code an image by PCM as the PCM demo does, and print the PSNR",
+    "code an image by PCM as the PCM demo does, and print the PSNR and SSIM",
     "--bits B    quantise to B bits, 1..7 (0, the default: no quantisation)\n"
     "--dither D  subtractive dither of D quantiser steps, 0..16 (0: none; only with --bits)\n"
     "--errors P  bit error probability of the channel, 0 or 0.0001..1 (default 0)\n"
@@ -69,7 +69,9 @@ const Subcommand pcm_subcommand{
     "            write the error image to E too, as the demo's Show Error Image does:\n"
     "            5 (OUT - IN) + 128 in whole numbers, clamped to 0..255\n"
     "The random source starts at state 1, as in a freshly started demo. The results\n"
-    "carry the input's header. Prints 'PSNR: X dB' against the input, or 'PSNR: inf'.",
+    "carry the input's header. Prints 'PSNR: X dB' against the input, or 'PSNR: inf',\n"
+    "then 'SSIM: s' (four decimals; 'SSIM: \u2014' for a picture narrower or lower\n"
+    "than 11 pixels).",
     pcm_line.options(),
     read_then_run<pcm_line, run_pcm>,
 };

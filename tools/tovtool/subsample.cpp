@@ -56,14 +56,17 @@ int run_subsample(const SubsampleLine& line) {
 const Subcommand subsample_subcommand{
     "subsample",
     "subsample --factor C [--taps N] [--window rect|tri|hamming] [--error-image OUT_ERR.TOV] IN.TOV OUT.TOV",
-    "subsample an image as the subsampling demo does, and print the PSNR",
+    "subsample an image as the subsampling demo does, and print the PSNR and SSIM",
     "--factor C  keep one sample of every C x C block and repeat it: 1, 2, 4, 8, 16, 32\n"
     "--taps N    prefilter with N taps first: 0 (none, the default), 5, 9, 13, 17, 21\n"
     "--window W  the prefilter's window: rect (default), tri or hamming\n"
     "--error-image E\n"
     "            write the error image to E too, as the demo's Show Error Image does:\n"
     "            5 (OUT - IN) + 128 in whole numbers, clamped to 0..255\n"
-    "The results carry the input's header. Prints 'PSNR: X dB' against the input.",
+    "The results carry the input's header. Prints 'PSNR: X dB' and 'SSIM: s'\n"
+    "against the input ('SSIM: \u2014' for a picture narrower or lower than 11\n"
+    "pixels), 'Rate: r bits/pixel' (8 / C^2: one 8-bit sample per block) and\n"
+    "'Rate counts: fixed'.",
     subsample_line.options(),
     read_then_run<subsample_line, run_subsample>,
 };
