@@ -146,9 +146,11 @@ bool rd_better_curve(const RdCurve& a, const RdCurve& b);
 // a combined set ("JPEG: optimised Huffman tables (K.2)").
 std::string rd_legend_label(const RdCurveSet& set, const RdCurve& curve);
 
-// The plot of PSNR against bits per pixel that tovtool rd writes as SVG. A
-// combined set draws a lossless point (PSNR inf) on the top edge, labelled.
-Plot rd_plot(const RdCurveSet& set);
+// The plot of a quality against bits per pixel; tovtool rd writes it, of
+// PSNR, as SVG. A combined set's PSNR plot draws a lossless point (PSNR inf)
+// on the top edge, labelled; points without the figure (an SSIM of a picture
+// too small for one) are left out.
+Plot rd_plot(const RdCurveSet& set, RdQuality quality = RdQuality::psnr);
 
 // The table beside it: one row per point,
 //   setting,PARAMETER,bits_per_pixel,rate_counts,mse,psnr_db,ssim

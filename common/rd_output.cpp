@@ -2,6 +2,7 @@
 // the plot window saves.
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "rd_curves.h"
 #include "rd_points.h"
@@ -66,16 +67,19 @@ std::string rd_legend_label(const RdCurveSet& set, const RdCurve& curve) {
     return label + " [" + counts_words(curve.rate_counts) + "]";
 }
 
-Plot rd_plot(const RdCurveSet& set) {
+Plot rd_plot(const RdCurveSet& set, RdQuality quality) {
     Plot plot;
     plot.title = set.title;
     plot.x = {set.x_label, set.x_log2 ? AxisScale::log2 : AxisScale::linear};
-    plot.y = {"PSNR (dB)", AxisScale::linear};
-    if (set.combined) plot.infinity_label = "lossless";
+    plot.y = {quality == RdQuality::ssim ? "SSIM" : "PSNR (dB)", AxisScale::linear};
+    // An SSIM is never infinite (a picture equal to the image scores 1), so only PSNR has a lossless row.
+    if (set.combined && quality == RdQuality::psnr) plot.infinity_label = "lossless";
     plot.note = set.note;
     for (const RdCurve& curve : set.curves) {
         PlotCurve drawn{rd_legend_label(set, curve), {}};
-        for (const RdPoint& point : curve.points) drawn.points.push_back({point.bits_per_pixel, point.psnr});
+        for (const RdPoint& point : curve.points)
+            if (const std::optional<double> figure = rd_quality_of(point, quality))
+                drawn.points.push_back({point.bits_per_pixel, *figure});
         plot.curves.push_back(std::move(drawn));
     }
     return plot;

@@ -7,6 +7,7 @@
 #include "file_chooser.h"
 #include "help.h"
 #include "image_faces.h"
+#include <QPointer>
 #include <QWidget>
 
 #include "message_box.h"
@@ -17,15 +18,18 @@
 
 namespace {
 
-// The curves of `technique` on the image in `input`, named `name`; VQ's other
-// training set read from `data_dir`. A picture of the user's own has no row in
-// DPCM's tables: its predictor is fitted to it, as the DPCM demo's run does.
-RdComputation curves_of(RdTechnique technique, std::string input, std::string name, bool own_picture,
+// The curves of `technique` on the image in `input`, named `name`, or with no
+// technique the best curve of every one (rd_best_curves); VQ's other training
+// set read from `data_dir`. A picture of the user's own has no row in DPCM's
+// tables: its predictor is fitted to it, as the DPCM demo's run does.
+RdComputation curves_of(std::optional<RdTechnique> technique, std::string input, std::string name, bool own_picture,
                         std::string data_dir) {
     return [=](const RdProgress& progress) -> Result<RdCurveSet> {
         const TovImage image = TRY(load_tov_image(input));
         RdOptions options;
         options.dpcm_fit = own_picture;
+        const RdImage coded{image.pixels, image.size.columns, image.size.rows, name};
+        if (!technique) return rd_best_curves(coded, options, progress);
         std::vector<TovImage> training;
         if (technique == RdTechnique::vq)
             for (const std::string& other : rd_training_names(name))
@@ -34,7 +38,7 @@ RdComputation curves_of(RdTechnique technique, std::string input, std::string na
         for (std::size_t i = 0; i < training.size(); ++i)
             options.vq_training.push_back(
                 {training[i].pixels, training[i].size.columns, training[i].size.rows, training_names[i]});
-        return rd_curves(technique, {image.pixels, image.size.columns, image.size.rows, name}, options, progress);
+        return rd_curves(*technique, coded, options, progress);
     };
 }
 
@@ -183,20 +187,39 @@ int stepped_position(ScrollCode code, int position, int thumb, int max) {
 DemoFrame::DemoFrame(int help_context, std::string temp_dir, std::optional<RdTechnique> technique, std::string data_dir)
     : help_context_(help_context), temp_dir_(std::move(temp_dir)), technique_(technique), data_dir_(std::move(data_dir)) {}
 
-DemoFrame::~DemoFrame() { close_curves(); }
+DemoFrame::~DemoFrame() {
+    close_comparison();
+    close_curves();
+}
 
 void DemoFrame::open(Dialog& dialog) { light(dialog, chosen_image_); }
 
 RdPlotWindow* DemoFrame::curves_plot() const { return plot_ && !plot_->destroyed() ? plot_.get() : nullptr; }
+
+RdPlotWindow* DemoFrame::comparison_plot() const {
+    return comparison_ && !comparison_->destroyed() ? comparison_.get() : nullptr;
+}
 
 void DemoFrame::close_curves() {
     if (plot_ && !plot_->destroyed()) plot_->destroy();
     plot_.reset();
 }
 
+void DemoFrame::close_comparison() {
+    if (comparison_ && !comparison_->destroyed()) comparison_->destroy();
+    comparison_.reset();
+}
+
+DemoFrame::PlotPicture DemoFrame::chosen_picture(const Dialog& dialog) const {
+    if (own_picture_chosen()) return {own_->path(), own_->label(), own_->label(), true};
+    return {chosen_input_path(dialog, data_dir_), chosen_base_name(dialog),
+            dialog.text(label_of(chosen_image_), label_limit), false};
+}
+
 void DemoFrame::show_curves(Dialog& dialog) {
     if (!technique_) return;
-    const std::string input = chosen_input_path(dialog, data_dir_);
+    const PlotPicture picture = chosen_picture(dialog);
+    const std::string& input = picture.input;
     if (RdPlotWindow* plot = curves_plot(); plot && plot_input_ == input) {
         plot->show();
         plot->widget()->raise();
@@ -209,9 +232,13 @@ void DemoFrame::show_curves(Dialog& dialog) {
         position = std::pair{frame.x, frame.y};
     }
     close_curves();
-    const std::string name = own_picture_chosen() ? own_->label() : chosen_base_name(dialog);
-    RdPlotRequest request{"Rate-distortion curves of " + name,
-                          curves_of(*technique_, input, name, own_picture_chosen(), data_dir_), position};
+    RdPlotRequest request{"Rate-distortion curves of " + picture.name,
+                          curves_of(*technique_, input, picture.name, picture.own, data_dir_), position};
+    // The plot is closed before the dialog goes (Close, the destructor); the
+    // guard keeps a late call from a dialog that went some other way.
+    request.compare = [this, &dialog, alive = QPointer<QWidget>(dialog.widget()), picture] {
+        if (alive) show_comparison(dialog, picture);
+    };
     if (!request.position) request.position = beside_the_viewers(dialog, request);
     const bool beside_dialog = !request.position;
     plot_ = open_rd_plot(std::move(request));
@@ -225,7 +252,24 @@ void DemoFrame::show_curves(Dialog& dialog) {
 
 void DemoFrame::follow_image(Dialog& dialog) {
     last_run_.reset();  // a run of another image
-    if (curves_plot() && plot_input_ != chosen_input_path(dialog, data_dir_)) show_curves(dialog);
+    const std::string input = chosen_input_path(dialog, data_dir_);
+    // A comparison runs every technique's whole sweep. It was asked for on one
+    // picture; rather than start that work unasked for the next, it closes,
+    // and the new picture's plot offers it again.
+    if (comparison_plot() && comparison_input_ != input) close_comparison();
+    if (curves_plot() && plot_input_ != input) show_curves(dialog);
+}
+
+void DemoFrame::show_comparison(Dialog& dialog, const PlotPicture& picture) {
+    if (RdPlotWindow* open = comparison_plot(); open && comparison_input_ == picture.input) {
+        open->raise();
+        return;
+    }
+    close_comparison();
+    comparison_ = open_rd_plot({"Every technique on " + picture.label,
+                                curves_of(std::nullopt, picture.input, picture.name, picture.own, data_dir_)});
+    comparison_input_ = picture.input;
+    if (RdPlotWindow* plot = curves_plot()) place_clear_beside(plot, &dialog, comparison_.get());
 }
 
 void DemoFrame::mark_run(const RdPoint& point) {
@@ -269,6 +313,7 @@ bool DemoFrame::command(Dialog& dialog, int id) {
         if (show_help_topic(&dialog, help_context_)) help_shown_ = true;
     } else if (id == id_close) {
         if (help_shown_) quit_help(&dialog);
+        close_comparison();
         close_curves();
         own_.reset();
         dialog.end(1);

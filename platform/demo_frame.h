@@ -9,6 +9,8 @@
 // so any base name can serve as a label too. The still demos have a sixth
 // button, Other…, for a picture of the user's own: its label becomes the
 // picture's file name, and runs read a grey copy in the temporary directory.
+// The technique's plot of the chosen picture offers the comparison of every
+// technique on it, a window of its own beside the plot.
 #pragma once
 
 #include <initializer_list>
@@ -127,6 +129,8 @@ public:
     void mark_run(const RdPoint& point);
     // The plot of the chosen image's curves, while it is open.
     RdPlotWindow* curves_plot() const;
+    // The comparison of every technique on it, while it is open.
+    RdPlotWindow* comparison_plot() const;
 
     // A check box's group is enabled exactly while the box is checked.
     static void follow_check_box(Dialog& dialog, int box, std::initializer_list<int> members);
@@ -144,13 +148,25 @@ public:
     void note_help_shown() { help_shown_ = true; }
 
 private:
+    // What a plot is of: the file its curves read, the name its titles (and
+    // DPCM's tables) know it by, the label a caption shows.
+    struct PlotPicture {
+        std::string input, name, label;
+        bool own = false;
+    };
+    PlotPicture chosen_picture(const Dialog& dialog) const;
+
     void light(Dialog& dialog, int image);
     void choose_own_picture(Dialog& dialog);
     // Opens the plot for the chosen image, or raises it when it shows that image.
     void show_curves(Dialog& dialog);
     // The chosen image changed: an open plot follows it, without a mark.
     void follow_image(Dialog& dialog);
+    // Opens the comparison of every technique on the plot's picture beside
+    // the plot, or raises it when it shows that picture.
+    void show_comparison(Dialog& dialog, const PlotPicture& picture);
     void close_curves();
+    void close_comparison();
 
     int help_context_;
     std::string temp_dir_;
@@ -161,5 +177,7 @@ private:
     std::string data_dir_;
     std::unique_ptr<RdPlotWindow> plot_;
     std::string plot_input_;  // the file the plot's curves are of
+    std::unique_ptr<RdPlotWindow> comparison_;
+    std::string comparison_input_;
     std::optional<RdPoint> last_run_;
 };
