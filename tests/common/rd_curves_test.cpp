@@ -365,7 +365,9 @@ TEST(RdReading, QualityBetweenPointsAndTheBetterCurve) {
     for (const auto& [rate, expected] : at) {
         const std::optional<double> psnr = rd_quality_at(curve, rate);
         ASSERT_EQ(psnr.has_value(), expected.has_value()) << rate;
-        if (expected) EXPECT_NEAR(*psnr, *expected, 1e-12) << rate;
+        if (expected) {
+            EXPECT_NEAR(*psnr, *expected, 1e-12) << rate;
+        }
     }
     EXPECT_NEAR(*rd_quality_at(curve, std::sqrt(2.0), RdQuality::ssim), 0.25, 1e-12);
     // Linear in log2 rate from 20 to 40 dB over 1..4 bits/pixel: the mean is 30.
