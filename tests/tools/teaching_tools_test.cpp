@@ -632,6 +632,26 @@ TEST(Rd, AllTechniquesOnOnePlot) {
     EXPECT_EQ(named.out, csv);
 }
 
+// --quality ssim draws SSIM up the axis: a lossless point has SSIM 1 and is
+// drawn as any other; the table is the same either way.
+TEST(Rd, TheQualityAxisIsPsnrOrSsim) {
+    TempDir dir;
+    ASSERT_EQ(tovtool({"rd", "--technique", "subband", camm200(), "-o", dir.file("p.svg")}).status, 0);
+    auto result = tovtool({"rd", "--technique", "subband", "--quality", "ssim", camm200(), "-o", dir.file("s.svg")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_text(dir.file("s.csv")), read_text(dir.file("p.csv")));
+    const SvgFigure psnr = parse_svg(dir.file("p.svg")), ssim_plot = parse_svg(dir.file("s.svg"));
+    EXPECT_TRUE(std::count(psnr.texts.begin(), psnr.texts.end(), "PSNR (dB)"));
+    EXPECT_TRUE(std::count(ssim_plot.texts.begin(), ssim_plot.texts.end(), "SSIM"));
+    EXPECT_FALSE(std::count(ssim_plot.texts.begin(), ssim_plot.texts.end(), "PSNR (dB)"));
+    ASSERT_EQ(ssim_plot.curves.size(), 4u);
+    EXPECT_EQ(psnr.curves[2].points.size(), 6u) << "the lossless point is not on the dB scale";
+    EXPECT_EQ(ssim_plot.curves[2].points.size(), 7u) << "its SSIM is 1";
+    auto refused = tovtool({"rd", "--technique", "pcm", "--quality", "mse", camm200()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(contains(refused.err, "--quality must be psnr or ssim")) << refused.err;
+}
+
 // A table that does not fit (each file may hold 200 bytes here) is removed
 // again, and the plot is not written.
 TEST(Rd, AFailedWriteLeavesNoHalfWrittenTable) {

@@ -31,6 +31,7 @@ struct RdLine {
     std::optional<std::string> table;  // a row's name, or "fit"
     std::optional<int> table_row;      // none: the image's own row, or fitted when it has none
     std::string images;  // vq: where the test images are; empty: beside IMAGE.TOV
+    RdQuality quality = RdQuality::psnr;  // up the plot's axis
 };
 
 // -o is taken like --output, and before the files are counted: the word
@@ -75,6 +76,8 @@ Result<void> check_technique_options(RdLine& line, const Arguments& words) {
     return {};
 }
 
+constexpr Choice<RdQuality> qualities[] = {{"psnr", RdQuality::psnr}, {"ssim", RdQuality::ssim}};
+
 constexpr Choice<std::optional<RdTechnique>> techniques[] = {
     {"pcm", RdTechnique::pcm},   {"dpcm", RdTechnique::dpcm},       {"subsample", RdTechnique::subsample},
     {"dct", RdTechnique::dct},   {"jpeg", RdTechnique::jpeg},       {"subband", RdTechnique::subband},
@@ -87,6 +90,7 @@ const CommandLine<RdLine> rd_line{"rd", &RdLine::files, {
     choice_option("technique", &RdLine::technique, techniques, "--technique is needed"),
     text_option("table", &RdLine::table),
     text_option("images", &RdLine::images),
+    choice_option("quality", &RdLine::quality, qualities),
     check_line<RdLine>(check_technique_options),
 }};
 
@@ -129,7 +133,7 @@ int run_rd(const RdLine& line) {
     }
     if (auto written = write_text_file(line.outputs.csv, csv); !written) return report_failure("rd", written.error());
     if (!line.outputs.svg.empty()) {
-        if (auto written = write_text_file(line.outputs.svg, plot_svg(rd_plot(*coded))); !written)
+        if (auto written = write_text_file(line.outputs.svg, plot_svg(rd_plot(*coded, line.quality))); !written)
             return report_failure("rd", written.error());
         std::printf("Wrote %s and %s\n", line.outputs.svg.c_str(), line.outputs.csv.c_str());
     } else {
@@ -142,9 +146,9 @@ int run_rd(const RdLine& line) {
 
 const Subcommand rd_subcommand{
     "rd",
-    "rd --technique pcm|dpcm|subsample|dct|jpeg|subband|vq|all [--table NAME|fit] [--images DIR] [-o OUT.svg|OUT.csv]\n"
-    "       IMAGE.TOV",
-    "code an image over a coder's parameter range; plot PSNR against bits per pixel",
+    "rd --technique pcm|dpcm|subsample|dct|jpeg|subband|vq|all [--table NAME|fit] [--images DIR]\n"
+    "       [--quality psnr|ssim] [-o OUT.svg|OUT.csv] IMAGE.TOV",
+    "code an image over a coder's parameter range; plot PSNR or SSIM against bits per pixel",
     "--technique T  pcm: 1..7 bits, without dither and with a dither of 1 step;\n"
     "               dpcm: models 0..3, each at 1..6 bits (2^b levels);\n"
     "               subsample: factors 2, 4, 8, 16, 32, without a prefilter and\n"
@@ -180,6 +184,8 @@ const Subcommand rd_subcommand{
     "               name is not IMAGE's, in that order; an image that is none\n"
     "               of the five trains on all five. A test image missing there\n"
     "               is an error that names it\n"
+    "--quality Q    psnr (default) or ssim: what the plot draws up its axis; the\n"
+    "               table holds both\n"
     "-o F, --output F  X.svg: the plot, and the table in X.csv beside it;\n"
     "               X.csv: the table alone. Without it the table goes to standard output.\n"
     "No channel errors; every coding starts as a fresh 'tovtool pcm' or 'dpcm' does,\n"
