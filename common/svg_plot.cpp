@@ -148,9 +148,7 @@ void append_axes(std::string& svg, const Plot& plot, const AxisRange& x, const A
     svg += "</g>\n";
     svg += "<text class=\"x-label\" x=\"" + number((left + right) / 2) + "\" y=\"" + number(bottom + 44) +
            "\" text-anchor=\"middle\">" + escaped(plot.x.label) + "</text>\n";
-    if (!plot.note.empty())
-        svg += "<text class=\"note\" x=\"" + number((left + right) / 2) + "\" y=\"" + number(bottom + 64) +
-               "\" text-anchor=\"middle\" font-size=\"11\" fill=\"#444444\">" + escaped(plot.note) + "</text>\n";
+
     const std::string y_middle = number((top + bottom) / 2);
     svg += "<text class=\"y-label\" x=\"20\" y=\"" + y_middle + "\" text-anchor=\"middle\" transform=\"rotate(-90 20 " +
            y_middle + ")\">" + escaped(plot.y.label) + "</text>\n";
@@ -219,6 +217,10 @@ std::string plot_svg(const Plot& plot) {
     svg += "<text class=\"title\" x=\"" + number(width / 2) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" +
            escaped(plot.title) + "</text>\n";
     append_axes(svg, plot, x, y);
+    // The note may be wider than the plotting area: it starts at the picture's left edge.
+    if (!plot.note.empty())
+        svg += "<text class=\"note\" x=\"12\" y=\"" + number(bottom + 66) +
+               "\" font-size=\"11\" fill=\"#444444\">" + escaped(plot.note) + "</text>\n";
     for (std::size_t i = 0; i < plot.curves.size(); ++i)
         append_curve(svg, plot, plot.curves[i], colours[i % std::size(colours)], x, y);
     append_legend(svg, plot);
