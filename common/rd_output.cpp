@@ -72,6 +72,7 @@ Plot rd_plot(const RdCurveSet& set, RdQuality quality) {
     plot.title = set.title;
     plot.x = {set.x_label, set.x_log2 ? AxisScale::log2 : AxisScale::linear};
     plot.y = {quality == RdQuality::ssim ? "SSIM" : "PSNR (dB)", AxisScale::linear};
+    if (quality == RdQuality::ssim) plot.y.ceiling = 1.0;  // no SSIM lies above an equal picture's
     // An SSIM is never infinite (a picture equal to the image scores 1), so only PSNR has a lossless row.
     if (set.combined && quality == RdQuality::psnr) plot.infinity_label = "lossless";
     plot.note = set.note;

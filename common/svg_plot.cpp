@@ -114,7 +114,13 @@ AxisRange axis_range(const Plot& plot, bool horizontal) {
                 high = std::max(high.value_or(*at), *at);
             }
     if (!low) return axis.scale == AxisScale::linear ? linear_range(0.0, 1.0) : log2_range(0.0, 1.0);
-    return axis.scale == AxisScale::linear ? linear_range(*low, *high) : log2_range(*low, *high);
+    if (axis.scale == AxisScale::log2) return log2_range(*low, *high);
+    AxisRange range = linear_range(*low, *high);
+    if (axis.ceiling && *high <= *axis.ceiling && range.high > *axis.ceiling) {
+        range.high = *axis.ceiling;
+        while (!range.ticks.empty() && range.ticks.back().at > *axis.ceiling + 1e-12) range.ticks.pop_back();
+    }
+    return range;
 }
 
 void append_axes(std::string& svg, const Plot& plot, const AxisRange& x, const AxisRange& y) {

@@ -21,6 +21,7 @@ enum class AxisScale { linear, log2 };
 struct PlotAxis {
     std::string label;
     AxisScale scale = AxisScale::linear;  // log2: ticks at the powers of two, values above 0
+    std::optional<double> ceiling;        // a linear axis ends here when no value lies above (SSIM's 1)
 };
 
 struct Plot {
