@@ -276,8 +276,7 @@ Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options
     set.combined = true;
     set.title = "Every technique on " + image.name + " at its best setting";
     set.x_label = "bits per pixel (log2 scale), counted as each legend entry says: fixed code, entropy or file";
-    set.note = "Entropy rates are what an ideal entropy coder would reach; file rates what a real coder wrote, "
-               "headers included.";
+    set.note = "Entropy: the rate an ideal entropy coder would reach. File: a real file, headers included.";
     set.x_log2 = true;
     set.parameter_name = "parameter";
     RdTally tally(progress, rd_best_point_count());

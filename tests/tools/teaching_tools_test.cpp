@@ -593,7 +593,7 @@ TEST(Rd, AllTechniquesOnOnePlot) {
     for (const char* tick : {"1/128", "1", "8"})
         EXPECT_EQ(std::count(figure.texts.begin(), figure.texts.end(), tick), 1) << "a log2 axis: " << tick;
     EXPECT_TRUE(std::any_of(figure.texts.begin(), figure.texts.end(), [](const std::string& t) {
-        return contains(t, "Entropy rates are what an ideal entropy coder would reach");
+        return contains(t, "Entropy: the rate an ideal entropy coder would reach");
     }));
 
     const std::string csv = read_text(dir.file("all.csv"));
