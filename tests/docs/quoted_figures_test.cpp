@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quoted_text.h"
@@ -46,6 +47,10 @@ const std::string psnr = R"(PSNR: (\S+) dB)";
 const std::string mse = R"(MSE: (\S+))";
 const std::string rate = R"(Rate: (\S+) bits/pixel)";
 const std::string size = R"(Size: (\d+) bytes)";
+// VQ's rate with a codebook trained on the image, on the line after its rate.
+const std::string with_codebook = R"(.*\nRate with the codebook: (\S+) bits/pixel)";
+// The PSNR and the rate after it, the SSIM line between them.
+const std::string psnr_then_rate = psnr + R"(\nSSIM: \S+\n)" + rate;
 const std::string entropy = R"(Index entropy: (\S+) bits)";
 const std::string variance = R"(, v (\S+))";
 // tovtool dpcm: the prediction row it used.
@@ -53,24 +58,66 @@ const std::string dpcm_row = R"(c_L (\S+), c_U (\S+), c_UL (\S+), c_UR (\S+), v 
 // The row fitted to the image and its PSNR, then the PSNR of the table's row
 // (the command runs the fit first).
 const std::string fit_then_table = dpcm_row + R"(\n)" + psnr + R"([\s\S]*?)" + psnr;
-// tovtool rd's CSV: PCM without dither at 3 and at 7 bits.
-const std::string pcm_3_bits_psnr = R"(\nno dither,3,[^,]*,[^,]*,([^\n]*))";
-const std::string pcm_7_bits_mse = R"(\nno dither,7,[^,]*,([^,]*),)";
-// tovtool rd --technique vq: 4 x 4 blocks at b bits, the rate and PSNR trained
-// on the image, then the PSNR trained on the other four.
+// tovtool rd's CSV (setting, parameter, bits_per_pixel, rate_counts, mse,
+// psnr_db, ssim): PCM without dither at 3 and at 7 bits.
+const std::string pcm_3_bits_psnr = R"(\nno dither,3,[^,]*,[^,]*,[^,]*,([^,\n]*))";
+const std::string pcm_7_bits_mse = R"(\nno dither,7,[^,]*,[^,]*,([^,]*),)";
+// tovtool rd --technique vq: 4 x 4 blocks at b bits, the rate of the indices
+// and the PSNR trained on the image, then the PSNR trained on the other four.
 std::string vq_4x4_self_and_other(int b) {
     const std::string bits = std::to_string(b);
-    return "\n4 x 4 trained on the image," + bits + R"(,([^,]*),[^,]*,([^\n]*)[\s\S]*)" +
-           "\n4 x 4 trained on the other four," + bits + R"(,[^,]*,[^,]*,([^\n]*))";
+    return "\n4 x 4 trained on the image \\(indices only\\)," + bits + R"(,([^,]*),[^,]*,[^,]*,([^,\n]*)[\s\S]*)" +
+           "\n4 x 4 trained on the other four," + bits + R"(,[^,]*,[^,]*,[^,]*,([^,\n]*))";
 }
 // tovtool subband's table of bands, a band's line.
 std::string band(int level, const std::string& name) {
-    return "\n +" + std::to_string(level) + " +" + name + R"( +(\d+) x (\d+) +(\S+) +(\S+))";
+    return "\n +" + std::to_string(level) + " +" + name + R"( +(\d+) x (\d+) +(\S+) +(\S+) +(\S+))";
 }
 // tovtool vq's table of the training, the line of a codebook size.
 std::string training(int codebook_size) {
     return "\n +" + std::to_string(codebook_size) + R"( +(\d+) +(\d+) +(\S+) +(\S+))";
 }
+
+// tovtool subband on camm200: the filter bank, levels, step and step rule.
+std::string subband_camman(const std::string& filter, int levels, int step, const std::string& steps,
+                           const std::string& more = "") {
+    return "subband --filter " + filter + " --levels " + std::to_string(levels) + " --step " + std::to_string(step) +
+           " --steps " + steps + more + " data/camm200.TOV d.TOV";
+}
+// A row of tovtool rd's CSV, by its setting and parameter: its bits per
+// pixel and PSNR as groups.
+std::string rd_row(const std::string& setting, int parameter) {
+    return "\n" + setting + "," + std::to_string(parameter) + R"(,([^,]*),[^,]*,[^,]*,([^,]*),)";
+}
+// A setting's label as a pattern that matches it literally ("model 3 (+ up-right)").
+std::string literally(const std::string& text) {
+    std::string pattern;
+    for (char c : text) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+// The same in a combined table, after the technique and the parameter's name;
+// all_psnr takes its PSNR alone.
+std::string all_row(const std::string& technique, const std::string& setting, const std::string& name, int value) {
+    return "\n" + technique + "," + literally(setting) + "," + name + "," + std::to_string(value) +
+           R"(,([^,]*),[^,]*,[^,]*,([^,]*),)";
+}
+std::string all_psnr(const std::string& technique, const std::string& setting, const std::string& name, int value) {
+    return "\n" + technique + "," + literally(setting) + "," + name + "," + std::to_string(value) +
+           R"(,[^,]*,[^,]*,[^,]*,([^,]*),)";
+}
+const std::string then = R"([\s\S]*?)";
+// One figure of a band of tovtool subband's table: its entropy or its share
+// of the energy.
+std::string band_entropy(int level, const std::string& name) {
+    return "\n +" + std::to_string(level) + " +" + name + R"( +\d+ x \d+ +\S+ +(\S+) +\S+)";
+}
+std::string band_energy(int level, const std::string& name) {
+    return "\n +" + std::to_string(level) + " +" + name + R"( +\d+ x \d+ +\S+ +\S+ +(\S+))";
+}
+const std::string headers = R"(Headers: (\d+) bytes)";
 
 // The other four test images, for a codebook trained on them.
 const std::string other_than_camman = "data/zone200.TOV,data/lena200.TOV,data/clown200.TOV,data/baboon.TOV";
@@ -161,7 +208,7 @@ const std::vector<QuotedFigure> quoted_figures = {
      "dpcm --bits 3 --model 0 data/baboon.TOV d.TOV e.TOV ; dpcm --bits 3 --model 3 data/baboon.TOV d.TOV e.TOV", every_run(4, variance)},
     {"docs/help/530.html", "(Camman, model 3: {0} dB at {1:.2f} bits/pixel with the table, {2} dB at {3:.2f} bits/pixel with the fit)",
      "dpcm --bits 3 --model 3 data/camm200.TOV d.TOV e.TOV ; dpcm --bits 3 --model 3 --table fit data/camm200.TOV d.TOV e.TOV",
-     every_run(2, psnr + R"(\n)" + rate)},
+     every_run(2, psnr_then_rate)},
     {"docs/help/530.html", "even its fitted error variance ({0:.0f} to {1:.0f}) stays above",
      "dpcm --bits 3 --model 3 --table fit data/zone200.TOV d.TOV e.TOV ; dpcm --bits 3 --model 0 --table fit data/zone200.TOV d.TOV e.TOV",
      every_run(2, variance)},
@@ -288,7 +335,7 @@ const std::vector<QuotedFigure> quoted_figures = {
     {"docs/help/535.html", "256 {0} {1:.1f} dB {2:.1f} dB", "rd --technique vq data/camm200.TOV", vq_4x4_self_and_other(8)},
     {"docs/help/535.html", "1024 {0} {1:.1f} dB {2:.1f} dB", "rd --technique vq data/camm200.TOV", vq_4x4_self_and_other(10)},
     {"docs/help/535.html", "the picture comes out at {1:.1f} dB for a rate of {0} bits per pixel",
-     "rd --technique vq data/camm200.TOV", R"(\n4 x 4 trained on the image,10,([^,]*),[^,]*,([^\n]*))"},
+     "rd --technique vq data/camm200.TOV", R"(\n4 x 4 trained on the image \(indices only\),10,([^,]*),[^,]*,[^,]*,([^,\n]*))"},
     {"docs/help/535.html", "with 256 codewords {0:.1f} dB trained on itself, {1:.1f} dB trained on the others",
      "vq --block 4 --bits 8 data/zone200.TOV d.TOV ; vq --block 4 --bits 8 --train " + other_than_zone + " data/zone200.TOV d.TOV",
      every_run(2, psnr)},
@@ -296,9 +343,65 @@ const std::vector<QuotedFigure> quoted_figures = {
      "vq --block 4 --bits 8 data/camm200.TOV d.TOV c.TOV e.TOV ; vq --block 4 --bits 8 --train " + other_than_camman + " data/camm200.TOV d.TOV",
      every_run(2, entropy)},
     {"docs/help/535.html", "4 × 4 blocks with 256 codewords give 8 / 16 = {0} bits per pixel",
-     "rd --technique vq data/camm200.TOV", R"(\n4 x 4 trained on the image,8,([^,]*),)"},
+     "rd --technique vq data/camm200.TOV", R"(\n4 x 4 trained on the image \(indices only\),8,([^,]*),)"},
     {"docs/help/535.html", "2 × 2 blocks with 1024 codewords give 10 / 4 = {0}",
-     "rd --technique vq data/camm200.TOV", R"(\n2 x 2 trained on the image,10,([^,]*),)"},
+     "rd --technique vq data/camm200.TOV", R"(\n2 x 2 trained on the image \(indices only\),10,([^,]*),)"},
+
+    // ---- 534: subband coding
+    {"docs/help/534.html", "one step for every band gives {0} dB at {1:.2f} bits per pixel, weighted steps {2} dB at {3:.2f}",
+     subband_camman("97", 3, 16, "uniform") + " ; " + subband_camman("97", 3, 16, "weighted"), every_run(2, psnr_then_rate)},
+    {"docs/help/534.html", "At five levels it is {0} dB at {1:.2f} against {2} dB at {3:.2f}",
+     subband_camman("97", 5, 16, "uniform") + " ; " + subband_camman("97", 5, 16, "weighted"), every_run(2, psnr_then_rate)},
+    {"docs/help/534.html", "the 8 × 8 DCT has {0} dB at {1:.2f} bits per pixel and JPEG at quality 75 (optimised tables) {3} dB at {2:.2f}",
+     "dct data/camm200.TOV d.TOV ; jpeg --optimise data/camm200.TOV c.jpg", psnr_then_rate + R"([\s\S]*?)" + rate + R"([\s\S]*?)" + psnr},
+    {"docs/help/534.html", "({0} dB at {1:.2f} for 5/3, three levels, Δ = 16)", subband_camman("53", 3, 16, "uniform"), psnr_then_rate},
+    {"docs/help/534.html", "with one step it has an MSE of {0:.2f} ({1} dB), with weighted steps {2:.3f} ({3} dB), about what the DCT leaves at step 1 ({4:.3f})",
+     subband_camman("97", 3, 1, "uniform") + " ; " + subband_camman("97", 3, 1, "weighted") + " ; dct --step 1 data/camm200.TOV d.TOV",
+     every_run(2, mse + R"(\n)" + psnr) + R"([\s\S]*?)" + mse},
+    {"docs/help/534.html", "The read-out then gives the rate of lossless coding, {0:.3f} bits per pixel for Camman over three levels and {1:.3f} for the zone plate",
+     subband_camman("53", 3, 1, "uniform") + " ; subband --filter 53 --levels 3 --step 1 --steps uniform data/zone200.TOV d.TOV",
+     every_run(2, rate)},
+    {"docs/help/534.html", "(Camman: {0} dB at {1:.3f} bits per pixel)", subband_camman("53", 3, 1, "weighted"), psnr_then_rate},
+    {"docs/help/534.html", "holds {0:.2f} % of it", subband_camman("97", 3, 8, "weighted"), band_energy(3, "LL")},
+    {"docs/help/534.html", "dropping level 1 (at Δ = 1) costs an MSE of {0:.2f}", subband_camman("97", 3, 1, "weighted", " --zero 1"), mse},
+    {"docs/help/534.html", "its LL holds {0:.2f} %", "subband --filter 97 --levels 3 --step 8 data/zone200.TOV d.TOV",
+     band_energy(3, "LL")},
+    {"docs/help/534.html", "a coefficient of Camman's low band costs {2:.2f} bits, one of level 1 about {1:.1f} to {0:.1f} bits",
+     subband_camman("97", 3, 8, "weighted"),
+     band_entropy(1, "HL") + R"([\s\S]*)" + band_entropy(1, "HH") + R"([\s\S]*)" + band_entropy(3, "LL")},
+    {"docs/help/534.html", "Δ = 1 gives {0} dB at {1:.3f} bits per pixel, Δ = 8 (at start) {2} dB at {3:.3f}, Δ = 16 {4} dB at {5:.3f} and Δ = 64 {6} dB at {7:.3f}",
+     subband_camman("97", 3, 1, "weighted") + " ; " + subband_camman("97", 3, 8, "weighted") + " ; " +
+         subband_camman("97", 3, 16, "weighted") + " ; " + subband_camman("97", 3, 64, "weighted"),
+     every_run(4, psnr_then_rate)},
+    {"docs/help/534.html", "needs {1:.3f} bits per pixel at {0} dB, with level 1 zeroed {3:.3f} bits at {2} dB, with levels 1 and 2 zeroed {5:.3f} bits at {4} dB",
+     subband_camman("97", 3, 16, "weighted") + " ; " + subband_camman("97", 3, 16, "weighted", " --zero 1") + " ; " +
+         subband_camman("97", 3, 16, "weighted", " --zero 2"),
+     every_run(3, psnr_then_rate)},
+
+    // ---- 536: the rate-distortion plot
+    {"docs/help/536.html", "(for example {0:.2f} bits/pixel, entropy: about {1} kB)", subband_camman("97", 3, 8, "weighted"),
+     rate + R"([\s\S]*?about (\S+) kB)"},
+    {"docs/help/536.html", "are {1} of the {0} bytes of Camman at quality 10", "jpeg --quality 10 data/camm200.TOV c.jpg",
+     size + R"(\n)" + headers},
+    {"docs/help/536.html", "at quality 100 in {0:.3f} bits per pixel, where the DCT's entropy is {1}",
+     "jpeg --quality 100 --optimise data/camm200.TOV c.jpg ; dct --step 1 data/camm200.TOV d.TOV", every_run(2, rate)},
+    {"docs/help/536.html", "256 codewords cost {1} bits per pixel beside the indices' {0:.1f}",
+     "vq --block 4 --bits 8 data/camm200.TOV d.TOV", rate + R"([\s\S]*?, (\S+) bits/pixel more\))"},
+    {"docs/help/536.html", "1024 codewords {3} beside {1:.3f}: the {0} dB of the largest codebook cost {2:.2f} bits per pixel in all, where the DCT has {4} dB at {5:.2f}",
+     "vq --block 4 --bits 10 data/camm200.TOV d.TOV ; dct --step 4 data/camm200.TOV d.TOV",
+     R"(PSNR: (\S+) dB[\s\S]*?Rate: (\S+) bits/pixel[\s\S]*?with the codebook: (\S+) bits/pixel[\s\S]*?, (\S+) bits/pixel more[\s\S]*?)" + psnr_then_rate},
+    {"docs/help/536.html", "({0} dB at 0.5 bits per pixel on Camman)",
+     "vq --block 4 --bits 8 --train " + other_than_camman + " data/camm200.TOV d.TOV", psnr},
+    {"docs/help/536.html", "({1:.2f} dB at {0:.3f} bits per pixel on Camman against the DCT's {2} at {3})",
+     "rd --technique subband data/camm200.TOV ; dct data/camm200.TOV d.TOV",
+     rd_row("9/7 with weighted steps at 5 levels", 16) + R"([\s\S]*?)" + psnr_then_rate},
+    {"docs/help/536.html", "from {0} dB to {1} dB (Camman, five levels)",
+     subband_camman("53", 5, 2, "uniform") + " ; " + subband_camman("53", 5, 4, "uniform"), every_run(2, psnr)},
+    {"docs/help/536.html", "quality 90 gives {1} dB at {0:.2f} bits per pixel and quality 95 only {3} dB at {2:.2f}",
+     "jpeg --quality 90 --optimise data/extra/grass.TOV c.jpg ; jpeg --quality 95 --optimise data/extra/grass.TOV c.jpg",
+     every_run(2, rate + R"([\s\S]*?)" + psnr)},
+    {"docs/help/536.html", "(89 gives {0} dB, 91 {1} dB)",
+     "jpeg --quality 89 data/extra/grass.TOV c.jpg ; jpeg --quality 91 data/extra/grass.TOV c.jpg", every_run(2, psnr)},
 
     // ---- 544: the viewer
     {"docs/help/544.html", "ImgNcol: {0} ImgNrow: {1}", "info data/camm200.TOV", R"((\d+) columns x (\d+) rows)"},
@@ -306,43 +409,73 @@ const std::vector<QuotedFigure> quoted_figures = {
 
     // ---- README.md
     {"README.md", "so that point (PSNR {0}) is in its table",
-     "rd --technique subband data/camm200.TOV", R"(\n5/3 \(integer\) at 3 levels,1,[^,]*,[^,]*,([^\n]*))"},
+     "rd --technique subband data/camm200.TOV", R"(\n5/3 \(integer\) with one step at 5 levels,1,[^,]*,[^,]*,[^,]*,([^,\n]*))"},
     {"README.md", "\"mean {0}\" for the cameraman", "stats data/camm200.TOV", R"(\nMean (\S+))"},
+    // The comparison of every technique, and what a student should read from it.
+    {"README.md", "{1:.1f} dB at {0} bits and {3:.1f} dB at {2} on camm200", "rd --technique all data/camm200.TOV",
+     all_row("pcm", "no dither", "bits", 4) + then + all_row("pcm", "no dither", "bits", 7)},
+    {"README.md", "gives camm200 {3:.1f} dB at {2:.2f} bits per pixel where PCM has {1:.1f} dB at {0} bit, and {5:.1f} dB at {4:.1f} bits per pixel",
+     "rd --technique all data/camm200.TOV",
+     all_row("pcm", "no dither", "bits", 1) + then + all_row("dpcm", "model 3 (+ up-right)", "bits", 1) + then +
+         all_row("dpcm", "model 3 (+ up-right)", "bits", 6)},
+    {"README.md", "({3:.1f} dB at {2:.2f} bits per pixel against the DCT's {1:.1f} dB at {0:.2f})",
+     "rd --technique all data/camm200.TOV",
+     all_row("dct", "8 x 8 blocks", "step", 16) + then + all_row("subband", "9/7 with weighted steps at 5 levels", "step", 16)},
+    {"README.md", "very picture the DCT does at step 1 ({0:.1f} dB)", "rd --technique all data/camm200.TOV",
+     all_psnr("dct", "8 x 8 blocks", "step", 1)},
+    {"README.md", "its {1:.1f} dB at {0} bits per pixel on camm200", "rd --technique all data/camm200.TOV",
+     all_row("subsample", "21-tap Hamming prefilter", "factor", 2)},
+    {"README.md", "{5:.1f} dB at {4:.2f} bits per pixel (b = 8, a codebook of 256 × 16 bytes) and {7:.1f} dB at {6:.2f} (b = 10) on camm200, where the DCT has {3:.1f} dB at {2:.2f} and {1:.1f} dB at {0:.2f}",
+     "rd --technique all data/camm200.TOV",
+     all_row("dct", "8 x 8 blocks", "step", 4) + then + all_row("dct", "8 x 8 blocks", "step", 16) + then +
+         all_row("vq", "4 x 4 trained on the image (codebook counted)", "bits", 8) + then +
+         all_row("vq", "4 x 4 trained on the image (codebook counted)", "bits", 10)},
+    // The demos' paragraphs.
+    {"README.md", "`{0:.2f} bits/pixel + codebook {2:.2f} = {1:.2f}` for Camman", "vq --block 4 --bits 8 data/camm200.TOV d.TOV",
+     rate + with_codebook + R"(.*, (\S+) bits/pixel more)"},
+    {"README.md", "comes out at {0:.1f} dB trained on itself, {1:.1f} dB trained on the others",
+     "vq --block 4 --bits 8 data/camm200.TOV d.TOV ; vq --block 4 --bits 8 --train " + other_than_camman + " data/camm200.TOV d.TOV",
+     every_run(2, psnr)},
+    {"README.md", "{0:.1f} dB at {1:.2f} bits per pixel weighted, {2:.1f} dB at {3:.2f} with one step",
+     subband_camman("97", 3, 16, "weighted") + " ; " + subband_camman("97", 3, 16, "uniform"), every_run(2, psnr_then_rate)},
+    {"README.md", "{1} of the {0} bytes of Camman at Q10", "jpeg --quality 10 data/camm200.TOV c.jpg", size + R"(\n)" + headers},
     // The tovtool section's commands, each with what it prints.
     {"README.md", "pcm --bits 3 data/camm200.TOV q3.TOV # PSNR: {0} dB", "pcm --bits 3 data/camm200.TOV q3.TOV", psnr},
     {"README.md", "dct data/camm200.TOV d.TOV # 8 x 8, all kept, step 16: PSNR: {0} dB, {1} bits/pixel",
-     "dct data/camm200.TOV d.TOV", psnr + R"(\n)" + rate},
+     "dct data/camm200.TOV d.TOV", psnr_then_rate},
     {"README.md",
      "jpeg --quality 75 data/camm200.TOV c.jpg d.TOV e.TOV # a JFIF file, its decoding and error image: {0} bytes, {1} bits/pixel, PSNR: {2} dB",
-     "jpeg --quality 75 data/camm200.TOV c.jpg d.TOV e.TOV", size + R"(\n)" + rate + R"([\s\S]*)" + psnr},
+     "jpeg --quality 75 data/camm200.TOV c.jpg d.TOV e.TOV", size + R"([\s\S]*?)" + rate + R"([\s\S]*)" + psnr},
     {"README.md", "jpeg --optimise data/camm200.TOV c.jpg # Q 75, Annex K.2 tables: {0} bytes, {1} bits/pixel",
-     "jpeg --optimise data/camm200.TOV c.jpg", size + R"(\n)" + rate},
+     "jpeg --optimise data/camm200.TOV c.jpg", size + R"([\s\S]*?)" + rate},
     {"README.md",
      "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV # band and error pictures; PSNR: {0} dB, {1} bits/pixel",
-     "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", psnr + R"(\n)" + rate},
+     "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", psnr_then_rate},
     {"README.md", "subband --filter 53 --levels 3 --step 8 data/camm200.TOV d.TOV # PSNR: {0} dB, {1} bits/pixel",
-     "subband --filter 53 --levels 3 --step 8 data/camm200.TOV d.TOV", psnr + R"(\n)" + rate},
-    {"README.md", "subband --filter 53 --levels 3 --step 1 data/camm200.TOV d.TOV # 5/3 at step 1 gives the image back: PSNR: {0}, {1} bits/pixel",
-     "subband --filter 53 --levels 3 --step 1 data/camm200.TOV d.TOV", R"(PSNR: (inf)\n)" + rate},
+     "subband --filter 53 --levels 3 --step 8 data/camm200.TOV d.TOV", psnr_then_rate},
+    {"README.md", "subband --filter 97 --levels 3 --step 8 --steps uniform data/camm200.TOV d.TOV # one step in every band: PSNR: {0} dB, {1} bits/pixel",
+     "subband --filter 97 --levels 3 --step 8 --steps uniform data/camm200.TOV d.TOV", psnr_then_rate},
+    {"README.md", "subband --filter 53 --levels 3 --step 1 --steps uniform data/camm200.TOV d.TOV # 5/3 at step 1, one step: the image back, PSNR: {0}, {1} bits/pixel",
+     "subband --filter 53 --levels 3 --step 1 --steps uniform data/camm200.TOV d.TOV", R"(PSNR: (inf)\nSSIM: 1.0000\n)" + rate},
     {"README.md", "subband --filter 97 --levels 3 --step 8 --zero 1 data/camm200.TOV d.TOV # the finest level zeroed: PSNR: {0} dB, {1} bits/pixel",
-     "subband --filter 97 --levels 3 --step 8 --zero 1 data/camm200.TOV d.TOV", psnr + R"(\n)" + rate},
-    {"README.md", "vq --block 4 --bits 8 data/camm200.TOV d.TOV c.TOV e.TOV # codebook and error pictures; PSNR: {0} dB, {1} bits/pixel",
-     "vq --block 4 --bits 8 data/camm200.TOV d.TOV c.TOV e.TOV", psnr + R"(\n)" + rate},
-    {"README.md", "vq --block 2 --bits 6 data/camm200.TOV d.TOV # PSNR: {0} dB, {1} bits/pixel ({2} by the indices' entropy)",
-     "vq --block 2 --bits 6 data/camm200.TOV d.TOV", psnr + R"(\n)" + rate + R"([\s\S]*?, (\S+) bits/pixel in place of b)"},
+     "subband --filter 97 --levels 3 --step 8 --zero 1 data/camm200.TOV d.TOV", psnr_then_rate},
+    {"README.md", "vq --block 4 --bits 8 data/camm200.TOV d.TOV c.TOV e.TOV # codebook and error pictures; PSNR: {0} dB, {1} bits/pixel, {2} with the codebook",
+     "vq --block 4 --bits 8 data/camm200.TOV d.TOV c.TOV e.TOV", psnr_then_rate + with_codebook},
+    {"README.md", "vq --block 2 --bits 6 data/camm200.TOV d.TOV # PSNR: {0} dB, {1} bits/pixel ({3} by the indices' entropy), {2} with the codebook",
+     "vq --block 2 --bits 6 data/camm200.TOV d.TOV", psnr_then_rate + with_codebook + R"([\s\S]*?, (\S+) bits/pixel in place of b)"},
     {"README.md", "data/camm200.TOV d.TOV # a codebook of the other four: PSNR: {0} dB",
      "vq --block 4 --bits 8 --train " + other_than_camman + " data/camm200.TOV d.TOV", psnr},
     // tovtool subband's bands for camm200, 9/7, three levels, step 8.
-    {"README.md", "1 HL {0} x {1} {2} {3}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(1, "HL")},
-    {"README.md", "1 LH {0} x {1} {2} {3}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(1, "LH")},
-    {"README.md", "1 HH {0} x {1} {2} {3}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(1, "HH")},
-    {"README.md", "2 HL {0} x {1} {2} {3}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(2, "HL")},
-    {"README.md", "2 LH {0} x {1} {2} {3}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(2, "LH")},
-    {"README.md", "2 HH {0} x {1} {2} {3}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(2, "HH")},
-    {"README.md", "3 HL {0} x {1} {2} {3}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(3, "HL")},
-    {"README.md", "3 LH {0} x {1} {2} {3}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(3, "LH")},
-    {"README.md", "3 HH {0} x {1} {2} {3}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(3, "HH")},
-    {"README.md", "3 LL {0} x {1} {2} {3}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(3, "LL")},
+    {"README.md", "1 HL {0} x {1} {2} {3} {4}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(1, "HL")},
+    {"README.md", "1 LH {0} x {1} {2} {3} {4}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(1, "LH")},
+    {"README.md", "1 HH {0} x {1} {2} {3} {4}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(1, "HH")},
+    {"README.md", "2 HL {0} x {1} {2} {3} {4}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(2, "HL")},
+    {"README.md", "2 LH {0} x {1} {2} {3} {4}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(2, "LH")},
+    {"README.md", "2 HH {0} x {1} {2} {3} {4}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(2, "HH")},
+    {"README.md", "3 HL {0} x {1} {2} {3} {4}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(3, "HL")},
+    {"README.md", "3 LH {0} x {1} {2} {3} {4}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(3, "LH")},
+    {"README.md", "3 HH {0} x {1} {2} {3} {4}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(3, "HH")},
+    {"README.md", "3 LL {0} x {1} {2} {3} {4}", "subband --filter 97 --levels 3 --step 8 data/camm200.TOV d.TOV b.TOV e.TOV", band(3, "LL")},
     // tovtool vq's training for camm200, 4 x 4, b = 8.
     {"README.md", "1 {0} {1} {2} {3}", "vq --block 4 --bits 8 data/camm200.TOV d.TOV c.TOV e.TOV", training(1)},
     {"README.md", "2 {0} {1} {2} {3}", "vq --block 4 --bits 8 data/camm200.TOV d.TOV c.TOV e.TOV", training(2)},

@@ -604,7 +604,7 @@ TEST(Rd, AllTechniquesOnOnePlot) {
     char vq_row[96];
     std::snprintf(vq_row, sizeof vq_row, "\nvq,4 x 4 trained on the image (codebook counted),bits,10,%.7g,fixed,",
                   0.625 + 1024.0 * 16 * 8 / 40000);
-    for (const std::string row : {std::string("\npcm,no dither,bits,7,7,fixed,"),
+    for (const std::string& row : {std::string("\npcm,no dither,bits,7,7,fixed,"),
                                   std::string("\njpeg,optimised Huffman tables (K.2),quality,100,"), std::string(vq_row)})
         EXPECT_NE(csv.find(row), std::string::npos) << row;
     // The same rows as the techniques' own tables give.
