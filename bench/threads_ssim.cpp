@@ -5,17 +5,8 @@
 
 namespace {
 
-const std::vector<std::uint8_t>& changed_picture() {
-    static const std::vector<std::uint8_t> changed = [] {
-        std::vector<std::uint8_t> image = thread_case_picture(4096, 4096);
-        for (std::size_t i = 0; i < image.size(); i += 3) image[i] = std::uint8_t(image[i] + 3);
-        return image;
-    }();
-    return changed;
-}
-
 std::vector<std::uint8_t> figure_bytes() {
-    auto value = ssim(thread_case_picture(4096, 4096), changed_picture(), 4096, 4096);
+    auto value = ssim(thread_case_picture(4096, 4096), thread_case_changed_picture(), 4096, 4096);
     std::vector<std::uint8_t> bytes;
     if (value && *value) append_bits(bytes, **value);
     return bytes;
