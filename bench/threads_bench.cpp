@@ -66,6 +66,15 @@ void restore_picture(std::vector<std::uint8_t>& image, const std::vector<std::ui
 
 const std::vector<ThreadCase>& thread_cases() { return registry(); }
 
+const std::vector<std::uint8_t>& thread_case_changed_picture() {
+    static const std::vector<std::uint8_t> changed = [] {
+        std::vector<std::uint8_t> image = thread_case_picture(4096, 4096);
+        for (std::size_t i = 0; i < image.size(); i += 3) image[i] = std::uint8_t(image[i] + 3);
+        return image;
+    }();
+    return changed;
+}
+
 const std::vector<std::uint8_t>& thread_case_picture(int columns, int rows) {
     static std::map<std::pair<int, int>, std::vector<std::uint8_t>> made;
     auto& pixels = made[{columns, rows}];

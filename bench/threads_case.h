@@ -36,6 +36,8 @@ const std::vector<ThreadCase>& thread_cases();
 
 // A picture of shading and noise, made once per size.
 const std::vector<std::uint8_t>& thread_case_picture(int columns, int rows);
+// The 4096 x 4096 picture with every third pixel changed, as a coding might.
+const std::vector<std::uint8_t>& thread_case_changed_picture();
 
 // `image` made a copy of `picture`, on the threads, for a coder that works in
 // place: one thread's copy would weigh in the timing.

@@ -6,19 +6,10 @@
 
 namespace {
 
-const std::vector<std::uint8_t>& changed_picture() {
-    static const std::vector<std::uint8_t> changed = [] {
-        std::vector<std::uint8_t> image = thread_case_picture(4096, 4096);
-        for (std::size_t i = 0; i < image.size(); i += 3) image[i] = std::uint8_t(image[i] + 3);
-        return image;
-    }();
-    return changed;
-}
-
 // The error image, then the figures' bits.
 void figures_into(std::vector<std::uint8_t>& bytes) {
     const std::vector<std::uint8_t>& picture = thread_case_picture(4096, 4096);
-    const std::vector<std::uint8_t>& changed = changed_picture();
+    const std::vector<std::uint8_t>& changed = thread_case_changed_picture();
     const ImageStatistics statistics = image_statistics(picture);
     const ImageComparison comparison = compare_images(picture, changed);
     constexpr std::size_t figures = 9;

@@ -3,6 +3,8 @@
 #include "error_image.h"
 #include "fresh_buffers.h"
 #include "jpeg_decode.h"
+#include "jpeg_headers.h"
+#include "jpeg_markers.h"
 #include "parallel.h"
 
 Result<JpegResults> jpeg_code(std::span<const std::uint8_t> image, int columns, int rows, const JpegOptions& options) {
@@ -20,5 +22,9 @@ Result<JpegResults> jpeg_code(std::span<const std::uint8_t> image, int columns, 
                           std::span(results.error).subspan(begin, end - begin));
     });
     results.bits_per_pixel = 8.0 * double(results.file.size()) / (double(columns) * double(rows));
+    // Our files hold one scan, its coded data running from the end of the
+    // SOS segment to the EOI marker that ends the file.
+    const JpegHeaders headers = TRY(read_jpeg_headers(results.file));
+    results.header_bytes = headers.coded_data + 2;
     return results;
 }

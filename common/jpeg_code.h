@@ -14,6 +14,7 @@ struct JpegResults {
     std::vector<std::uint8_t> decoded;  // C x R, decoded from `file`
     std::vector<std::uint8_t> error;    // the error image, C x R
     double bits_per_pixel = 0.0;        // the file's size in bits / (C R)
+    std::size_t header_bytes = 0;       // the file's markers and tables: all but its entropy-coded segment
 };
 
 // Fails for options or sizes the encoder does not take, or when memory runs out.

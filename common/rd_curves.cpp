@@ -7,12 +7,22 @@
 #include <cmath>
 #include <optional>
 
+#include "dpcm_fit.h"
 #include "dpcm_tables.h"
 #include "parallel.h"
 #include "rd_points.h"
 #include "vq.h"
 
 Failure rd_cancellation() { return Failure{std::string(rd_cancelled)}; }
+
+const char* rd_rate_counts_name(RdRateCounts counts) {
+    switch (counts) {
+        case RdRateCounts::fixed: return "fixed";
+        case RdRateCounts::entropy: return "entropy";
+        case RdRateCounts::file: return "file";
+    }
+    return "";
+}
 
 // Called with mutex_ held.
 bool RdTally::ask() {
@@ -123,7 +133,7 @@ RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name) {
             break;
         case RdTechnique::subband:
             set.title = "Subband coding of " + image_name + ", " + std::to_string(rd_subband_levels) +
-                        " levels, steps 1, 2, 4 .. 64";
+                        " levels, steps 1, 2, 4 .. 64, weighted and one for every band";
             set.x_label = "bits per pixel (each band's samples times the entropy of its indices)";
             set.parameter_name = "step";
             break;
@@ -139,15 +149,23 @@ RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name) {
 
 namespace {
 
-Result<int> dpcm_row(const RdImage& image, const RdOptions& options) {
-    if (options.dpcm_table_row) {
-        if (*options.dpcm_table_row < 0 || *options.dpcm_table_row >= dpcm_image_count)
-            return Failure{"no row " + std::to_string(*options.dpcm_table_row) + " in the DPCM tables"};
-        return *options.dpcm_table_row;
+// DPCM's four rows (one a model): the table's that the options or the
+// image's name give, or fitted to the picture.
+Result<std::vector<DpcmPredictionRow>> dpcm_rows(const RdImage& image, const RdOptions& options) {
+    std::optional<int> table = options.dpcm_table_row;
+    if (table && (*table < 0 || *table >= dpcm_image_count))
+        return Failure{"no row " + std::to_string(*table) + " in the DPCM tables"};
+    if (!table && !options.dpcm_fit)
+        for (int k = 0; k < dpcm_image_count; ++k)
+            if (dpcm_image_names[std::size_t(k)] == image.name) table = k;
+    std::vector<DpcmPredictionRow> rows;
+    for (int model = 0; model < dpcm_model_count; ++model) {
+        if (table && !options.dpcm_fit)
+            rows.push_back(dpcm_table_row(*table, model));
+        else
+            rows.push_back(TRY(dpcm_fit_row(image.pixels, image.columns, image.rows, model)));
     }
-    for (int k = 0; k < dpcm_image_count; ++k)
-        if (dpcm_image_names[std::size_t(k)] == image.name) return k;
-    return Failure{"the DPCM tables have no coefficients for '" + image.name + "'"};
+    return rows;
 }
 
 bool names_a_test_image(std::string_view name) {
@@ -186,8 +204,9 @@ Result<std::vector<RdCurvePlan>> technique_plans(RdTechnique technique, const Rd
             for (double dither : {0.0, 1.0}) plans.push_back(rd_pcm_plan(image, dither));
             break;
         case RdTechnique::dpcm: {
-            const int row = TRY(dpcm_row(image, options));
-            for (int model = 0; model < dpcm_model_count; ++model) plans.push_back(rd_dpcm_plan(image, row, model));
+            const std::vector<DpcmPredictionRow> rows = TRY(dpcm_rows(image, options));
+            for (int model = 0; model < dpcm_model_count; ++model)
+                plans.push_back(rd_dpcm_plan(image, rows[std::size_t(model)], model));
             break;
         }
         case RdTechnique::subsample:
@@ -200,8 +219,9 @@ Result<std::vector<RdCurvePlan>> technique_plans(RdTechnique technique, const Rd
             for (bool optimised : {false, true}) plans.push_back(rd_jpeg_plan(image, optimised));
             break;
         case RdTechnique::subband:
-            for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97})
-                plans.push_back(rd_subband_plan(image, filter));
+            for (SubbandSteps steps : {SubbandSteps::weighted, SubbandSteps::uniform})
+                for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97})
+                    plans.push_back(rd_subband_plan(image, filter, rd_subband_levels, steps));
             break;
         case RdTechnique::vq: TRY(add_vq_plans(plans, image, options)); break;
     }
@@ -223,7 +243,7 @@ int rd_point_count(RdTechnique technique) {
         case RdTechnique::subsample: return 2 * 5;
         case RdTechnique::dct: return 3 * 8;
         case RdTechnique::jpeg: return 2 * 20;
-        case RdTechnique::subband: return 2 * 7;
+        case RdTechnique::subband: return 4 * 7;
         case RdTechnique::vq: return 4 * rd_vq_most_bits;
     }
     return 0;
@@ -235,39 +255,53 @@ Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const 
     RdTally tally(progress, rd_point_count(technique));
     TRY(tally.start());
     std::vector<RdCurvePlan> plans = TRY(technique_plans(technique, image, options));
-    set.curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
+    std::vector<RdCompanion> companions;
+    for (const RdCurvePlan& plan : plans) companions.push_back(plan.companion);
+    std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+        set.curves.push_back(curves[c]);
+        if (companions[c]) set.curves.push_back(companions[c](curves[c]));
+    }
     return set;
 }
 
-int rd_best_point_count() { return 7 + dpcm_model_count * 6 + 5 + 8 + 20 + 7 + rd_vq_most_bits; }
+int rd_best_point_count() { return 7 + dpcm_model_count * 6 + 5 + 8 + 20 + 2 * 7 + 2 * rd_vq_most_bits; }
 
-// DPCM's four models are all coded; the one whose PSNR summed over b = 1 .. 6
-// is highest is kept.
+// DPCM's four models are all coded, the one whose PSNR summed over b = 1 .. 6
+// is highest kept; of the 9/7 bank at 3 and 5 levels and of VQ in 2 x 2 and
+// 4 x 4 blocks (trained on the image, the codebook counted) the better by
+// rd_better_curve, the first on a tie.
 Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options, const RdProgress& progress) {
     RdCurveSet set;
     set.combined = true;
     set.title = "Every technique on " + image.name + " at its best setting";
-    set.x_label = "bits per pixel, as each technique's own plot counts them (log2 scale)";
+    set.x_label = "bits per pixel (log2 scale), counted as each legend entry says: fixed code, entropy or file";
+    set.note = "Entropy: the rate an ideal entropy coder would reach. File: a real file, headers included.";
     set.x_log2 = true;
     set.parameter_name = "parameter";
     RdTally tally(progress, rd_best_point_count());
     TRY(tally.start());
-    const int row = TRY(dpcm_row(image, options));
+    const std::vector<DpcmPredictionRow> rows = TRY(dpcm_rows(image, options));
     std::vector<RdCurvePlan> plans;
     plans.push_back(rd_pcm_plan(image, 0.0));
-    for (int model = 0; model < dpcm_model_count; ++model) plans.push_back(rd_dpcm_plan(image, row, model));
+    for (int model = 0; model < dpcm_model_count; ++model)
+        plans.push_back(rd_dpcm_plan(image, rows[std::size_t(model)], model));
     plans.push_back(rd_subsample_plan(image, 21));
     plans.push_back(rd_dct_plan(image, 8));
     plans.push_back(rd_jpeg_plan(image, true));
-    plans.push_back(rd_subband_plan(image, SubbandFilter::irreversible_97));
-    plans.push_back(rd_vq_plan(image, 4, nullptr, "the image"));
+    for (int levels : {3, 5}) plans.push_back(rd_subband_plan(image, SubbandFilter::irreversible_97, levels, SubbandSteps::weighted));
+    for (int block : {4, 2}) plans.push_back(rd_vq_plan(image, block, nullptr, "the image"));
     std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
-    std::size_t best = 1;
-    for (std::size_t k = 2; k <= std::size_t(dpcm_model_count); ++k)
-        if (summed_psnr(curves[k]) > summed_psnr(curves[best])) best = k;
-    set.curves.push_back(std::move(curves[0]));
-    set.curves.push_back(std::move(curves[best]));
-    for (std::size_t k = std::size_t(dpcm_model_count) + 1; k < curves.size(); ++k)
+    const std::size_t dpcm = 1, subsampling = dpcm + std::size_t(dpcm_model_count), subband = subsampling + 3,
+                      vq = subband + 2;
+    std::size_t best_model = dpcm;
+    for (std::size_t k = dpcm + 1; k < subsampling; ++k)
+        if (summed_psnr(curves[k]) > summed_psnr(curves[best_model])) best_model = k;
+    const auto better_of = [&](std::size_t first) {
+        return rd_better_curve(curves[first + 1], curves[first]) ? first + 1 : first;
+    };
+    for (std::size_t k : {std::size_t(0), best_model, subsampling, subsampling + 1, subsampling + 2, better_of(subband),
+                          better_of(vq)})
         set.curves.push_back(std::move(curves[k]));
     return set;
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "dpcm_tables.h"
 #include "rd_curves.h"
 #include "subband.h"
 
@@ -42,23 +43,32 @@ Failure rd_cancellation();
 // The frame of a technique's plot: title, axis and parameter's names.
 RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name);
 
-inline constexpr int rd_subband_levels = 3;
+// The subband plot's levels; the comparison takes the better of 3 and 5.
+inline constexpr int rd_subband_levels = 5;
 inline constexpr int rd_vq_most_bits = 10;
 
 // One curve as the points still to code: each job codes one setting and
 // compares the result with the image. The jobs are independent of each other.
+// A curve drawn beside a technique's curve from the same codings, in its own
+// plot (not in the comparison of techniques).
+using RdCompanion = std::function<RdCurve(const RdCurve& coded)>;
+
 struct RdCurvePlan {
     RdCurve curve;  // named, with no points yet
     std::vector<std::function<Result<RdPoint>(RdTally& tally)>> points;
+    RdCompanion companion;  // none: the curve stands alone
 };
 
 RdCurvePlan rd_pcm_plan(const RdImage& image, double dither);
-RdCurvePlan rd_dpcm_plan(const RdImage& image, int table_row, int model);
+// `row` the model's coefficients and error variance, from the tables or fitted.
+RdCurvePlan rd_dpcm_plan(const RdImage& image, const DpcmPredictionRow& row, int model);
 RdCurvePlan rd_subsample_plan(const RdImage& image, int taps);
 RdCurvePlan rd_dct_plan(const RdImage& image, int block);
 RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised);
-RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter);
-// Trained on `training` (the image's own vectors when null), named after `trained_on`.
+RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter, int levels, SubbandSteps steps);
+// Trained on `training` (the image's own vectors when null), named after
+// `trained_on`. A codebook trained on the image is sent with it: its points'
+// rates count the codebook (VqResults::sent_bits_per_pixel).
 RdCurvePlan rd_vq_plan(const RdImage& image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
                        const std::string& trained_on);
 

@@ -115,13 +115,47 @@ std::vector<SubbandBand> band_places(int columns, int rows, int levels) {
     return bands;
 }
 
+// A band's scale against an orthonormal bank, 2^e: the low band of level L
+// 2^-L, HL and LH of level l 2^-(l - 1), HH 2^(2 - l).
+int orthonormal_exponent(const SubbandBand& band, int levels) {
+    switch (band.orientation) {
+        case SubbandOrientation::LL: return -levels;
+        case SubbandOrientation::HH: return 2 - band.level;
+        case SubbandOrientation::HL:
+        case SubbandOrientation::LH: break;
+    }
+    return 1 - band.level;
+}
+
+// A band's quantiser: its step 2^exponent (the step of the parameters is a
+// power of two, so every band's is), the shades of its 9/7 band picture
+// and the gain of its 5/3 one.
+struct BandQuantiser {
+    int exponent;
+    double step, reciprocal;  // 2^exponent and 2^-exponent, both exact
+    ShadeScale shade;
+    std::int32_t gain;
+};
+
+BandQuantiser band_quantiser(const SubbandParameters& p, const SubbandBand& band) {
+    int exponent = 0;
+    while ((1 << exponent) < p.step) ++exponent;
+    if (p.steps == SubbandSteps::weighted) exponent += orthonormal_exponent(band, p.levels);
+    if (p.filter == SubbandFilter::integer_53) exponent = std::max(exponent, 0);
+    const bool low = band.orientation == SubbandOrientation::LL;
+    const int t = exponent + (low ? 0 : 2);  // gain step = 2^t
+    const ShadeScale shade = t >= 0 ? ShadeScale{std::int32_t(1) << t, 128, 0}
+                                    : ShadeScale{1, (128 << -t) + (1 << (-t - 1)), -t};
+    return {exponent, std::ldexp(1.0, exponent), std::ldexp(1.0, -exponent), shade, low ? 1 : 4};
+}
+
 // One row of a band: q = round(c / step), halves away from zero. For the
 // integer coefficients c / step is exact and the rounding can be done in
-// integers: the step is a power of two. A 9/7 row of odd parity in its
-// level first takes its columns' last forward scaling, and is restored with
-// their first inverse one (see forward_97_rows); `zeroed` leaves q at 0.
-// Both give the least and the greatest q.
-QuantisedRange quantise_row(const Kernels& k, double* c, int count, bool odd, bool zeroed, int step, int,
+// integers: the step is a power of two, 1 or more. A 9/7 row of odd parity
+// in its level first takes its columns' last forward scaling, and is
+// restored with their first inverse one (see forward_97_rows); `zeroed`
+// leaves q at 0. Both give the least and the greatest q.
+QuantisedRange quantise_row(const Kernels& k, double* c, int count, bool odd, bool zeroed, const BandQuantiser& b,
                             std::int32_t* q) {
     const double f = odd ? odd_forward_scale : 1.0;
     QuantisedRange range{0, 0};
@@ -129,26 +163,27 @@ QuantisedRange quantise_row(const Kernels& k, double* c, int count, bool odd, bo
         if (odd) k.scale_97(c, std::size_t(count), f);
         std::fill_n(q, count, 0);
     } else {
-        k.quantise_97(c, std::size_t(count), f, 1.0 / double(step), q, &range);
+        k.quantise_97(c, std::size_t(count), f, b.reciprocal, q, &range);
     }
     return range;
 }
-QuantisedRange quantise_row(const Kernels& k, const std::int32_t* c, int count, bool, bool zeroed, int, int shift,
-                            std::int32_t* q) {
+QuantisedRange quantise_row(const Kernels& k, const std::int32_t* c, int count, bool, bool zeroed,
+                            const BandQuantiser& b, std::int32_t* q) {
     QuantisedRange range{0, 0};
     if (zeroed)
         std::fill_n(q, count, 0);
     else
-        k.quantise_53(c, std::size_t(count), shift, q, &range);
+        k.quantise_53(c, std::size_t(count), b.exponent, q, &range);
     return range;
 }
-void restore_row(const Kernels& k, const std::int32_t* q, int count, bool odd, int step, std::int32_t gain, double* c,
+void restore_row(const Kernels& k, const std::int32_t* q, int count, bool odd, const BandQuantiser& b, double* c,
                  std::uint8_t* shade) {
-    k.restore_97(q, std::size_t(count), step, gain, odd ? odd_inverse_scale : 1.0, c, shade);
+    // The step is a power of two: times the scaling it is exact.
+    k.restore_97(q, std::size_t(count), odd ? b.step * odd_inverse_scale : b.step, b.shade, c, shade);
 }
-void restore_row(const Kernels& k, const std::int32_t* q, int count, bool, int step, std::int32_t gain,
-                 std::int32_t* c, std::uint8_t* shade) {
-    k.restore_53(q, std::size_t(count), step, gain, c, shade);
+void restore_row(const Kernels& k, const std::int32_t* q, int count, bool, const BandQuantiser& b, std::int32_t* c,
+                 std::uint8_t* shade) {
+    k.restore_53(q, std::size_t(count), std::int32_t(1) << b.exponent, b.gain, c, shade);
 }
 
 // The coefficient plane, with the low bands between levels after it:
@@ -312,12 +347,12 @@ struct Call {
     const SubbandParameters& p;
     std::span<const std::uint8_t> image;
     int columns;
-    int shift;
     const std::vector<Size>& sizes;
     const std::vector<SubbandBand>& bands;
-    std::vector<bool> zeroed;  // per band
-    T* plane;                  // the coefficients in the band picture's places, scaled, not quantised
-    T* low[2];                 // the low bands between levels, levels 2 and 4 in [0], 3 and 5 in [1]
+    std::vector<bool> zeroed;               // per band
+    std::vector<BandQuantiser> quantisers;  // per band
+    T* plane;                               // the coefficients in the band picture's places, scaled, not quantised
+    T* low[2];                              // the low bands between levels, levels 2 and 4 in [0], 3 and 5 in [1]
     SubbandResults& results;
 
     // Level l's first band, its HL.
@@ -338,7 +373,7 @@ void code_part(const Call<T>& call, std::size_t b, T* c, bool odd, ChunkFigures&
     const int count = call.bands[b].columns;
     if (count == 0) return;
     const bool zeroed = call.zeroed[b];
-    const QuantisedRange range = quantise_row(call.k, c, count, odd, zeroed, call.p.step, call.shift, q);
+    const QuantisedRange range = quantise_row(call.k, c, count, odd, zeroed, call.quantisers[b], q);
     if (!zeroed) f.counts[which].add_row(q, count, range);
     if constexpr (std::is_integral_v<T>) f.squares[which] += call.k.squares_53(c, std::size_t(count));
 }
@@ -349,18 +384,18 @@ void code_part(const Call<T>& call, std::size_t b, T* c, bool odd, ChunkFigures&
 template <class T>
 void restore_part(const Call<T>& call, std::size_t b, int i, T* c, bool odd, std::int32_t* q, std::uint8_t* shade) {
     const SubbandBand& band = call.bands[b];
+    const BandQuantiser& quantiser = call.quantisers[b];
     const int count = band.columns;
     if (count == 0) return;
     if constexpr (std::is_integral_v<T>) {
-        quantise_row(call.k, call.band_row(band, i), count, false, call.zeroed[b], call.p.step, call.shift, q);
+        quantise_row(call.k, call.band_row(band, i), count, false, call.zeroed[b], quantiser, q);
     } else {
         // The 9/7 quantiser scales its input in place (by 1 here): on a copy,
         // as other chunks read the plane.
         std::memcpy(c, call.band_row(band, i), std::size_t(count) * sizeof(T));
-        quantise_row(call.k, c, count, false, call.zeroed[b], call.p.step, call.shift, q);
+        quantise_row(call.k, c, count, false, call.zeroed[b], quantiser, q);
     }
-    const std::int32_t gain = band.orientation == SubbandOrientation::LL ? 1 : 4;
-    restore_row(call.k, q, count, odd, call.p.step, gain, c, shade);
+    restore_row(call.k, q, count, odd, quantiser, c, shade);
 }
 
 // A chunk of level l forward: its rows (the first level's read from the
@@ -515,12 +550,13 @@ void code_plane(std::span<const std::uint8_t> image, int columns, int rows, cons
     T* const values = CoefficientPlane::get<T>(image.size() + low_sizes[0] + low_sizes[1]);
     results.band_figures = band_places(columns, rows, p.levels);
     const std::vector<SubbandBand>& bands = results.band_figures;
-    int shift = 0;
-    while ((1 << shift) < p.step) ++shift;
-    Call<T> call{kernels(), bank, p, image, columns, shift, sizes, bands, std::vector<bool>(bands.size()),
+    Call<T> call{kernels(), bank, p, image, columns, sizes, bands, std::vector<bool>(bands.size()), {},
                  values, {values + image.size(), values + image.size() + low_sizes[0]}, results};
-    for (std::size_t b = 0; b < bands.size(); ++b)
+    for (std::size_t b = 0; b < bands.size(); ++b) {
         call.zeroed[b] = bands[b].orientation != SubbandOrientation::LL && bands[b].level <= p.zeroed;
+        call.quantisers.push_back(band_quantiser(p, bands[b]));
+        results.band_figures[b].step = call.quantisers[b].step;
+    }
 
     std::vector<std::vector<ChunkFigures>> figures(std::size_t(p.levels));
     std::vector<std::uint8_t>* const pictures[] = {&results.bands, &results.decoded, &results.error};
@@ -552,7 +588,11 @@ void code_plane(std::span<const std::uint8_t> image, int columns, int rows, cons
         });
     }
 
-    // Each band's counts and integer squares, from its level's chunks.
+    // Each band's counts and integer squares, from its level's chunks; the
+    // energies to the orthonormal scale. Times 4^-e, a power of two, a sum
+    // of squares is the same double as the sum of the squares each scaled
+    // (c 2^-e)^2: every rounding of the sum commutes with the scaling, and
+    // the figures of bytes are far from overflow and underflow.
     std::vector<ValueCounts> counts(bands.size());
     for (std::size_t b = 0; b < bands.size(); ++b) {
         const bool ll = bands[b].orientation == SubbandOrientation::LL;
@@ -563,6 +603,7 @@ void code_plane(std::span<const std::uint8_t> image, int columns, int rows, cons
             squares += f.squares[which];
         }
         if constexpr (std::is_integral_v<T>) energies[b] = double(squares);
+        energies[b] = std::ldexp(energies[b], -2 * orthonormal_exponent(bands[b], p.levels));
     }
     double total = 0.0, bits = 0.0;
     for (double energy : energies) total += energy;
@@ -586,6 +627,8 @@ Result<void> check_subband_parameters(const SubbandParameters& p) {
     for (int s = 1; s <= 64; s *= 2) power = power || p.step == s;
     if (!power) return Failure{"the quantiser step must be a power of two, 1..64"};
     if (p.zeroed < 0 || p.zeroed > p.levels) return Failure{"the zeroed finest levels must be 0.." + std::to_string(p.levels)};
+    if (p.steps != SubbandSteps::weighted && p.steps != SubbandSteps::uniform)
+        return Failure{"the band steps must be weighted or uniform"};
     return {};
 }
 

@@ -1,6 +1,6 @@
 // Subband coding: a dyadic wavelet decomposition by JPEG 2000's two filter
-// banks (T.800 Annex F), a uniform quantiser, the finest levels set to zero,
-// and the inverse.
+// banks (T.800 Annex F), a uniform quantiser with a step for each band, the
+// finest levels set to zero, and the inverse.
 //
 // The arithmetic is fixed to the bit:
 // - 1-D, on y[0..n-1]; a signal of length 1 is left as it is. Whole-sample
@@ -26,17 +26,25 @@
 //   row of its region, then every column. Detail bands: HL top right, LH
 //   bottom left, HH bottom right; after level L the top-left is LL. The
 //   inverse runs levels L down to 1, each undoing its columns, then its rows.
-// - q = round(c / step) (halves away from zero), restored as q step; the
-//   bands of levels 1..zeroed (level 1 the finest) are all 0.
+// - Neither bank is orthonormal: a 1-D low band has DC gain 1, a high band
+//   Nyquist gain 2, so a band is 2^e times an orthonormal bank's, e = -L for
+//   LL, -(l - 1) for HL and LH of level l, 2 - l for HH of level l.
+// - Band steps: weighted, step_b = step 2^e (exact), for 5/3 at least 1 (an
+//   integer: the step is a power of two), the step an orthonormal bank
+//   would take; uniform, step_b = step in every band.
+// - q = round(c / step_b) (halves away from zero; exact as c times the
+//   power-of-two reciprocal), restored as q step_b; the bands of levels
+//   1..zeroed (level 1 the finest) are all 0.
 // - Output pixel: 5/3 clamp8(c + 128); 9/7 clamp8(round(c + 128)).
 // - Rate: the sum over the 3L + 1 bands, from level 1 (HL, LH, HH) to level
 //   L, then LL, of the band's samples times the entropy of its q, / (C R);
 //   zeroed bands count 0.
-// - Energy: a band's sum of c^2 (before quantising, zeroed bands too); 9/7
-//   in doubles over its rows top to bottom, each left to right, 5/3 exactly
-//   in integers, then as a double. The total is the sum of the bands' sums
-//   in the rate's order, and a band's share its sum / the total (0 for every
-//   band when the total is 0).
+// - Energy, in the orthonormal scale whatever the steps: a band's sum of
+//   (c 2^-e)^2 (before quantising, zeroed bands too); 9/7 in doubles over
+//   its rows top to bottom, each left to right, 5/3 exactly, then rounded to
+//   a double. The total is the sum of the bands' sums in the rate's order,
+//   and a band's share its sum / the total (0 for every band when the total
+//   is 0).
 // - Band picture: the restored coefficients in place, the low band as
 //   clamp8(round(c' + 128)), the detail bands as clamp8(round(4 c' + 128)).
 // - Error image: clamp8(5 (decoded - input) + 128).
@@ -50,11 +58,16 @@
 
 enum class SubbandFilter { integer_53, irreversible_97 };
 
+// How a band's step follows from the quantiser step: scaled to the band's
+// gain against an orthonormal bank (weighted), or the same in every band.
+enum class SubbandSteps { weighted, uniform };
+
 struct SubbandParameters {
     SubbandFilter filter = SubbandFilter::irreversible_97;
     int levels = 3;  // L: 1..5
     int step = 8;    // the quantiser step: 1, 2, 4, ..., 64
     int zeroed = 0;  // D: the finest levels set to 0, 0..L
+    SubbandSteps steps = SubbandSteps::weighted;
 };
 
 // Whether the parameters are ones the coder takes; the failure says which is wrong.
@@ -77,7 +90,8 @@ struct SubbandBand {
     SubbandOrientation orientation = SubbandOrientation::LL;
     int x = 0, y = 0, columns = 0, rows = 0;  // where it lies in the band picture (may be empty)
     double entropy = 0.0;                     // of its q, bits per sample (0 when zeroed)
-    double energy_share = 0.0;                // its sum of c^2 over the sum of all bands' (before quantising)
+    double energy_share = 0.0;                // its orthonormal energy over all bands' (before quantising)
+    double step = 1.0;                        // its quantiser step, step_b
 };
 
 struct SubbandResults {

@@ -186,18 +186,27 @@ __attribute__((target("avx2"))) inline __m128i eight_shades(__m256i restored, __
     return _mm_packus_epi16(words, words);
 }
 
-__attribute__((target("avx2"))) void restore_97(const std::int32_t* q, std::size_t count, std::int32_t step,
-                                                std::int32_t gain, double f, double* c, std::uint8_t* shade) {
-    const __m256i s = _mm256_set1_epi32(step), g = _mm256_set1_epi32(gain);
-    const __m256d ff = _mm256_set1_pd(f);
+// Eight shades (q multiplier + offset) >> shift, clamped by the packs.
+__attribute__((target("avx2"))) inline __m128i eight_scaled_shades(__m256i q, __m256i multiplier, __m256i offset,
+                                                                   __m128i shift) {
+    const __m256i v = _mm256_sra_epi32(_mm256_add_epi32(_mm256_mullo_epi32(q, multiplier), offset), shift);
+    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return _mm_packus_epi16(words, words);
+}
+
+__attribute__((target("avx2"))) void restore_97(const std::int32_t* q, std::size_t count, double factor,
+                                                ShadeScale scale, double* c, std::uint8_t* shade) {
+    const __m256i m = _mm256_set1_epi32(scale.multiplier), offset = _mm256_set1_epi32(scale.offset);
+    const __m128i shift = _mm_cvtsi32_si128(scale.shift);
+    const __m256d ff = _mm256_set1_pd(factor);
     std::size_t j = 0;
     for (; j + 8 <= count; j += 8) {
-        const __m256i restored = _mm256_mullo_epi32(load(q + j), s);
-        _mm256_storeu_pd(c + j, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(restored)), ff));
-        _mm256_storeu_pd(c + j + 4, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(restored, 1)), ff));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(shade + j), eight_shades(restored, g));
+        const __m256i v = load(q + j);
+        _mm256_storeu_pd(c + j, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), ff));
+        _mm256_storeu_pd(c + j + 4, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), ff));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(shade + j), eight_scaled_shades(v, m, offset, shift));
     }
-    plain_kernels.restore_97(q + j, count - j, step, gain, f, c + j, shade + j);
+    plain_kernels.restore_97(q + j, count - j, factor, scale, c + j, shade + j);
 }
 
 __attribute__((target("avx2"))) void restore_53(const std::int32_t* q, std::size_t count, std::int32_t step,

@@ -20,6 +20,19 @@ struct QuantisedRange {
     std::int32_t low, high;
 };
 
+// A 9/7 shade clamp8(round(gain q step + 128)) in integers. gain step is
+// 2^t (gain 1 or 4, the step a power of two), and the shade is
+// clamp8((q multiplier + offset) >> shift): for t >= 0 multiplier 2^t,
+// offset 128, shift 0, the value itself; else multiplier 1, shift -t and
+// offset 128 2^-t + 2^(-t-1), the floor of the value plus a half. That is
+// its rounding of halves away from zero for a value of 0 or more; a value
+// below 0 gives 0 or less, which the clamp takes to 0 as it takes the
+// rounding.
+struct ShadeScale {
+    std::int32_t multiplier, offset;
+    int shift;
+};
+
 struct Kernels {
     // t[j] = t[j] + c (a[j] + b[j]), and t[j] - c (a[j] + b[j]).
     void (*add_97)(double* t, const double* a, const double* b, std::size_t count, double c);
@@ -50,10 +63,14 @@ struct Kernels {
     // The exact sum of c[j]^2.
     std::int64_t (*squares_53)(const std::int32_t* c, std::size_t count);
     // The restored coefficients c[j] = q[j] step and their shades in the band
-    // picture, clamp8(gain q[j] step + 128). The 9/7's are stored times f,
-    // the row's first inverse step (f 1: as they are).
-    void (*restore_97)(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, double f,
-                       double* c, std::uint8_t* shade);
+    // picture, clamp8(round(gain q[j] step + 128)). The 9/7's are stored
+    // times f, the row's first inverse step (f 1: as they are), as q[j]
+    // times `factor` = step f: the step is a power of two, so step f is
+    // exact and the one rounding of q step f is the same as that of (q step)
+    // f. Their shades are exact in integers (ShadeScale); the 5/3's step is
+    // a whole number and gain q step + 128 their shade.
+    void (*restore_97)(const std::int32_t* q, std::size_t count, double factor, ShadeScale scale, double* c,
+                       std::uint8_t* shade);
     void (*restore_53)(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain,
                        std::int32_t* c, std::uint8_t* shade);
     // The 9/7 output pixels, clamp8(round(c[j] + 128)), and the 5/3's,

@@ -77,12 +77,11 @@ std::int64_t squares_53(const std::int32_t* c, std::size_t count) {
     for (std::size_t j = 0; j < count; ++j) sum += std::int64_t(c[j]) * c[j];
     return sum;
 }
-void restore_97(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, double f, double* c,
+void restore_97(const std::int32_t* q, std::size_t count, double factor, ShadeScale scale, double* c,
                 std::uint8_t* shade) {
     for (std::size_t j = 0; j < count; ++j) {
-        const std::int32_t restored = q[j] * step;
-        c[j] = double(restored) * f;
-        shade[j] = std::uint8_t(std::clamp(gain * restored + 128, 0, 255));
+        c[j] = double(q[j]) * factor;
+        shade[j] = std::uint8_t(std::clamp((q[j] * scale.multiplier + scale.offset) >> scale.shift, 0, 255));
     }
 }
 void restore_53(const std::int32_t* q, std::size_t count, std::int32_t step, std::int32_t gain, std::int32_t* c,

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double least_width = 760, height = 480;
+constexpr double least_width = 760, plain_height = 480, note_height = 20;
 constexpr double left = 70, top = 50, right = 530, bottom = 420;  // the plotting area
 constexpr double legend_x = 550, legend_row = 22;
 constexpr const char* colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
@@ -114,7 +114,13 @@ AxisRange axis_range(const Plot& plot, bool horizontal) {
                 high = std::max(high.value_or(*at), *at);
             }
     if (!low) return axis.scale == AxisScale::linear ? linear_range(0.0, 1.0) : log2_range(0.0, 1.0);
-    return axis.scale == AxisScale::linear ? linear_range(*low, *high) : log2_range(*low, *high);
+    if (axis.scale == AxisScale::log2) return log2_range(*low, *high);
+    AxisRange range = linear_range(*low, *high);
+    if (axis.ceiling && *high <= *axis.ceiling && range.high > *axis.ceiling) {
+        range.high = *axis.ceiling;
+        while (!range.ticks.empty() && range.ticks.back().at > *axis.ceiling + 1e-12) range.ticks.pop_back();
+    }
+    return range;
 }
 
 void append_axes(std::string& svg, const Plot& plot, const AxisRange& x, const AxisRange& y) {
@@ -148,6 +154,7 @@ void append_axes(std::string& svg, const Plot& plot, const AxisRange& x, const A
     svg += "</g>\n";
     svg += "<text class=\"x-label\" x=\"" + number((left + right) / 2) + "\" y=\"" + number(bottom + 44) +
            "\" text-anchor=\"middle\">" + escaped(plot.x.label) + "</text>\n";
+
     const std::string y_middle = number((top + bottom) / 2);
     svg += "<text class=\"y-label\" x=\"20\" y=\"" + y_middle + "\" text-anchor=\"middle\" transform=\"rotate(-90 20 " +
            y_middle + ")\">" + escaped(plot.y.label) + "</text>\n";
@@ -205,6 +212,7 @@ double picture_width(const Plot& plot) {
 
 std::string plot_svg(const Plot& plot) {
     const double width = picture_width(plot);
+    const double height = plain_height + (plot.note.empty() ? 0.0 : note_height);
     const AxisRange x = axis_range(plot, true);
     const AxisRange y = axis_range(plot, false);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -215,6 +223,10 @@ std::string plot_svg(const Plot& plot) {
     svg += "<text class=\"title\" x=\"" + number(width / 2) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" +
            escaped(plot.title) + "</text>\n";
     append_axes(svg, plot, x, y);
+    // The note may be wider than the plotting area: it starts at the picture's left edge.
+    if (!plot.note.empty())
+        svg += "<text class=\"note\" x=\"12\" y=\"" + number(bottom + 66) +
+               "\" font-size=\"11\" fill=\"#444444\">" + escaped(plot.note) + "</text>\n";
     for (std::size_t i = 0; i < plot.curves.size(); ++i)
         append_curve(svg, plot, plot.curves[i], colours[i % std::size(colours)], x, y);
     append_legend(svg, plot);

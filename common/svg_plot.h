@@ -21,6 +21,7 @@ enum class AxisScale { linear, log2 };
 struct PlotAxis {
     std::string label;
     AxisScale scale = AxisScale::linear;  // log2: ticks at the powers of two, values above 0
+    std::optional<double> ceiling;        // a linear axis ends here when no value lies above (SSIM's 1)
 };
 
 struct Plot {
@@ -32,6 +33,7 @@ struct Plot {
     // drawn on the top edge and labelled with this text; without it, it is
     // left out like every other point that cannot be drawn.
     std::optional<std::string> infinity_label;
+    std::string note;  // a line of small text under the x axis's label (empty: none)
 };
 
 // The whole SVG document. Each curve is a <g class="curve"> holding a <title>

@@ -159,6 +159,8 @@ VqResults code_with(const VqImage& image, std::vector<std::uint8_t> own, VqTrain
     const std::vector<std::uint64_t> counts = vq_index_counts(assignment.indices, codebook.size());
     results.index_entropy = entropy_of_counts(counts, blocks);
     results.entropy_bits_per_pixel = static_cast<double>(blocks) * results.index_entropy / pixels;
+    const std::size_t codebook_bytes = static_cast<std::size_t>(codebook.size()) * static_cast<std::size_t>(codebook.dimension);
+    results.codebook_bits_per_pixel = static_cast<double>(codebook_bytes * 8) / pixels;
     return results;
 }
 
@@ -178,8 +180,11 @@ Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> tr
             own = vq_vectors(std::span<const VqImage>(&image, 1), k);
             training_vectors = own;
         }
+        const bool own_codebook = !own.empty();
         VqTraining training = TRY(vq_train(training_vectors, d, 1 << parameters.bits, progress));
-        return code_with(image, std::move(own), std::move(training), parameters);
+        VqResults results = code_with(image, std::move(own), std::move(training), parameters);
+        results.codebook_sent = own_codebook;
+        return results;
     } catch (const std::bad_alloc&) {
         return Failure{"not enough memory for the coder"};
     }

@@ -34,7 +34,11 @@
 // - Coding: each block of the image becomes its nearest codeword's index;
 //   the decoded block is clamp8(round(c_i)) of that codeword.
 // - Rate: blocks x b / (C R) bits per pixel; beside it the same with the
-//   entropy of the indices (over the image's blocks) in place of b.
+//   entropy of the indices (over the image's blocks) in place of b. A
+//   codebook trained on the coded image must be sent with it, each component
+//   a byte (the decoder uses clamp8(round(c_i))): M d 8 / (C R) bits per
+//   pixel more. One trained on other pictures is shared in advance and costs
+//   nothing.
 // - Codebook picture: the codewords in index order, G = min(M, 16) tiles a
 //   row, each tile 16 x 16 (a component a square of 16 / k pixels, grey
 //   clamp8(round(c_i))), framed and separated by lines of grey 0:
@@ -134,15 +138,22 @@ struct VqResults {
     double bits_per_pixel = 0.0;      // blocks x b / (C R)
     double index_entropy = 0.0;       // bits per index
     double entropy_bits_per_pixel = 0.0;  // blocks x entropy / (C R)
+    double codebook_bits_per_pixel = 0.0;  // M d 8 / (C R): what sending the codebook costs
+    bool codebook_sent = false;            // trained on the image itself, so it goes with the indices
     VqTraining training;
+
+    // The rate of everything the decoder needs: the indices, and the codebook
+    // when it was trained on the image.
+    double sent_bits_per_pixel() const { return bits_per_pixel + (codebook_sent ? codebook_bits_per_pixel : 0.0); }
 };
 
 // The whole coder: trains on `training_vectors` (the image's own vectors when
-// empty), then codes the image. Fails for parameters it does not take, an
+// empty, and then the codebook is sent), then codes the image. Fails for parameters it does not take, an
 // abandoned training, or when memory runs out.
 Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> training_vectors,
                           const VqParameters& parameters, const VqProgress& progress = {});
 
 // What vq_code does after its training: codes the image with a codebook
-// trained already (2^b codewords of k x k components, or a failure).
+// trained already (2^b codewords of k x k components, or a failure), taken
+// as shared in advance (codebook_sent false).
 Result<VqResults> vq_code_trained(const VqImage& image, VqTraining training, const VqParameters& parameters);

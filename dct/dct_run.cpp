@@ -1,7 +1,7 @@
 #include "dct_run.h"
 
 #include "demo_files.h"
-#include "image_metrics.h"
+#include "coded_figures.h"
 #include "memory_seam.h"
 
 Result<DctRunResults> dct_run(const DirConfig& config, std::string_view input_path, const DctParameters& parameters,
@@ -16,9 +16,10 @@ Result<DctRunResults> dct_run(const DirConfig& config, std::string_view input_pa
         if (!result) return Failure{"GlobalAllocPtr failed."};
         DctResults coded = std::move(result.value());
         if (quality) {
-            const ImageComparison comparison = compare_images(input.pixels, coded.decoded);
-            *quality = quality_line(comparison, coded.bits_per_pixel);
-            point = RdPoint{parameters.step, coded.bits_per_pixel, comparison.mse, comparison.psnr};
+            const CodedQuality figures =
+                TRY(measure_quality(input.pixels, coded.decoded, input.size.columns, input.size.rows));
+            *quality = readout_text(figures, rate_figures(coded.bits_per_pixel, RdRateCounts::entropy, input.pixels.size()));
+            point = rd_point_of(parameters.step, coded.bits_per_pixel, figures);
         }
         return coded_images(std::move(coded.decoded), std::move(coded.coefficients), std::move(coded.error));
     };

@@ -2,7 +2,7 @@
 
 #include "demo_files.h"
 #include "dpcm_fit.h"
-#include "image_metrics.h"
+#include "coded_figures.h"
 
 Result<DpcmResults> dpcm_run(const DirConfig& config, std::string_view input_path, DpcmParameters parameters,
                              RandomSource& random, std::string* quality, DpcmPrediction prediction) {
@@ -22,10 +22,10 @@ Result<DpcmResults> dpcm_run(const DirConfig& config, std::string_view input_pat
         if (!dpcm_code(input.pixels, difference, columns, rows, parameters, random, calendar_seed, indices))
             return Failure{"GlobalAllocPtr failed."}.then("Could not do the processing!");
         if (quality) {
-            const ImageComparison comparison = compare_images(original, input.pixels);
+            const CodedQuality figures = TRY(measure_quality(original, input.pixels, columns, rows));
             const double bits_per_pixel = entropy_bits(indices);
-            *quality = quality_line(comparison, bits_per_pixel);
-            point = RdPoint{parameters.bits, bits_per_pixel, comparison.mse, comparison.psnr};
+            *quality = readout_text(figures, rate_figures(bits_per_pixel, RdRateCounts::entropy, original.size()));
+            point = rd_point_of(parameters.bits, bits_per_pixel, figures);
         }
         return coded_images(std::move(input.pixels), std::move(difference));
     };

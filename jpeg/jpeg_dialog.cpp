@@ -34,15 +34,7 @@ std::string jpeg_caption(const std::string& label, const JpegOptions& options) {
 JpegDialog::JpegDialog(DirConfig config) : config_(std::move(config)), viewers_(config_.exec_dir) {}
 
 DialogTemplate JpegDialog::layout() const {
-    DialogTemplate layout = still_demo_template("JPEG - Demo", jpeg_controls());
-    // The read-out has a figure more than the other demos' (the file's size)
-    // and does not fit their one line: two lines high, it wraps where it must.
-    for (ControlSpec& control : layout.controls)
-        if (control.id == quality_readout) {
-            control.y -= control.height;
-            control.height *= 2;
-        }
-    return layout;
+    return still_demo_template("JPEG - Demo", jpeg_controls());
 }
 
 DialogProcedure JpegDialog::procedure() {

@@ -4,21 +4,10 @@
 
 #include <utility>
 
+#include "coded_figures.h"
 #include "demo_files.h"
 #include "jpeg_code.h"
 #include "memory_seam.h"
-
-std::string jpeg_quality_line(const ImageComparison& comparison, double bits_per_pixel, std::size_t file_bytes) {
-    // The read-out wraps between its figures, never inside one: each figure's
-    // blanks become no-break spaces (U+00A0).
-    const std::string line = quality_line(comparison, bits_per_pixel) + "   " + std::to_string(file_bytes) + " bytes";
-    std::string shown;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const bool lone_blank = line[i] == ' ' && (i == 0 || line[i - 1] != ' ') && line[i + 1] != ' ';
-        shown += lone_blank ? std::string("\u00a0") : std::string(1, line[i]);
-    }
-    return shown;
-}
 
 Result<JpegRunResults> jpeg_run(const DirConfig& config, std::string_view input_path, const JpegOptions& options,
                                 std::string* quality) {
@@ -30,9 +19,9 @@ Result<JpegRunResults> jpeg_run(const DirConfig& config, std::string_view input_
         // the input's size at quality 100), the decoded and the error image.
         if (!memory_available(3 * input.pixels.size())) return Failure{"GlobalAllocPtr failed."};
         auto coded = TRY(jpeg_code(input.pixels, input.size.columns, input.size.rows, options));
-        const ImageComparison comparison = compare_images(input.pixels, coded.decoded);
-        readout = jpeg_quality_line(comparison, coded.bits_per_pixel, coded.file.size());
-        point = RdPoint{options.quality, coded.bits_per_pixel, comparison.mse, comparison.psnr};
+        const CodedQuality figures = TRY(measure_quality(input.pixels, coded.decoded, input.size.columns, input.size.rows));
+        readout = readout_text(figures, file_figures(coded.bits_per_pixel, coded.file.size(), coded.header_bytes));
+        point = rd_point_of(options.quality, coded.bits_per_pixel, figures);
         file = std::move(coded.file);
         return coded_images(std::move(coded.decoded), std::move(coded.error));
     };

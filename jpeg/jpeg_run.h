@@ -25,13 +25,10 @@ struct JpegRunResults {
 
 // The results' paths, or why there are none (for the dialog's boxes); a run
 // that fails leaves no file behind. `quality` receives the read-out of the
-// decoded image against the input, with the file's bits per pixel and size.
+// decoded image against the input, with the file's bits per pixel, its size
+// and its headers (coded_figures.h).
 Result<JpegRunResults> jpeg_run(const DirConfig& config, std::string_view input_path, const JpegOptions& options,
                                 std::string* quality = nullptr);
-
-// "MSE 12.34   PSNR 28.64 dB   0.85 bits/pixel   4250 bytes", each figure's
-// own blank a no-break space.
-std::string jpeg_quality_line(const ImageComparison& comparison, double bits_per_pixel, std::size_t file_bytes);
 
 // The last run's .jpg, kept for the user until the next run or the end of
 // the dialog; removed with its keeper.

@@ -20,13 +20,13 @@ std::vector<ControlSpec> lomvisal_controls() {
         {-1, ControlKind::text_left, "Block size", 20, 62, 45, 10},
         {block_2, ControlKind::radio_button, "&2 \u00d7 2", 75, 62, 40, 10},
         {block_4, ControlKind::radio_button, "&4 \u00d7 4", 125, 62, 40, 10},
-        {-1, ControlKind::shaded_frame, "", 15, 85, 165, 50},
+        {-1, ControlKind::shaded_frame, "", 15, 85, 165, 58},
         {-1, ControlKind::text_left, "Codebook &size", 20, 89, 100, 10},
         {codebook_bar, ControlKind::scroll_bar, "", 20, 104, 155, 10},
-        {codebook_text, ControlKind::text_centred, "", 17, 119, 161, 10},
-        {-1, ControlKind::shaded_frame, "", 15, 141, 165, 40},
-        {train_self, ControlKind::radio_button, "Train on &this image", 25, 147, 140, 10},
-        {train_others, ControlKind::radio_button, "Train on the &other images", 25, 164, 140, 10},
+        {codebook_text, ControlKind::text_centred, "", 17, 119, 161, 20},
+        {-1, ControlKind::shaded_frame, "", 15, 149, 165, 40},
+        {train_self, ControlKind::radio_button, "Train on &this image", 25, 155, 140, 10},
+        {train_others, ControlKind::radio_button, "Train on the &other images", 25, 172, 140, 10},
     };
 }
 
@@ -51,26 +51,20 @@ std::string lomvisal_caption(const std::string& label, const VqParameters& param
     return caption;
 }
 
-std::string codebook_label(const VqParameters& parameters) {
-    const int pixels = parameters.block * parameters.block;
-    char label[64];
-    std::snprintf(label, sizeof label, "%d codewords: %d/%d = %g bits/pixel", 1 << parameters.bits, parameters.bits,
-                  pixels, double(parameters.bits) / pixels);
-    return label;
+std::string codebook_label(const VqParameters& parameters, VqTrainingSet training) {
+    const int pixels = parameters.block * parameters.block, size = 1 << parameters.bits;
+    char label[96];
+    std::snprintf(label, sizeof label, "%d codewords: %d/%d = %g bits/pixel", size, parameters.bits, pixels,
+                  double(parameters.bits) / pixels);
+    if (training == VqTrainingSet::others) return label;
+    // A codebook trained on the image must be sent with it, a byte a component.
+    return std::string(label) + "\n+ codebook, " + std::to_string(size) + " \u00d7 " + std::to_string(pixels) + " bytes";
 }
 
 LomvisalDialog::LomvisalDialog(DirConfig config) : config_(std::move(config)), viewers_(config_.exec_dir) {}
 
 DialogTemplate LomvisalDialog::layout() const {
-    DialogTemplate layout = still_demo_template("Vector Quantization - Demo", lomvisal_controls());
-    // The read-out has a figure more than most demos' (the indices' entropy)
-    // and does not fit their one line: two lines high, it wraps where it must.
-    for (ControlSpec& control : layout.controls)
-        if (control.id == quality_readout) {
-            control.y -= control.height;
-            control.height *= 2;
-        }
-    return layout;
+    return still_demo_template("Vector Quantization - Demo", lomvisal_controls());
 }
 
 DialogProcedure LomvisalDialog::procedure() {
@@ -81,7 +75,9 @@ void LomvisalDialog::run() { run_modal_dialog(layout(), procedure()); }
 
 VqParameters LomvisalDialog::parameters() const { return VqParameters{block_of(block_id_), codebook_position_ + 1}; }
 
-void LomvisalDialog::show_codebook(Dialog& dialog) { dialog.set_text(codebook_text, codebook_label(parameters())); }
+void LomvisalDialog::show_codebook(Dialog& dialog) {
+    dialog.set_text(codebook_text, codebook_label(parameters(), training_set()));
+}
 
 void LomvisalDialog::enable_choices(Dialog& dialog, bool enabled) {
     for (int id : choice_ids()) dialog.enable(id, enabled);
@@ -114,6 +110,7 @@ bool LomvisalDialog::handle(Dialog& dialog, const DialogEvent& event) {
                 show_codebook(dialog);
             } else if (event.id == train_self || event.id == train_others) {
                 training_id_ = event.id;
+                show_codebook(dialog);
             } else if (event.id == id_run) {
                 run_coding(dialog);
             } else {

@@ -34,8 +34,9 @@ enum class VqTrainingSet { self, others };
 std::string lomvisal_caption(const std::string& label, const VqParameters& parameters, VqTrainingSet training);
 
 // The codebook bar's label: the size and the rate b / k^2 it gives,
-// "256 codewords: 8/16 = 0.5 bits/pixel".
-std::string codebook_label(const VqParameters& parameters);
+// "256 codewords: 8/16 = 0.5 bits/pixel", and for a codebook trained on the
+// image, which is sent with it, a second line "+ codebook, 256 × 16 bytes".
+std::string codebook_label(const VqParameters& parameters, VqTrainingSet training);
 
 class LomvisalDialog {
 public:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "coded_figures.h"
 #include "demo_files.h"
 #include "demo_frame.h"
 #include "image_metrics.h"
@@ -37,20 +38,6 @@ std::vector<std::string> other_training_paths(const std::string& data_dir, std::
     return paths;
 }
 
-std::string lomvisal_quality_line(const ImageComparison& comparison, double bits_per_pixel, double index_entropy) {
-    char entropy[48];
-    std::snprintf(entropy, sizeof entropy, "   entropy %.2f bits/index", index_entropy);
-    const std::string line = quality_line(comparison, bits_per_pixel) + entropy;
-    // Two lines high, the read-out may wrap only between figures: each
-    // figure's blanks become no-break spaces (U+00A0).
-    std::string shown;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const bool lone_blank = line[i] == ' ' && (i == 0 || line[i - 1] != ' ') && line[i + 1] != ' ';
-        shown += lone_blank ? std::string("\u00a0") : std::string(1, line[i]);
-    }
-    return shown;
-}
-
 Result<LomvisalRunResults> lomvisal_run(const DirConfig& config, std::string_view input_path,
                                         std::span<const std::string> training_paths, const VqParameters& parameters,
                                         const VqProgress& progress, std::string* quality) {
@@ -68,9 +55,12 @@ Result<LomvisalRunResults> lomvisal_run(const DirConfig& config, std::string_vie
         if (!result) return no_memory();
         VqResults coded = std::move(result.value());
         if (quality) {
-            const ImageComparison comparison = compare_images(input.pixels, coded.decoded);
-            *quality = lomvisal_quality_line(comparison, coded.bits_per_pixel, coded.index_entropy);
-            point = RdPoint{parameters.bits, coded.bits_per_pixel, comparison.mse, comparison.psnr};
+            const CodedQuality figures =
+                TRY(measure_quality(input.pixels, coded.decoded, input.size.columns, input.size.rows));
+            const std::optional<double> codebook =
+                coded.codebook_sent ? std::optional(coded.codebook_bits_per_pixel) : std::nullopt;
+            *quality = readout_text(figures, vq_rate_figures(coded.bits_per_pixel, codebook, coded.index_entropy));
+            point = rd_point_of(parameters.bits, coded.sent_bits_per_pixel(), figures);
         }
         const ImageSize codebook_size{coded.codebook_columns, coded.codebook_rows};
         return SizedImages{coded_images(std::move(coded.decoded), std::move(coded.codebook), std::move(coded.error)),

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "dir_config.h"
-#include "image_metrics.h"
 #include "rd_curves.h"
 #include "result.h"
 #include "vq.h"
@@ -26,10 +25,6 @@ struct LomvisalRunResults {
 // frame other than the chosen one, in the frame's order; all five for a
 // picture of the user's own (an empty base name), which is none of them.
 std::vector<std::string> other_training_paths(const std::string& data_dir, std::string_view chosen_base_name);
-
-// The read-out after a run: the other demos' MSE, PSNR and bits per pixel,
-// then the entropy of the indices; it wraps between its figures only.
-std::string lomvisal_quality_line(const ImageComparison& comparison, double bits_per_pixel, double index_entropy);
 
 // The results' paths, or why there are none (for the dialog's boxes); a run
 // that fails or is abandoned leaves no file behind. The codebook is trained on

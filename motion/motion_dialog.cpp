@@ -57,7 +57,7 @@ DialogTemplate MotionDialog::layout() const {
     layout.height = 300;
     layout.controls = image_row(sequences, button_x);
     for (ControlSpec& control : motion_controls()) layout.controls.push_back(std::move(control));
-    for (ControlSpec& control : bottom_row(true)) layout.controls.push_back(std::move(control));
+    for (ControlSpec& control : bottom_row(true, 240)) layout.controls.push_back(std::move(control));
     return layout;
 }
 

@@ -1,7 +1,7 @@
 #include "pcm_run.h"
 
 #include "demo_files.h"
-#include "image_metrics.h"
+#include "coded_figures.h"
 
 Result<PcmResults> pcm_run(const DirConfig& config, std::string_view input_path, const PcmParameters& parameters,
                            RandomSource& random, std::string* quality, ErrorImage error_image) {
@@ -15,10 +15,10 @@ Result<PcmResults> pcm_run(const DirConfig& config, std::string_view input_path,
         pcm_code(input.pixels, parameters, random);
         // Each pixel is sent as its b-bit code (8 bits when it is not quantised).
         if (quality) {
-            const ImageComparison comparison = compare_images(original, input.pixels);
+            const CodedQuality figures = TRY(measure_quality(original, input.pixels, input.size.columns, input.size.rows));
             const int bits = parameters.bits > 0 ? parameters.bits : 8;
-            *quality = quality_line(comparison, bits);
-            point = RdPoint{bits, double(bits), comparison.mse, comparison.psnr};
+            *quality = readout_text(figures, rate_figures(bits, RdRateCounts::fixed, original.size()));
+            point = rd_point_of(bits, double(bits), figures);
         }
         if (!with_error) return coded_images(std::move(input.pixels));
         write_error_image(original, input.pixels, error);

@@ -7,6 +7,7 @@
 #include "file_chooser.h"
 #include "help.h"
 #include "image_faces.h"
+#include <QPointer>
 #include <QWidget>
 
 #include "message_box.h"
@@ -17,15 +18,18 @@
 
 namespace {
 
-// The curves of `technique` on the image in `input`, named `name`; VQ's other
-// training set read from `data_dir`. A picture of the user's own has no row in
-// DPCM's tables: its curves take the first row (camm200's).
-RdComputation curves_of(RdTechnique technique, std::string input, std::string name, bool own_picture,
+// The curves of `technique` on the image in `input`, named `name`, or with no
+// technique the best curve of every one (rd_best_curves); VQ's other training
+// set read from `data_dir`. A picture of the user's own has no row in DPCM's
+// tables: its predictor is fitted to it, as the DPCM demo's run does.
+RdComputation curves_of(std::optional<RdTechnique> technique, std::string input, std::string name, bool own_picture,
                         std::string data_dir) {
     return [=](const RdProgress& progress) -> Result<RdCurveSet> {
         const TovImage image = TRY(load_tov_image(input));
         RdOptions options;
-        if (own_picture) options.dpcm_table_row = 0;
+        options.dpcm_fit = own_picture;
+        const RdImage coded{image.pixels, image.size.columns, image.size.rows, name};
+        if (!technique) return rd_best_curves(coded, options, progress);
         std::vector<TovImage> training;
         if (technique == RdTechnique::vq)
             for (const std::string& other : rd_training_names(name))
@@ -34,7 +38,7 @@ RdComputation curves_of(RdTechnique technique, std::string input, std::string na
         for (std::size_t i = 0; i < training.size(); ++i)
             options.vq_training.push_back(
                 {training[i].pixels, training[i].size.columns, training[i].size.rows, training_names[i]});
-        return rd_curves(technique, {image.pixels, image.size.columns, image.size.rows, name}, options, progress);
+        return rd_curves(*technique, coded, options, progress);
     };
 }
 
@@ -84,23 +88,37 @@ std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::spa
     return row;
 }
 
+namespace {
+
+// The still demos' read-out: three lines from y = 228 (the quality; the rate
+// and what it counts; a technique's further figure), the frame's bottom
+// part under it.
+constexpr int readout_top = 228, readout_lines = 3, text_line = 9;
+constexpr int still_shade_line = readout_top + readout_lines * text_line + 3;
+constexpr int still_height = still_shade_line + 60;
+
+}  // namespace
+
 ControlSpec curves_button_control() {
-    return {curves_button, ControlKind::push_button, "Rate-distortion curves\u2026", 50, 243, 95, 11};
+    return {curves_button, ControlKind::push_button, "Rate-distortion curves\u2026", 50, still_shade_line + 3, 95, 11};
 }
 
-ControlSpec quality_readout_control() { return {quality_readout, ControlKind::text_centred, "", 10, 228, 175, 9}; }
+ControlSpec quality_readout_control() {
+    return {quality_readout, ControlKind::text_centred, "", 10, readout_top, 175, readout_lines * text_line};
+}
 
-std::vector<ControlSpec> bottom_row(bool with_setup) {
-    std::vector<ControlSpec> row{{-1, ControlKind::shade_line, "", 0, 240, 195, 2}};
+std::vector<ControlSpec> bottom_row(bool with_setup, int shade_line) {
+    std::vector<ControlSpec> row{{-1, ControlKind::shade_line, "", 0, shade_line, 195, 2}};
+    const int y = shade_line + 18;
     if (with_setup) {
-        row.push_back({id_run, ControlKind::bitmap_button, "Run", 8, 258, 37, 25, style_default, "std:run"});
-        row.push_back({id_close, ControlKind::bitmap_button, "Close", 50, 258, 37, 25, style_none, "std:close"});
-        row.push_back({id_setup, ControlKind::bitmap_button, "Set Up", 92, 258, 37, 25, style_none, "std:setup"});
-        row.push_back({id_help, ControlKind::bitmap_button, "Help", 134, 258, 37, 25, style_none, "std:help"});
+        row.push_back({id_run, ControlKind::bitmap_button, "Run", 8, y, 37, 25, style_default, "std:run"});
+        row.push_back({id_close, ControlKind::bitmap_button, "Close", 50, y, 37, 25, style_none, "std:close"});
+        row.push_back({id_setup, ControlKind::bitmap_button, "Set Up", 92, y, 37, 25, style_none, "std:setup"});
+        row.push_back({id_help, ControlKind::bitmap_button, "Help", 134, y, 37, 25, style_none, "std:help"});
     } else {
-        row.push_back({id_run, ControlKind::bitmap_button, "Run", 20, 258, 37, 25, style_default, "std:run"});
-        row.push_back({id_close, ControlKind::bitmap_button, "Close", 79, 258, 37, 25, style_none, "std:close"});
-        row.push_back({id_help, ControlKind::bitmap_button, "Help", 138, 258, 37, 25, style_none, "std:help"});
+        row.push_back({id_run, ControlKind::bitmap_button, "Run", 20, y, 37, 25, style_default, "std:run"});
+        row.push_back({id_close, ControlKind::bitmap_button, "Close", 79, y, 37, 25, style_none, "std:close"});
+        row.push_back({id_help, ControlKind::bitmap_button, "Help", 138, y, 37, 25, style_none, "std:help"});
     }
     return row;
 }
@@ -115,7 +133,7 @@ DialogTemplate still_demo_template(const std::string& caption, std::vector<Contr
     layout.x = 10;
     layout.y = 15;
     layout.width = 195;
-    layout.height = 300;
+    layout.height = still_height;
     layout.controls = image_row(still_images, still_x);
     const int other_x = still_x[std::size(still_images)];
     layout.controls.insert(layout.controls.begin() + 1 + std::ptrdiff_t(std::size(still_images)),
@@ -126,7 +144,7 @@ DialogTemplate still_demo_template(const std::string& caption, std::vector<Contr
     layout.controls.insert(layout.controls.end(), own_controls.begin(), own_controls.end());
     layout.controls.push_back(quality_readout_control());
     layout.controls.push_back(curves_button_control());
-    const auto bottom = bottom_row(false);
+    const auto bottom = bottom_row(false, still_shade_line);
     layout.controls.insert(layout.controls.end(), bottom.begin(), bottom.end());
     return layout;
 }
@@ -139,7 +157,7 @@ Box demo_territory() {
     dialog.x = 10;
     dialog.y = 15;
     dialog.width = 195;
-    dialog.height = 300;
+    dialog.height = still_height;
     const Box client = dialog_screen_box(dialog);
     int left = client.x - edge, top = client.y - caption, right = client.right() + edge, bottom = client.bottom() + edge;
     for (const ScreenPosition& at : viewer_positions) {
@@ -169,20 +187,39 @@ int stepped_position(ScrollCode code, int position, int thumb, int max) {
 DemoFrame::DemoFrame(int help_context, std::string temp_dir, std::optional<RdTechnique> technique, std::string data_dir)
     : help_context_(help_context), temp_dir_(std::move(temp_dir)), technique_(technique), data_dir_(std::move(data_dir)) {}
 
-DemoFrame::~DemoFrame() { close_curves(); }
+DemoFrame::~DemoFrame() {
+    close_comparison();
+    close_curves();
+}
 
 void DemoFrame::open(Dialog& dialog) { light(dialog, chosen_image_); }
 
 RdPlotWindow* DemoFrame::curves_plot() const { return plot_ && !plot_->destroyed() ? plot_.get() : nullptr; }
+
+RdPlotWindow* DemoFrame::comparison_plot() const {
+    return comparison_ && !comparison_->destroyed() ? comparison_.get() : nullptr;
+}
 
 void DemoFrame::close_curves() {
     if (plot_ && !plot_->destroyed()) plot_->destroy();
     plot_.reset();
 }
 
+void DemoFrame::close_comparison() {
+    if (comparison_ && !comparison_->destroyed()) comparison_->destroy();
+    comparison_.reset();
+}
+
+DemoFrame::PlotPicture DemoFrame::chosen_picture(const Dialog& dialog) const {
+    if (own_picture_chosen()) return {own_->path(), own_->label(), own_->label(), true};
+    return {chosen_input_path(dialog, data_dir_), chosen_base_name(dialog),
+            dialog.text(label_of(chosen_image_), label_limit), false};
+}
+
 void DemoFrame::show_curves(Dialog& dialog) {
     if (!technique_) return;
-    const std::string input = chosen_input_path(dialog, data_dir_);
+    const PlotPicture picture = chosen_picture(dialog);
+    const std::string& input = picture.input;
     if (RdPlotWindow* plot = curves_plot(); plot && plot_input_ == input) {
         plot->show();
         plot->widget()->raise();
@@ -195,9 +232,13 @@ void DemoFrame::show_curves(Dialog& dialog) {
         position = std::pair{frame.x, frame.y};
     }
     close_curves();
-    const std::string name = own_picture_chosen() ? own_->label() : chosen_base_name(dialog);
-    RdPlotRequest request{"Rate-distortion curves of " + name,
-                          curves_of(*technique_, input, name, own_picture_chosen(), data_dir_), position};
+    RdPlotRequest request{"Rate-distortion curves of " + picture.name,
+                          curves_of(*technique_, input, picture.name, picture.own, data_dir_), position};
+    // The plot is closed before the dialog goes (Close, the destructor); the
+    // guard keeps a late call from a dialog that went some other way.
+    request.compare = [this, &dialog, alive = QPointer<QWidget>(dialog.widget()), picture] {
+        if (alive) show_comparison(dialog, picture);
+    };
     if (!request.position) request.position = beside_the_viewers(dialog, request);
     const bool beside_dialog = !request.position;
     plot_ = open_rd_plot(std::move(request));
@@ -211,7 +252,24 @@ void DemoFrame::show_curves(Dialog& dialog) {
 
 void DemoFrame::follow_image(Dialog& dialog) {
     last_run_.reset();  // a run of another image
-    if (curves_plot() && plot_input_ != chosen_input_path(dialog, data_dir_)) show_curves(dialog);
+    const std::string input = chosen_input_path(dialog, data_dir_);
+    // A comparison runs every technique's whole sweep. It was asked for on one
+    // picture; rather than start that work unasked for the next, it closes,
+    // and the new picture's plot offers it again.
+    if (comparison_plot() && comparison_input_ != input) close_comparison();
+    if (curves_plot() && plot_input_ != input) show_curves(dialog);
+}
+
+void DemoFrame::show_comparison(Dialog& dialog, const PlotPicture& picture) {
+    if (RdPlotWindow* open = comparison_plot(); open && comparison_input_ == picture.input) {
+        open->raise();
+        return;
+    }
+    close_comparison();
+    comparison_ = open_rd_plot({"Every technique on " + picture.label,
+                                curves_of(std::nullopt, picture.input, picture.name, picture.own, data_dir_)});
+    comparison_input_ = picture.input;
+    if (RdPlotWindow* plot = curves_plot()) place_clear_beside(plot, &dialog, comparison_.get());
 }
 
 void DemoFrame::mark_run(const RdPoint& point) {
@@ -255,6 +313,7 @@ bool DemoFrame::command(Dialog& dialog, int id) {
         if (show_help_topic(&dialog, help_context_)) help_shown_ = true;
     } else if (id == id_close) {
         if (help_shown_) quit_help(&dialog);
+        close_comparison();
         close_curves();
         own_.reset();
         dialog.end(1);

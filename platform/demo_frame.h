@@ -9,6 +9,8 @@
 // so any base name can serve as a label too. The still demos have a sixth
 // button, Other…, for a picture of the user's own: its label becomes the
 // picture's file name, and runs read a grey copy in the temporary directory.
+// The technique's plot of the chosen picture offers the comparison of every
+// technique on it, a window of its own beside the plot.
 #pragma once
 
 #include <initializer_list>
@@ -58,8 +60,9 @@ inline constexpr int quality_readout = 340;  // after every parameter control of
 inline constexpr int curves_button = 341;
 ControlSpec curves_button_control();
 
-// The one-line read-out of a run's quality, between the parameter groups and
-// the bottom row; empty until the first run.
+// The read-out of a run, three lines between the parameter groups and the
+// bottom row (lines apart by "\n"): its quality, its rate and what the rate
+// counts, and a figure of the technique's own; empty until the first run.
 ControlSpec quality_readout_control();
 
 // Registers the faces "image:<base name>" of the images that have one.
@@ -69,11 +72,13 @@ void register_image_faces(std::span<const ImageChoice> images);
 // faces "image:<base name>", and under each its label, disabled.
 std::vector<ControlSpec> image_row(std::span<const ImageChoice> images, std::span<const int> button_x);
 
-// The shade line at y = 240 and the buttons of the bottom row at y = 258.
-std::vector<ControlSpec> bottom_row(bool with_setup);
+// The shade line at y = shade_line and the buttons of the bottom row 18
+// units under it.
+std::vector<ControlSpec> bottom_row(bool with_setup, int shade_line);
 
-// A demo's main dialog: "MainBox", 195 x 300 units at (10, 15), with the
-// still-image frame around the demo's own controls.
+// A demo's main dialog: "MainBox", 195 units wide at (10, 15), with the
+// still-image frame around the demo's own controls: the read-out, the curves
+// button and the bottom row under them.
 DialogTemplate still_demo_template(const std::string& caption, std::vector<ControlSpec> own_controls);
 
 // What a demo's windows cover at their default places: its dialog and the
@@ -124,6 +129,8 @@ public:
     void mark_run(const RdPoint& point);
     // The plot of the chosen image's curves, while it is open.
     RdPlotWindow* curves_plot() const;
+    // The comparison of every technique on it, while it is open.
+    RdPlotWindow* comparison_plot() const;
 
     // A check box's group is enabled exactly while the box is checked.
     static void follow_check_box(Dialog& dialog, int box, std::initializer_list<int> members);
@@ -141,13 +148,25 @@ public:
     void note_help_shown() { help_shown_ = true; }
 
 private:
+    // What a plot is of: the file its curves read, the name its titles (and
+    // DPCM's tables) know it by, the label a caption shows.
+    struct PlotPicture {
+        std::string input, name, label;
+        bool own = false;
+    };
+    PlotPicture chosen_picture(const Dialog& dialog) const;
+
     void light(Dialog& dialog, int image);
     void choose_own_picture(Dialog& dialog);
     // Opens the plot for the chosen image, or raises it when it shows that image.
     void show_curves(Dialog& dialog);
     // The chosen image changed: an open plot follows it, without a mark.
     void follow_image(Dialog& dialog);
+    // Opens the comparison of every technique on the plot's picture beside
+    // the plot, or raises it when it shows that picture.
+    void show_comparison(Dialog& dialog, const PlotPicture& picture);
     void close_curves();
+    void close_comparison();
 
     int help_context_;
     std::string temp_dir_;
@@ -158,5 +177,7 @@ private:
     std::string data_dir_;
     std::unique_ptr<RdPlotWindow> plot_;
     std::string plot_input_;  // the file the plot's curves are of
+    std::unique_ptr<RdPlotWindow> comparison_;
+    std::string comparison_input_;
     std::optional<RdPoint> last_run_;
 };

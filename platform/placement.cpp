@@ -79,6 +79,12 @@ void place_beside(Window* anchor, std::span<Window* const> windows, int columns,
         move_frame_to(windows[i]->widget(), places.boxes[i].x, places.boxes[i].y);
 }
 
+void place_clear_beside(Window* anchor, Window* clear_of, Window* window) {
+    const Box place = place_clear_beside(frame_box(anchor->widget()), frame_box(clear_of->widget()),
+                                         frame_box(window->widget()), available_area(anchor->widget()));
+    move_frame_to(window->widget(), place.x, place.y);
+}
+
 Offset main_window_offset() { return current_offset(); }
 
 DemoPlace::DemoPlace(const std::string& directory, const Box& territory) {

@@ -27,6 +27,11 @@ void keep_inside_screen(QWidget* widget);
 // Without an anchor the grid starts at `first`, the first window's place.
 void place_beside(Window* anchor, std::span<Window* const> windows, int columns, Offset first = {});
 
+// Moves the shown `window` beside the shown `anchor`, covering neither it
+// nor `clear_of` where the screen has room (place_clear_beside); neither of
+// the two moves.
+void place_clear_beside(Window* anchor, Window* clear_of, Window* window);
+
 // The shift of this program's main windows (its main dialog, and the places
 // it gives its viewers) from their default places; none until a demo place
 // is claimed.

@@ -86,21 +86,23 @@ AxisRange axis_range_of(const std::vector<double>& values, bool log2) {
 }
 
 RdPlotLayout::RdPlotLayout(const RdCurveSet& curves, const std::vector<RdPoint>& extra, double width, double height,
-                           const PlotMargins& margins) {
-    std::vector<double> rates, psnrs;
+                           const PlotMargins& margins, RdQuality quality)
+    : quality_(quality) {
+    std::vector<double> rates, figures;
     const auto take = [&](const RdPoint& point) {
-        if (!drawable_rate(point.bits_per_pixel, curves.x_log2)) return;
+        const std::optional<double> figure = rd_quality_of(point, quality);
+        if (!figure || !drawable_rate(point.bits_per_pixel, curves.x_log2)) return;
         rates.push_back(point.bits_per_pixel);
-        if (std::isinf(point.psnr) && point.psnr > 0)
+        if (std::isinf(*figure) && *figure > 0)
             lossless_ = true;
         else
-            psnrs.push_back(point.psnr);
+            figures.push_back(*figure);
     };
     for (const RdCurve& curve : curves.curves)
         for (const RdPoint& point : curve.points) take(point);
     for (const RdPoint& point : extra) take(point);
     x_ = axis_range_of(rates, curves.x_log2);
-    y_ = axis_range_of(psnrs, false);
+    y_ = axis_range_of(figures, false);
     area_ = {margins.left, margins.top, std::max(1.0, width - margins.left - margins.right),
              std::max(1.0, height - margins.top - margins.bottom)};
     scale_ = area_;
@@ -116,13 +118,19 @@ double RdPlotLayout::x_of(double bits_per_pixel) const {
     return area_.x + fraction(x_, bits_per_pixel) * area_.width;
 }
 
-double RdPlotLayout::y_of(double psnr) const { return scale_.bottom() - fraction(y_, psnr) * scale_.height; }
+double RdPlotLayout::y_of(double quality) const { return scale_.bottom() - fraction(y_, quality) * scale_.height; }
 
-std::optional<std::pair<double, double>> RdPlotLayout::place(double bits_per_pixel, double psnr) const {
-    if (!drawable_rate(bits_per_pixel, x_.log2) || std::isnan(psnr)) return std::nullopt;
-    if (std::isinf(psnr)) {
-        if (psnr < 0) return std::nullopt;
+std::optional<std::pair<double, double>> RdPlotLayout::place(const RdPoint& point) const {
+    const std::optional<double> figure = rd_quality_of(point, quality_);
+    if (!figure) return std::nullopt;
+    return place(point.bits_per_pixel, *figure);
+}
+
+std::optional<std::pair<double, double>> RdPlotLayout::place(double bits_per_pixel, double quality) const {
+    if (!drawable_rate(bits_per_pixel, x_.log2) || std::isnan(quality)) return std::nullopt;
+    if (std::isinf(quality)) {
+        if (quality < 0) return std::nullopt;
         return std::pair{x_of(bits_per_pixel), lossless_y()};
     }
-    return std::pair{x_of(bits_per_pixel), y_of(psnr)};
+    return std::pair{x_of(bits_per_pixel), y_of(quality)};
 }

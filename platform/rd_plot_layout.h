@@ -1,13 +1,15 @@
 // Where a rate-distortion plot puts things: the value ranges of its axes and
 // their ticks, chosen from the data, and the mapping from a point's bits per
-// pixel and PSNR to a place in the plot's rectangle. A point of MSE 0 (PSNR
-// infinite) has no place on the PSNR scale; it goes to a row of its own at the
-// top edge of the rectangle, above the highest tick. No Qt here: the window
+// pixel and quality (PSNR or SSIM) to a place in the plot's rectangle. A point
+// of MSE 0 (PSNR infinite) has no place on the PSNR scale; it goes to a row of
+// its own at the top edge of the rectangle, above the highest tick. A point
+// without the quality's figure has no place at all. No Qt here: the window
 // measures its texts and hands the margins in.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rd_curves.h"
@@ -46,32 +48,47 @@ struct PlotMargins {
     double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
 };
 
+// The line of small text under the rate axis's label (RdCurveSet::note).
+struct RdPlotNote {
+    std::string text;
+    PlotBox box;  // where it is drawn, centred
+};
+
 class RdPlotLayout {
 public:
     // The ranges hold every drawable point of `curves` and `extra` (the
-    // current run), as (bits per pixel, PSNR) pairs.
+    // current run), as (bits per pixel, figure of `quality`) pairs.
     RdPlotLayout(const RdCurveSet& curves, const std::vector<RdPoint>& extra, double width, double height,
-                 const PlotMargins& margins);
+                 const PlotMargins& margins, RdQuality quality = RdQuality::psnr);
 
     const AxisRange& x() const { return x_; }
     const AxisRange& y() const { return y_; }
     const PlotBox& area() const { return area_; }
+    RdQuality quality() const { return quality_; }
     // Whether a point of infinite PSNR is among the data, and the height of
     // its row: the area's top edge. The finite scale then ends a little below.
     bool has_lossless_row() const { return lossless_; }
     double lossless_y() const { return area_.y; }
 
-    // Where a point is drawn; none when it cannot be (a rate not above 0 on a
-    // log2 axis, a value not a number).
-    std::optional<std::pair<double, double>> place(double bits_per_pixel, double psnr) const;
+    // Where a point is drawn at its figure of the layout's quality; none when
+    // it cannot be (no such figure, a rate not above 0 on a log2 axis, a value
+    // not a number).
+    std::optional<std::pair<double, double>> place(const RdPoint& point) const;
+    std::optional<std::pair<double, double>> place(double bits_per_pixel, double quality) const;
     double x_of(double bits_per_pixel) const;
-    double y_of(double psnr) const;  // finite PSNR only
+    double y_of(double quality) const;  // finite figures only
+
+    // The note under the rate axis's label, once the painter has measured it.
+    const std::optional<RdPlotNote>& note() const { return note_; }
+    void set_note(RdPlotNote note) { note_ = std::move(note); }
 
 private:
     AxisRange x_, y_;
     PlotBox area_;  // the axes' rectangle
-    PlotBox scale_; // the part of it the finite PSNR scale spans
+    PlotBox scale_; // the part of it the finite scale spans
+    RdQuality quality_ = RdQuality::psnr;
     bool lossless_ = false;
+    std::optional<RdPlotNote> note_;
 };
 
 // Whether a point can be drawn on an axis of this kind.

@@ -18,6 +18,16 @@ constexpr double current_radius = 7.0;
 
 QColor colour_of(int curve) { return curve_colours[curve % colour_count]; }
 
+// The note's face: the plot's, a little smaller, as the SVG draws it.
+QFont note_font(const QFont& font) {
+    QFont smaller = font;
+    if (font.pointSizeF() > 0)
+        smaller.setPointSizeF(font.pointSizeF() * 0.85);
+    else
+        smaller.setPixelSize(std::max(1, int(font.pixelSize() * 0.85)));
+    return smaller;
+}
+
 void draw_marker(QPainter& painter, QPointF at, int shape, double r) {
     switch (shape % 4) {
         case 0: painter.drawEllipse(at, r, r); break;
@@ -42,7 +52,8 @@ void draw_current(QPainter& painter, QPointF at) {
 struct ScenePainter {
     explicit ScenePainter(const RdPlotScene& scene_, const QFont& font_)
         : scene(scene_), font(font_), curves(scene_.curves), current(scene_.current), failure(scene_.failure),
-          caption(scene_.caption), readout(scene_.readout), done_seen(scene_.done), total_seen(scene_.total) {
+          caption(scene_.caption), readout(scene_.readout), quality(scene_.quality), done_seen(scene_.done),
+          total_seen(scene_.total) {
         if (current) extra.push_back(current->point);
     }
     const RdPlotScene& scene;
@@ -52,9 +63,11 @@ struct ScenePainter {
     const Failure* failure;
     const std::string& caption;
     const std::string& readout;
+    RdQuality quality;
     int done_seen, total_seen;
     std::vector<RdPoint> extra;  // the current run's point, which the axes hold too
 
+    bool has_note() const { return curves && !curves->note.empty(); }
     PlotMargins margins(const QFontMetricsF& metrics) const;
     RdPlotLayout layout_at(QSizeF size) const;
     void paint(QPainter& painter, QSizeF size) const;
@@ -67,16 +80,24 @@ PlotMargins ScenePainter::margins(const QFontMetricsF& metrics) const {
     const double line = metrics.height();
     double widest = metrics.horizontalAdvance(QStringLiteral(u"\u221e dB"));
     if (curves) {
-        const RdPlotLayout bare(*curves, extra, 1000, 1000, {});
+        const RdPlotLayout bare(*curves, extra, 1000, 1000, {}, quality);
         for (double tick : bare.y().ticks)
             widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(tick_text(bare.y(), tick))));
     }
-    return {widest + line + 16, line * 1.6 + 8, 24, line * 3.2 + 14};
+    const double note = has_note() ? QFontMetricsF(note_font(font)).height() + 2 : 0.0;
+    return {widest + line + 16, line * 1.6 + 8, 24, line * 3.2 + 14 + note};
 }
 
 RdPlotLayout ScenePainter::layout_at(QSizeF size) const {
     static const RdCurveSet none;
-    return RdPlotLayout(curves ? *curves : none, extra, size.width(), size.height(), margins(QFontMetricsF(font)));
+    const QFontMetricsF metrics(font);
+    RdPlotLayout layout(curves ? *curves : none, extra, size.width(), size.height(), margins(metrics), quality);
+    if (has_note()) {  // under the rate axis's label (paint_plot), across the area
+        const PlotBox& a = layout.area();
+        layout.set_note({curves->note, {a.x, a.bottom() + metrics.height() * 2 + 8, a.width,
+                                        QFontMetricsF(note_font(font)).height()}});
+    }
+    return layout;
 }
 
 void ScenePainter::paint(QPainter& painter, QSizeF size) const {
@@ -165,10 +186,21 @@ void ScenePainter::paint_plot(QPainter& painter, const RdPlotLayout& layout) con
     const QString x_label = QString::fromStdString(label) +
                             (layout.x().log2 && !says_scale ? QStringLiteral(u"  (log\u2082 scale)") : QString());
     painter.drawText(QRectF(a.x, a.bottom() + line + 6, a.width, line), Qt::AlignCenter, x_label);
+    if (const auto& note = layout.note()) {
+        const QFont smaller = note_font(font);
+        painter.save();
+        painter.setFont(smaller);
+        painter.setPen(QColor(0x44, 0x44, 0x44));
+        painter.drawText(QRectF(note->box.x, note->box.y, note->box.width, note->box.height), Qt::AlignCenter,
+                         QFontMetricsF(smaller).elidedText(QString::fromStdString(note->text), Qt::ElideRight,
+                                                           note->box.width));
+        painter.restore();
+    }
     painter.save();
     painter.translate(line * 0.6, a.y + a.height / 2);
     painter.rotate(-90);
-    painter.drawText(QRectF(-a.height / 2, -line / 2, a.height, line), Qt::AlignCenter, QStringLiteral("PSNR (dB)"));
+    painter.drawText(QRectF(-a.height / 2, -line / 2, a.height, line), Qt::AlignCenter,
+                     quality == RdQuality::ssim ? QStringLiteral("SSIM") : QStringLiteral("PSNR (dB)"));
     painter.restore();
 
     // The curves, clipped to the axes' rectangle.
@@ -179,7 +211,7 @@ void ScenePainter::paint_plot(QPainter& painter, const RdPlotLayout& layout) con
         QPolygonF polyline;
         std::vector<QPointF> marks;
         for (const RdPoint& point : curve.points)
-            if (const auto place = layout.place(point.bits_per_pixel, point.psnr)) {
+            if (const auto place = layout.place(point)) {
                 polyline << QPointF(place->first, place->second);
                 marks.emplace_back(place->first, place->second);
             }
@@ -191,7 +223,7 @@ void ScenePainter::paint_plot(QPainter& painter, const RdPlotLayout& layout) con
         for (QPointF at : marks) draw_marker(painter, at, c, marker_radius);
     }
     if (current)
-        if (const auto place = layout.place(current->point.bits_per_pixel, current->point.psnr)) {
+        if (const auto place = layout.place(current->point)) {
             const QPointF at(place->first, place->second);
             draw_current(painter, at);
         }
@@ -224,7 +256,7 @@ void ScenePainter::paint_legend(QPainter& painter, const RdPlotLayout& layout) c
         int covered = 0;
         for (const RdCurve& curve : curves->curves)
             for (const RdPoint& point : curve.points)
-                if (const auto place = layout.place(point.bits_per_pixel, point.psnr))
+                if (const auto place = layout.place(point))
                     covered += corner.adjusted(-marker_radius, -marker_radius, marker_radius, marker_radius)
                                    .contains(QPointF(place->first, place->second));
         if (fewest < 0 || covered < fewest) box = corner, fewest = covered;

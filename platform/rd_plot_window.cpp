@@ -1,5 +1,6 @@
 #include "rd_plot_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -14,8 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cmath>
-#include <cstdio>
 #include <fstream>
 
 #include "background_task.h"
@@ -24,6 +23,7 @@
 #include "help_topics.h"
 #include "message_box.h"
 #include "placement.h"
+#include "rd_plot_figures.h"
 #include "rd_plot_paint.h"
 #include "svg_plot.h"
 
@@ -45,42 +45,19 @@ std::string lower_extension(const std::string& path) {
     return extension;
 }
 
-std::string figure(const char* format, double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string psnr_text(double psnr) {
-    if (std::isinf(psnr) && psnr > 0) return "PSNR lossless (\xe2\x88\x9e dB)";
-    return figure("PSNR %.2f dB", psnr);
-}
+// What the menu shows of an item: its text up to the key it names.
+std::string shown_text(const QAction& action) { return action.text().section(QLatin1Char('\t'), 0, 0).toStdString(); }
 
 }  // namespace
-
-std::string rd_point_text(const RdCurveSet& curves, const std::string& label, const RdPoint& point, bool figures_known) {
-    std::string text = label + ":";
-    if (figures_known) text += " " + (curves.parameter_name.empty() ? std::string("parameter") : curves.parameter_name) +
-                               " " + std::to_string(point.parameter);
-    text += "   " + figure("%.3f bpp", point.bits_per_pixel);
-    if (figures_known) text += "   " + figure("MSE %.2f", point.mse);
-    return text + "   " + psnr_text(point.psnr);
-}
-
-Plot rd_plot_of(const RdCurveSet& curves, const std::optional<RdCurrentRun>& current) {
-    Plot plot = rd_plot(curves);
-    if (plot.x.label.empty()) plot.x.label = "bits per pixel";
-    plot.infinity_label = "lossless";  // as the window draws it
-    if (current)
-        plot.curves.push_back({"current: " + current->label, {{current->point.bits_per_pixel, current->point.psnr}}});
-    return plot;
-}
 
 struct RdPlotWindow::Impl {
     RdPlotWindow* self = nullptr;
     RdPlotRequest request;
     std::unique_ptr<QWidget> widget;
     std::unique_ptr<QMenu> menu;
+    QAction* psnr_item = nullptr;  // the menu owns them
+    QAction* ssim_item = nullptr;
+    RdQuality quality = RdQuality::psnr;
 
     std::shared_ptr<std::atomic<int>> total = std::make_shared<std::atomic<int>>(0);
     int done_seen = 0, total_seen = 0;
@@ -97,7 +74,7 @@ struct RdPlotWindow::Impl {
 
     RdPlotScene scene() const {
         return {curves ? &*curves : nullptr, current ? &*current : nullptr, failure ? &*failure : nullptr,
-                request.caption, readout, done_seen, total_seen};
+                request.caption, readout, quality, done_seen, total_seen};
     }
     RdPlotLayout layout() const { return rd_plot_layout(scene(), widget->font(), widget->width(), widget->height()); }
     void paint(QPainter& painter, QSize size) const {
@@ -107,6 +84,9 @@ struct RdPlotWindow::Impl {
     std::optional<std::string> point_near(QPointF at) const;
     void start();
     void command(int id);
+    void set_quality(RdQuality chosen);
+    void make_menu();
+    bool offers(int id) const;
 };
 
 namespace {
@@ -143,6 +123,10 @@ protected:
         if (event->matches(QKeySequence::Copy)) return impl_.command(rd_plot_copy_command);
         if (event->matches(QKeySequence::Save)) return impl_.command(rd_plot_save_command);
         if (event->key() == Qt::Key_F1) return impl_.command(rd_plot_help_command);
+        if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_P)
+            return impl_.command(rd_plot_psnr_command);
+        if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_S)
+            return impl_.command(rd_plot_ssim_command);
         QWidget::keyPressEvent(event);
     }
     void closeEvent(QCloseEvent* event) override {
@@ -170,13 +154,13 @@ std::optional<std::string> RdPlotWindow::Impl::point_near(QPointF at) const {
     };
     // The current run first: where it covers a curve's point, the curve's wins a tie.
     if (current)
-        if (const auto place = layout.place(current->point.bits_per_pixel, current->point.psnr))
+        if (const auto place = layout.place(current->point))
             consider(place->first, place->second, [&] {
                 return rd_point_text(*curves, "current: " + current->label, current->point, current->figures_known);
             });
     for (const RdCurve& curve : curves->curves)
         for (const RdPoint& point : curve.points)
-            if (const auto place = layout.place(point.bits_per_pixel, point.psnr))
+            if (const auto place = layout.place(point))
                 consider(place->first, place->second, [&] { return rd_point_text(*curves, rd_legend_label(*curves, curve), point); });
     return text;
 }
@@ -215,6 +199,47 @@ void RdPlotWindow::Impl::command(int id) {
     if (id == rd_plot_copy_command) self->copy_to_clipboard();
     if (id == rd_plot_save_command) self->save_as();
     if (id == rd_plot_help_command) help_opened = show_help_topic(self, help_rd_plot) || help_opened;
+    if (id == rd_plot_psnr_command) set_quality(RdQuality::psnr);
+    if (id == rd_plot_ssim_command) set_quality(RdQuality::ssim);
+    if (id == rd_plot_compare_command && request.compare) request.compare();
+}
+
+void RdPlotWindow::Impl::set_quality(RdQuality chosen) {
+    quality = chosen;
+    // Set again even when unchanged: choosing the checked item clears its mark first.
+    psnr_item->setChecked(quality == RdQuality::psnr);
+    ssim_item->setChecked(quality == RdQuality::ssim);
+    widget->update();
+}
+
+void RdPlotWindow::Impl::make_menu() {
+    menu = std::make_unique<QMenu>();
+    const auto add = [this](const char* text, int id) {
+        QAction* item = menu->addAction(QString::fromUtf8(text));
+        item->setData(id);
+        QObject::connect(item, &QAction::triggered, [this, id] { command(id); });
+        return item;
+    };
+    add("Copy2Clipboard\tCtrl+C", rd_plot_copy_command);
+    add("Save As...\tCtrl+S", rd_plot_save_command);
+    menu->addSeparator();
+    psnr_item = add("Quality: PSNR\tP", rd_plot_psnr_command);
+    ssim_item = add("Quality: SSIM\tS", rd_plot_ssim_command);
+    psnr_item->setCheckable(true);
+    ssim_item->setCheckable(true);
+    psnr_item->setChecked(true);
+    if (request.compare) {
+        menu->addSeparator();
+        add("Compare the techniques on this picture", rd_plot_compare_command);
+    }
+    menu->addSeparator();
+    add("Help\tF1", rd_plot_help_command);
+}
+
+bool RdPlotWindow::Impl::offers(int id) const {
+    for (const QAction* item : menu->actions())
+        if (!item->isSeparator() && item->data().toInt() == id) return true;
+    return false;
 }
 
 RdPlotWindow::RdPlotWindow(RdPlotRequest request) : impl_(std::make_unique<Impl>()) {
@@ -225,14 +250,7 @@ RdPlotWindow::RdPlotWindow(RdPlotRequest request) : impl_(std::make_unique<Impl>
     widget.setWindowTitle(QString::fromStdString(impl_->request.caption));
     widget.resize(std::max(impl_->request.width, widget.minimumWidth()), std::max(impl_->request.height, widget.minimumHeight()));
     if (impl_->request.position) widget.move(impl_->request.position->first, impl_->request.position->second);
-    impl_->menu = std::make_unique<QMenu>();
-    const auto add = [this](const char* text, int id) {
-        QObject::connect(impl_->menu->addAction(QString::fromUtf8(text)), &QAction::triggered, [this, id] { impl_->command(id); });
-    };
-    add("Copy2Clipboard\tCtrl+C", rd_plot_copy_command);
-    add("Save As...\tCtrl+S", rd_plot_save_command);
-    impl_->menu->addSeparator();
-    add("Help\tF1", rd_plot_help_command);
+    impl_->make_menu();
     impl_->start();
 }
 
@@ -272,6 +290,8 @@ void RdPlotWindow::set_current(double bits_per_pixel, double psnr, std::string l
 }
 
 const std::optional<RdCurrentRun>& RdPlotWindow::current() const { return impl_->current; }
+RdQuality RdPlotWindow::quality() const { return impl_->quality; }
+void RdPlotWindow::set_quality(RdQuality quality) { impl_->set_quality(quality); }
 bool RdPlotWindow::computing() const { return impl_->computing; }
 std::pair<int, int> RdPlotWindow::progress() const { return {impl_->done_seen, impl_->total_seen}; }
 const RdCurveSet* RdPlotWindow::curves() const { return impl_->curves ? &*impl_->curves : nullptr; }
@@ -286,13 +306,12 @@ std::optional<std::pair<double, double>> RdPlotWindow::point_place(int curve, in
     if (!impl_->curves || curve < 0 || curve >= int(impl_->curves->curves.size())) return std::nullopt;
     const auto& points = impl_->curves->curves[std::size_t(curve)].points;
     if (index < 0 || index >= int(points.size())) return std::nullopt;
-    const RdPoint& point = points[std::size_t(index)];
-    return layout().place(point.bits_per_pixel, point.psnr);
+    return layout().place(points[std::size_t(index)]);
 }
 
 std::optional<std::pair<double, double>> RdPlotWindow::current_place() const {
     if (!impl_->current) return std::nullopt;
-    return layout().place(impl_->current->point.bits_per_pixel, impl_->current->point.psnr);
+    return layout().place(impl_->current->point);
 }
 
 std::string RdPlotWindow::hover_text() const { return impl_->hover; }
@@ -316,7 +335,7 @@ Result<void> RdPlotWindow::save(const std::string& path) const {
         if (!image().save(QString::fromStdString(path), "PNG")) return Failure("Cannot write " + path + ".");
         return {};
     }
-    const std::string text = plot_svg(rd_plot_of(*impl_->curves, impl_->current));
+    const std::string text = plot_svg(rd_plot_of(*impl_->curves, impl_->current, impl_->quality));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
@@ -339,9 +358,25 @@ std::optional<std::string> RdPlotWindow::save_as() {
 }
 
 bool RdPlotWindow::send_command(int id) {
-    if (id != rd_plot_copy_command && id != rd_plot_save_command && id != rd_plot_help_command) return false;
+    if (!impl_->offers(id)) return false;
     impl_->command(id);
     return true;
+}
+
+std::vector<RdPlotMenuItem> RdPlotWindow::menu_items() const {
+    std::vector<RdPlotMenuItem> items;
+    for (const QAction* item : impl_->menu->actions())
+        if (!item->isSeparator()) items.push_back({item->data().toInt(), shown_text(*item), item->isCheckable(), item->isChecked()});
+    return items;
+}
+
+bool RdPlotWindow::choose_menu_item(int id) {
+    for (QAction* item : impl_->menu->actions())
+        if (!item->isSeparator() && item->data().toInt() == id) {
+            item->trigger();
+            return true;
+        }
+    return false;
 }
 
 void RdPlotWindow::destroy() {

@@ -1,10 +1,13 @@
-// The rate-distortion plot window: PSNR in dB against bits per pixel for
-// every curve of an RdCurveSet, one coloured line with markers per curve, a
-// legend, and the current run as a larger marked point that follows the runs.
-// Hovering over a point shows its figures as a tool tip, a click writes them
-// in the bottom line; a point of MSE 0 sits on a "lossless" row at the top
-// edge. The popup menu (right button) copies the plot to the clipboard, saves
-// it as PNG or SVG, and opens the window's help topic.
+// The rate-distortion plot window: a quality (PSNR in dB, or SSIM) against
+// bits per pixel for every curve of an RdCurveSet, one coloured line with
+// markers per curve, a legend, the curves' note under the rate axis, and the
+// current run as a larger marked point that follows the runs. Hovering over a
+// point shows its figures as a tool tip, a click writes them in the bottom
+// line; a point of MSE 0 sits on a "lossless" row at the top edge of the PSNR
+// scale, and a point without an SSIM is left off the SSIM scale. The popup
+// menu (right button) copies the plot to the clipboard, saves it as PNG or
+// SVG, chooses the quality (keys P and S), offers a comparison of every
+// technique where the window's opener gives one, and opens the help topic.
 //
 // The window computes its curves itself, on a worker thread: it opens at
 // once, shows how many points are done while the computation runs, and stays
@@ -32,7 +35,6 @@
 #include "window.h"
 
 class QImage;
-struct Plot;
 
 // The computation hears through rd_curves.h's RdProgress; it answers false
 // once the window has gone, when the computation should return soon.
@@ -43,12 +45,27 @@ struct RdPlotRequest {
     RdComputation compute;    // runs on a worker thread: it must not touch the GUI, nor throw
     std::optional<std::pair<int, int>> position;  // outer top-left; none: beside nothing, the system's choice
     int width = 640, height = 480;                // client area
+    // With it, the menu offers "Compare the techniques on this picture",
+    // which calls it (on the GUI thread); the opener knows the picture.
+    std::function<void()> compare = {};
 };
 
 // The popup menu's commands, also for automation.
 inline constexpr int rd_plot_copy_command = 280;
 inline constexpr int rd_plot_save_command = 281;
 inline constexpr int rd_plot_help_command = 282;
+inline constexpr int rd_plot_psnr_command = 283;
+inline constexpr int rd_plot_ssim_command = 284;
+inline constexpr int rd_plot_compare_command = 285;  // only with a request's compare
+
+// An item of the popup menu as it shows: its command, its text (without the
+// key it names) and its check mark.
+struct RdPlotMenuItem {
+    int id = 0;
+    std::string text;
+    bool checkable = false;
+    bool checked = false;
+};
 
 class RdPlotWindow : public Window {
 public:
@@ -76,15 +93,19 @@ public:
     // Blocks, serving the program's windows, until the computation has ended.
     void wait_for_curves();
 
+    // The quality up the axis: PSNR at first.
+    RdQuality quality() const;
+    void set_quality(RdQuality quality);
+
     // How the plot is laid out at the window's present size.
     RdPlotLayout layout() const;
     std::vector<std::string> legend() const;  // the curves' labels, then the current run's
     // Where point `index` of curve `curve` is drawn, in client pixels; the
-    // current run's place. None when not drawn.
+    // current run's place. None when not drawn (at SSIM: a point without one).
     std::optional<std::pair<double, double>> point_place(int curve, int index) const;
     std::optional<std::pair<double, double>> current_place() const;
     // What hovering showed last, and what the last click chose ("" for none):
-    // "PCM: bits 3   3.000 bpp   MSE 12.34   PSNR 37.22 dB".
+    // "PCM: bits 3   3.000 bpp   MSE 12.34   PSNR 37.22 dB   SSIM 0.9123".
     std::string hover_text() const;
     std::string readout() const;
 
@@ -96,6 +117,9 @@ public:
     // Save As: asks for the name, saves; failures in an error box. The path saved.
     std::optional<std::string> save_as();
     bool send_command(int id);
+    std::vector<RdPlotMenuItem> menu_items() const;
+    // A user's choice of a menu item, as from the open menu; false for an id it lacks.
+    bool choose_menu_item(int id);
 
     // Closes the window as its close box does: the computation is cancelled.
     void destroy();
@@ -113,13 +137,6 @@ private:
 
 // Opens a plot window on the screen and starts its computation.
 std::unique_ptr<RdPlotWindow> open_rd_plot(RdPlotRequest request);
-
-// The text a read-out gives for a point of a curve.
-std::string rd_point_text(const RdCurveSet& curves, const std::string& label, const RdPoint& point, bool figures_known = true);
-
-// The plot as common/svg_plot.h draws it: each curve's (bits per pixel, PSNR)
-// points, the current run as a curve of its own.
-Plot rd_plot_of(const RdCurveSet& curves, const std::optional<RdCurrentRun>& current);
 
 // Hear of every plot window once its curves are in and drawn, or its
 // computation failed (automation's screenshots).

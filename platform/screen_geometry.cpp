@@ -60,6 +60,19 @@ GroupPlaces place_beside(const Box& anchor, std::span<const Box> sizes, int colu
     return places;
 }
 
+Box place_clear_beside(const Box& anchor, const Box& clear_of, const Box& size, const Box& area) {
+    const auto beside = [&](const Box& of) { return place_beside(of, std::span<const Box>(&size, 1), 1, area).boxes[0]; };
+    const auto clear = [&](const Box& box) { return !box.overlaps(anchor) && !box.overlaps(clear_of); };
+    const Box near = beside(anchor);
+    if (clear(near)) return near;
+    const int left = std::min(anchor.x, clear_of.x), top = std::min(anchor.y, clear_of.y);
+    const Box both{left, top, std::max(anchor.right(), clear_of.right()) - left,
+                   std::max(anchor.bottom(), clear_of.bottom()) - top};
+    if (const Box far = beside(both); clear(far)) return far;
+    // No room: over the anchor, a caption lower and to the right, so that its caption stays in sight.
+    return inside({anchor.x + cascade_step, anchor.y + cascade_step, size.width, size.height}, area);
+}
+
 Offset slot_offset(int slot, const Box& territory, const Box& area) {
     const int across = std::max(1, territory.width > 0 ? (area.right() - territory.x) / territory.width : 1);
     const int down = std::max(1, territory.height > 0 ? (area.bottom() - territory.y) / territory.height : 1);

@@ -37,6 +37,13 @@ struct GroupPlaces {
 // one. Everything stays inside the area.
 GroupPlaces place_beside(const Box& anchor, std::span<const Box> sizes, int columns, const Box& area);
 
+// Where one window of frame size `size` goes beside `anchor` so that it
+// covers neither the anchor nor `clear_of` (another window it belongs with,
+// such as the dialog that opened the anchor): beside the anchor where that is
+// clear, else beside the two together; where the area has room for neither,
+// over the anchor, cascaded from it by a caption's height.
+Box place_clear_beside(const Box& anchor, const Box& clear_of, const Box& size, const Box& area);
+
 // The offset of the place a program numbered `slot` takes among programs
 // that each need `territory` (its windows' extent from its default place):
 // places fill the area in columns, then rows; when they are all taken the

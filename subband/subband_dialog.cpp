@@ -15,22 +15,25 @@ constexpr int last_step_position = 6;    // steps 1, 2, 4, ..., 64
 
 int step_at(int position) { return 1 << position; }
 
+// Four groups, 4 units apart: the filter bank, then the three bars, the
+// step's with its box under it.
 std::vector<ControlSpec> subband_controls() {
     return {
         {-1, ControlKind::shaded_frame, "", 15, 55, 165, 24},
         {-1, ControlKind::text_left, "Filter", 20, 62, 30, 10},
         {filter_53, ControlKind::radio_button, "&5/3 (integer)", 55, 62, 65, 10},
         {filter_97, ControlKind::radio_button, "&9/7", 125, 62, 40, 10},
-        {-1, ControlKind::shaded_frame, "", 15, 85, 165, 42},
-        {-1, ControlKind::text_left, "&Levels", 20, 89, 100, 10},
-        {levels_bar, ControlKind::scroll_bar, "", 20, 106, 110, 10},
-        {levels_text, ControlKind::text_centred, "", 133, 106, 44, 10},
-        {-1, ControlKind::shaded_frame, "", 15, 131, 165, 42},
-        {-1, ControlKind::text_left, "Quantiser &step", 20, 135, 100, 10},
-        {step_bar, ControlKind::scroll_bar, "", 20, 152, 110, 10},
-        {step_text, ControlKind::text_centred, "", 133, 152, 44, 10},
-        {-1, ControlKind::shaded_frame, "", 15, 177, 165, 42},
-        {-1, ControlKind::text_left, "&Zeroed finest levels", 20, 181, 100, 10},
+        {-1, ControlKind::shaded_frame, "", 15, 83, 165, 38},
+        {-1, ControlKind::text_left, "&Levels", 20, 87, 100, 10},
+        {levels_bar, ControlKind::scroll_bar, "", 20, 102, 110, 10},
+        {levels_text, ControlKind::text_centred, "", 133, 102, 44, 10},
+        {-1, ControlKind::shaded_frame, "", 15, 125, 165, 50},
+        {-1, ControlKind::text_left, "Quantiser &step", 20, 129, 100, 10},
+        {step_bar, ControlKind::scroll_bar, "", 20, 144, 110, 10},
+        {step_text, ControlKind::text_centred, "", 133, 144, 44, 10},
+        {same_step_box, ControlKind::check_box, "Same step in every &band", 20, 159, 150, 10},
+        {-1, ControlKind::shaded_frame, "", 15, 179, 165, 38},
+        {-1, ControlKind::text_left, "&Zeroed finest levels", 20, 183, 100, 10},
         {zeroed_bar, ControlKind::scroll_bar, "", 20, 198, 110, 10},
         {zeroed_text, ControlKind::text_centred, "", 133, 198, 44, 10},
     };
@@ -45,6 +48,7 @@ std::string subband_caption(const std::string& label, const SubbandParameters& p
     append_caption(caption, ";~~LEV:~[" + std::to_string(parameters.levels) + "]");
     append_caption(caption, ";~~STEP:~[" + std::to_string(parameters.step) + "]");
     if (parameters.zeroed > 0) append_caption(caption, ";~~ZERO:~[" + std::to_string(parameters.zeroed) + "]");
+    if (parameters.steps == SubbandSteps::uniform) append_caption(caption, ";~~UNIFORM");
     return caption;
 }
 
@@ -62,7 +66,8 @@ void SubbandDialog::run() { run_modal_dialog(layout(), procedure()); }
 
 SubbandParameters SubbandDialog::parameters() const {
     const SubbandFilter filter = filter_id_ == filter_53 ? SubbandFilter::integer_53 : SubbandFilter::irreversible_97;
-    return SubbandParameters{filter, levels_position_ + 1, step_at(step_position_), zeroed_position_};
+    return SubbandParameters{filter, levels_position_ + 1, step_at(step_position_), zeroed_position_,
+                             same_step_ ? SubbandSteps::uniform : SubbandSteps::weighted};
 }
 
 void SubbandDialog::show_levels(Dialog& dialog) {
@@ -90,10 +95,13 @@ bool SubbandDialog::handle(Dialog& dialog, const DialogEvent& event) {
             dialog.set_scroll_range(step_bar, 0, last_step_position);
             dialog.set_scroll_position(step_bar, step_position_);
             dialog.set_text(step_text, std::to_string(step_at(step_position_)));
+            dialog.set_checked(same_step_box, same_step_);
             return true;
         case EventKind::command:
             if (event.id == filter_53 || event.id == filter_97)
                 filter_id_ = event.id;
+            else if (event.id == same_step_box)
+                same_step_ = dialog.checked(same_step_box);
             else if (event.id == id_run)
                 run_coding(dialog);
             else

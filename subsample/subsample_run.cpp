@@ -1,7 +1,7 @@
 #include "subsample_run.h"
 
 #include "demo_files.h"
-#include "image_metrics.h"
+#include "coded_figures.h"
 #include "subsample.h"
 
 Result<SubsampleResults> subsample_run(const DirConfig& config, std::string_view input_path, int factor, int taps,
@@ -14,9 +14,10 @@ Result<SubsampleResults> subsample_run(const DirConfig& config, std::string_view
         subsample_image(input.pixels, input.size.columns, input.size.rows, factor, taps, window);
         if (quality) {
             // Every factor-th pixel of every factor-th row is kept, at 8 bits.
-            const ImageComparison comparison = compare_images(original, input.pixels);
-            *quality = quality_line(comparison);
-            point = RdPoint{factor, 8.0 / double(factor * factor), comparison.mse, comparison.psnr};
+            const CodedQuality figures = TRY(measure_quality(original, input.pixels, input.size.columns, input.size.rows));
+            const double bits_per_pixel = 8.0 / double(factor * factor);
+            *quality = readout_text(figures, rate_figures(bits_per_pixel, RdRateCounts::fixed, original.size()));
+            point = rd_point_of(factor, bits_per_pixel, figures);
         }
         if (!with_error) return coded_images(std::move(input.pixels));
         write_error_image(original, input.pixels, error);

@@ -57,6 +57,39 @@ TEST(JpegCode, TheRateIsTheFilesBitsAndTheErrorImageIsOfTheDecodedPicture) {
     EXPECT_GT(figures.mse, 0.0);
 }
 
+// The size of the entropy-coded segment, found by walking the marker
+// segments: each 0xFF xx with a length after it, up to the SOS segment,
+// whose coded data run to the EOI at the end (a coded 0xFF is stuffed with a
+// 0x00 and is part of the segment).
+std::size_t entropy_coded_bytes(const std::vector<std::uint8_t>& file) {
+    std::size_t at = 2;  // after SOI
+    while (at + 4 <= file.size() && file[at] == 0xFF) {
+        const std::uint8_t marker = file[at + 1];
+        const std::size_t length = std::size_t(file[at + 2]) << 8 | file[at + 3];
+        at += 2 + length;
+        if (marker == 0xDA) break;
+    }
+    EXPECT_GE(file.size(), at + 2);
+    EXPECT_EQ(file[file.size() - 2], 0xFF);
+    EXPECT_EQ(file[file.size() - 1], 0xD9);
+    return file.size() - 2 - at;
+}
+
+// Headers are most of a small file at a low quality: on 200 x 200 at Q10
+// the tables are some 20 % of it.
+TEST(JpegCode, HeaderBytesAreAllButTheEntropyCodedSegment) {
+    auto loaded = load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
+    ASSERT_TRUE(loaded);
+    for (const JpegOptions options : {JpegOptions{10, false}, JpegOptions{10, true}, JpegOptions{95, true}}) {
+        auto coded = jpeg_code(loaded->pixels, 200, 200, options);
+        ASSERT_TRUE(coded) << coded.error();
+        EXPECT_EQ(coded->header_bytes, coded->file.size() - entropy_coded_bytes(coded->file)) << options.quality;
+    }
+    auto small = jpeg_code(loaded->pixels, 200, 200, {10, false});
+    ASSERT_TRUE(small);
+    EXPECT_GT(double(small->header_bytes), 0.1 * double(small->file.size()));
+}
+
 TEST(JpegCode, OptionsItDoesNotTakeAreRefused) {
     const std::vector<std::uint8_t> pixel(1, 9);
     for (int quality : {0, 101, -5}) EXPECT_FALSE(jpeg_code(pixel, 1, 1, JpegOptions{quality, false})) << quality;

@@ -2,6 +2,7 @@
 // best-of set is made of the techniques' curves, a lossless point survives
 // into the table and the plot, and the progress callback counts and cancels.
 #include "rd_curves.h"
+#include "rd_points.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "block_dct.h"
 #include "dpcm_code.h"
+#include "dpcm_fit.h"
 #include "dpcm_tables.h"
 #include "image_metrics.h"
 #include "jpeg_code.h"
@@ -121,12 +123,22 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         {RdTechnique::dct, 2, 3, [](const Bytes& im) { return from(dct_code(im, 200, 200, {16, 256, 8})); }},
         {RdTechnique::jpeg, 0, 9, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {50, false})); }},
         {RdTechnique::jpeg, 1, 19, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {100, true})); }},
-        {RdTechnique::subband, 0, 0,
-         [](const Bytes& im) { return from(subband_code(im, 200, 200, {SubbandFilter::integer_53, 3, 1, 0})); }},
+        {RdTechnique::subband, 2, 0,
+         [](const Bytes& im) {
+             return from(subband_code(im, 200, 200, {SubbandFilter::integer_53, 5, 1, 0, SubbandSteps::uniform}));
+         }},
         {RdTechnique::subband, 1, 6,
-         [](const Bytes& im) { return from(subband_code(im, 200, 200, {SubbandFilter::irreversible_97, 3, 64, 0})); }},
-        {RdTechnique::vq, 2, 7, [](const Bytes& im) { return from(vq_code({im, 200, 200}, {}, {4, 8})); }},
-        {RdTechnique::vq, 1, 2,
+         [](const Bytes& im) {
+             return from(subband_code(im, 200, 200, {SubbandFilter::irreversible_97, 5, 64, 0, SubbandSteps::weighted}));
+         }},
+        {RdTechnique::vq, 3, 7,
+         [](const Bytes& im) {
+             auto coded = vq_code({im, 200, 200}, {}, {4, 8});
+             EXPECT_TRUE(coded && coded->codebook_sent);
+             return Coded{coded->sent_bits_per_pixel(), coded->decoded};
+         }},
+        {RdTechnique::vq, 4, 7, [](const Bytes& im) { return from(vq_code({im, 200, 200}, {}, {4, 8})); }},
+        {RdTechnique::vq, 2, 2,
          [](const Bytes& im) {
              std::vector<VqImage> others;
              for (const std::string& name : rd_training_names("camm200")) {
@@ -149,26 +161,30 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         EXPECT_EQ(point.mse, quality.mse) << where;
         EXPECT_EQ(point.psnr, quality.psnr) << where;
         EXPECT_EQ(set.curves[c.curve].technique, c.technique) << where;
-        std::size_t points = 0;
-        for (const RdCurve& curve : set.curves) points += curve.points.size();
+        std::size_t points = 0;  // a companion's points are coded once, for the curve before it
+        for (const RdCurve& curve : set.curves)
+            if (curve.label.find("(indices only)") == std::string::npos) points += curve.points.size();
         EXPECT_EQ(std::size_t(rd_point_count(c.technique)), points) << where;
     }
-    const RdPoint& lossless = camm200_curves(RdTechnique::subband).curves[0].points[0];
+    const RdPoint& lossless = camm200_curves(RdTechnique::subband).curves[2].points[0];
     EXPECT_EQ(lossless.mse, 0.0);
     EXPECT_EQ(lossless.psnr, INFINITY);
 }
+
+Bytes holiday_bytes(const RdImage& image) { return Bytes(image.pixels.begin(), image.pixels.end()); }
 
 bool same_points(const RdCurve& a, const RdCurve& b) {
     return a.label == b.label && a.technique == b.technique &&
            std::equal(a.points.begin(), a.points.end(), b.points.begin(), b.points.end(),
                       [](const RdPoint& p, const RdPoint& q) {
                           return p.parameter == q.parameter && p.bits_per_pixel == q.bits_per_pixel &&
-                                 p.mse == q.mse && p.psnr == q.psnr;
+                                 p.mse == q.mse && p.psnr == q.psnr && p.ssim == q.ssim;
                       });
 }
 
-// The combined set holds the techniques' own curves, DPCM's the model whose
-// PSNR summed over its bits is highest.
+// The combined set holds the techniques' own curves: DPCM's the model whose
+// PSNR summed over its bits is highest, subband's and VQ's the better of two
+// by their mean PSNR over the rates both cover.
 TEST(RdCurves, BestCurvesAreTheTechniquesOwn) {
     auto best = rd_best_curves(view_of("camm200"), {});
     ASSERT_TRUE(best) << best.error();
@@ -183,27 +199,70 @@ TEST(RdCurves, BestCurvesAreTheTechniquesOwn) {
         std::size_t(std::max_element(models.begin(), models.end(),
                                      [&](const RdCurve& a, const RdCurve& b) { return sum(a) < sum(b); }) -
                     models.begin());
-    const std::pair<RdTechnique, std::size_t> expected[] = {
-        {RdTechnique::pcm, 0}, {RdTechnique::dpcm, best_model}, {RdTechnique::subsample, 1}, {RdTechnique::dct, 1},
-        {RdTechnique::jpeg, 1}, {RdTechnique::subband, 1},      {RdTechnique::vq, 2}};
+    // The 9/7 bank with weighted steps at 3 levels is not in subband's own
+    // plot (at 5 levels): its curve coded here.
+    const RdImage camm200 = view_of("camm200");
+    const RdProgress silent;
+    RdTally tally(silent, 7);
+    auto three_levels = rd_run_plans(
+        {rd_subband_plan(camm200, SubbandFilter::irreversible_97, 3, SubbandSteps::weighted)}, 40000, tally);
+    ASSERT_TRUE(three_levels) << three_levels.error();
+    const RdCurve& five_levels = camm200_curves(RdTechnique::subband).curves[1];
+    const RdCurve& better_subband = rd_better_curve(five_levels, three_levels->at(0)) ? five_levels : three_levels->at(0);
+    const std::vector<RdCurve>& vq = camm200_curves(RdTechnique::vq).curves;  // [0] 2 x 2, [3] 4 x 4, codebooks counted
+    const RdCurve& better_vq = rd_better_curve(vq[0], vq[3]) ? vq[0] : vq[3];
+    const RdCurve* expected[] = {&camm200_curves(RdTechnique::pcm).curves[0],
+                                 &models[best_model],
+                                 &camm200_curves(RdTechnique::subsample).curves[1],
+                                 &camm200_curves(RdTechnique::dct).curves[1],
+                                 &camm200_curves(RdTechnique::jpeg).curves[1],
+                                 &better_subband,
+                                 &better_vq};
     ASSERT_EQ(best->curves.size(), std::size(expected));
     int points = 0;
     for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const RdCurve& own = camm200_curves(expected[i].first).curves.at(expected[i].second);
-        EXPECT_TRUE(same_points(best->curves[i], own)) << own.label;
+        EXPECT_TRUE(same_points(best->curves[i], *expected[i])) << expected[i]->label;
         points += int(best->curves[i].points.size());
     }
-    EXPECT_EQ(points + 3 * 6, rd_best_point_count()) << "DPCM codes all four models";
-    EXPECT_EQ(rd_legend_label(*best, best->curves[4]), "JPEG: optimised Huffman tables (K.2)");
-    EXPECT_EQ(rd_legend_label(camm200_curves(RdTechnique::jpeg), best->curves[4]), "optimised Huffman tables (K.2)");
+    EXPECT_EQ(points + 3 * 6 + 7 + 10, rd_best_point_count()) << "DPCM codes all four models, subband and VQ two each";
+    EXPECT_EQ(best->curves[6].label, "4 x 4 trained on the image (codebook counted)") << "on camm200";
+    EXPECT_EQ(rd_legend_label(*best, best->curves[4]), "JPEG: optimised Huffman tables (K.2) [file]");
+    EXPECT_EQ(rd_legend_label(camm200_curves(RdTechnique::jpeg), best->curves[4]),
+              "optimised Huffman tables (K.2) [file]");
+    EXPECT_FALSE(best->note.empty());
+}
+
+// A picture the tables have no row for has its predictor fitted to it, as the
+// DPCM demo does; a row can still be named, and a test image fitted too.
+TEST(RdCurves, DpcmFitsWhereNoTableRowNamesThePicture) {
+    RdImage holiday = view_of("camm200");
+    holiday.name = "holiday";
+    auto fitted = rd_curves(RdTechnique::dpcm, holiday, {});
+    ASSERT_TRUE(fitted) << fitted.error();
+    RdOptions fit;
+    fit.dpcm_fit = true;
+    auto camm200_fitted = rd_curves(RdTechnique::dpcm, view_of("camm200"), fit);
+    ASSERT_TRUE(camm200_fitted) << camm200_fitted.error();
+    for (int model = 0; model < dpcm_model_count; ++model) {
+        const auto row = dpcm_fit_row(holiday.pixels, 200, 200, model);
+        ASSERT_TRUE(row);
+        Coded coded{0.0, holiday_bytes(holiday)};
+        Bytes difference(coded.decoded.size()), indices(coded.decoded.size());
+        RandomSource fresh;
+        ASSERT_TRUE(dpcm_code(coded.decoded, difference, 200, 200, {3, 0, model, row->coefficients, row->variance, 0.0},
+                              fresh, zero_seed, indices));
+        const RdPoint& point = fitted->curves[std::size_t(model)].points[2];
+        EXPECT_EQ(point.bits_per_pixel, entropy_bits(indices)) << model;
+        EXPECT_EQ(point.mse, compare_images(holiday.pixels, coded.decoded).mse) << model;
+        EXPECT_TRUE(same_points(camm200_fitted->curves[std::size_t(model)], fitted->curves[std::size_t(model)]));
+    }
+    auto tiny = rd_curves(RdTechnique::dpcm, {std::span(holiday.pixels).first(2), 2, 1, "tiny"}, {});
+    EXPECT_FALSE(tiny) << "too small to fit a predictor on";
 }
 
 TEST(RdCurves, FailuresSayWhatIsMissing) {
     RdImage holiday = view_of("camm200");
     holiday.name = "holiday";
-    auto no_row = rd_curves(RdTechnique::dpcm, holiday, {});
-    ASSERT_FALSE(no_row);
-    EXPECT_EQ(no_row.error(), "the DPCM tables have no coefficients for 'holiday'");
     RdOptions row_given;
     row_given.dpcm_table_row = 0;
     auto with_row = rd_curves(RdTechnique::dpcm, holiday, row_given);
@@ -241,7 +300,7 @@ TEST(RdCurves, ProgressCountsEveryPointInOrder) {
         ASSERT_TRUE(set) << set.error();
         int points = 0;
         for (const RdCurve& curve : set->curves) points += int(curve.points.size());
-        if (set->combined) points += 3 * 6;  // DPCM's other three models
+        if (set->combined) points += 3 * 6 + 7 + 10;  // DPCM's other three models, the other subband and VQ curves
         EXPECT_EQ(heard.total, points) << name;
         EXPECT_EQ(set->combined ? rd_best_point_count() : rd_point_count(set->technique), points) << name;
         ASSERT_FALSE(heard.done.empty());
@@ -288,29 +347,97 @@ TEST(RdCurves, CancellingStopsEarly) {
     EXPECT_EQ(asked_after, 0) << "not asked after it said stop";
 }
 
+// --- Reading them -----------------------------------------------------------------
+
+RdCurve curve_of(std::vector<std::pair<double, double>> points) {
+    RdCurve curve;
+    for (auto [rate, psnr] : points) curve.points.push_back({0, rate, 0.0, psnr, psnr / 100.0});
+    return curve;
+}
+
+// Between points the quality is linear in log2 of the rate; points come in
+// any order; outside the curve, and at a lossless point, there is none.
+TEST(RdReading, QualityBetweenPointsAndTheBetterCurve) {
+    const RdCurve curve = curve_of({{4.0, 40.0}, {1.0, 20.0}, {2.0, 30.0}, {8.0, INFINITY}});
+    const std::pair<double, std::optional<double>> at[] = {
+        {1.0, 20.0}, {2.0, 30.0}, {std::sqrt(2.0), 25.0}, {std::sqrt(8.0), 35.0}, {4.0, 40.0},
+        {0.5, std::nullopt}, {5.0, std::nullopt}, {0.0, std::nullopt}};
+    for (const auto& [rate, expected] : at) {
+        const std::optional<double> psnr = rd_quality_at(curve, rate);
+        ASSERT_EQ(psnr.has_value(), expected.has_value()) << rate;
+        if (expected) {
+            EXPECT_NEAR(*psnr, *expected, 1e-12) << rate;
+        }
+    }
+    EXPECT_NEAR(*rd_quality_at(curve, std::sqrt(2.0), RdQuality::ssim), 0.25, 1e-12);
+    // Linear in log2 rate from 20 to 40 dB over 1..4 bits/pixel: the mean is 30.
+    EXPECT_NEAR(*rd_mean_quality(curve, 1.0, 4.0), 30.0, 1e-12);
+    EXPECT_FALSE(rd_mean_quality(curve, 0.5, 4.0));
+
+    // Over the rates both cover, 1..4: 1 dB above everywhere is better, though
+    // the other curve reaches further and higher.
+    const RdCurve above = curve_of({{0.75, 22.0}, {4.0, 41.0}});
+    const RdCurve wider = curve_of({{0.25, 5.0}, {1.0, 20.5}, {4.0, 39.5}, {16.0, 60.0}});
+    EXPECT_TRUE(rd_better_curve(above, wider));
+    EXPECT_FALSE(rd_better_curve(wider, above));
+    EXPECT_FALSE(rd_better_curve(curve, curve)) << "a tie keeps the second";
+    EXPECT_FALSE(rd_better_curve(curve_of({{16.0, 60.0}, {32.0, 70.0}}), curve)) << "no rates in common";
+}
+
+// With steps weighted by the band gains the 9/7 bank does what an
+// orthonormal-like bank should: above the 5/3 bank and above its own
+// one-step curve at every rate the curves share, on three photographs.
+TEST(RdReading, WeightedNineSevenLiesAboveFiveThreeAndAboveOneStep) {
+    for (const char* name : {"camm200", "lena200", "baboon"}) {
+        auto set = rd_curves(RdTechnique::subband, view_of(name), {});
+        ASSERT_TRUE(set) << set.error();
+        const auto find = [&](const std::string& label) -> const RdCurve& {
+            for (const RdCurve& curve : set->curves)
+                if (curve.label == label) return curve;
+            ADD_FAILURE() << "no curve " << label;
+            return set->curves.front();
+        };
+        const RdCurve& weighted_97 = find("9/7 with weighted steps at 5 levels");
+        const RdCurve& weighted_53 = find("5/3 (integer) with weighted steps at 5 levels");
+        const RdCurve& uniform_97 = find("9/7 with one step at 5 levels");
+        for (const RdCurve* other : {&weighted_53, &uniform_97}) {
+            int compared = 0;
+            for (double log_rate = -3.0; log_rate <= 3.0; log_rate += 0.125) {
+                const double rate = std::exp2(log_rate);
+                const auto ours = rd_quality_at(weighted_97, rate), theirs = rd_quality_at(*other, rate);
+                if (!ours || !theirs) continue;
+                ++compared;
+                EXPECT_GT(*ours, *theirs) << name << " at " << rate << " bits/pixel against " << other->label;
+            }
+            EXPECT_GT(compared, 16) << name << ": the curves share a range of rates";
+            EXPECT_TRUE(rd_better_curve(weighted_97, *other)) << name << " " << other->label;
+        }
+    }
+}
+
 // --- Showing them ------------------------------------------------------------------
 
 TEST(RdCurves, TableAndPlotKeepALosslessPoint) {
     const RdCurveSet& subband = camm200_curves(RdTechnique::subband);
     const std::string csv = rd_csv(subband);
-    EXPECT_EQ(csv.substr(0, csv.find('\n')), "setting,step,bits_per_pixel,mse,psnr_db");
-    EXPECT_NE(csv.find("\n5/3 (integer) at 3 levels,1,"), std::string::npos);
-    EXPECT_NE(csv.find(",0.0000,inf\n"), std::string::npos);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "setting,step,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
+    EXPECT_NE(csv.find("\n5/3 (integer) with one step at 5 levels,1,"), std::string::npos);
+    EXPECT_NE(csv.find(",entropy,0.0000,inf,1.000000\n"), std::string::npos);
 
     Plot plot = rd_plot(subband);
     EXPECT_FALSE(plot.infinity_label) << "a technique's own plot is drawn as it always was";
     EXPECT_EQ(plot.x.scale, AxisScale::linear);
-    ASSERT_EQ(plot.curves.size(), 2u);
-    EXPECT_EQ(plot.curves[0].points[0].y, INFINITY);
+    ASSERT_EQ(plot.curves.size(), 4u);
+    EXPECT_EQ(plot.curves[2].points[0].y, INFINITY);
 
     RdCurveSet combined = subband;
     combined.combined = true;
     const std::string combined_csv = rd_csv(combined);
     EXPECT_EQ(combined_csv.substr(0, combined_csv.find('\n')),
-              "technique,setting,parameter,value,bits_per_pixel,mse,psnr_db");
-    EXPECT_NE(combined_csv.find("\nsubband,5/3 (integer) at 3 levels,step,1,"), std::string::npos);
+              "technique,setting,parameter,value,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
+    EXPECT_NE(combined_csv.find("\nsubband,5/3 (integer) with one step at 5 levels,step,1,"), std::string::npos);
     EXPECT_EQ(rd_plot(combined).infinity_label, "lossless");
-    EXPECT_EQ(rd_plot(combined).curves[1].label, "subband: 9/7 at 3 levels");
+    EXPECT_EQ(rd_plot(combined).curves[1].label, "subband: 9/7 with weighted steps at 5 levels [entropy]");
 }
 
 // The polyline's points, "x,y x,y ...", of the curve whose title is `label`.

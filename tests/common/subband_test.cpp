@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "coder_paths.h"
+#include "image_metrics.h"
 #include "tov_file.h"
 
 namespace {
@@ -196,6 +197,18 @@ TEST(Subband97, ConstantSignalHasUnitLowGainAndNoHighBand) {
     });
 }
 
+// A band's scale against an orthonormal bank, 2^e.
+int orthonormal_exponent(int level, SubbandOrientation o, int levels) {
+    if (o == SubbandOrientation::LL) return -levels;
+    return o == SubbandOrientation::HH ? 2 - level : -(level - 1);
+}
+
+double band_step(const SubbandParameters& p, int level, SubbandOrientation o) {
+    if (p.steps == SubbandSteps::uniform) return p.step;
+    const double weighted = p.step * std::pow(2.0, orthonormal_exponent(level, o, p.levels));
+    return p.filter == SubbandFilter::integer_53 ? std::max(1.0, weighted) : weighted;
+}
+
 // The whole coder from its definition, a row or column at a time through the
 // 1-D transforms checked above, the bands found by walking the levels.
 template <class T>
@@ -236,15 +249,17 @@ SubbandResults reference_code(const Bytes& image, int columns, int rows, const S
     double total = 0.0, bits = 0.0;
     auto band = [&](int level, SubbandOrientation o, int x0, int y0, int w, int h) {
         const bool zeroed = o != SubbandOrientation::LL && level <= p.zeroed;
+        const double step = band_step(p, level, o);
+        const double orthonormal = std::pow(2.0, -orthonormal_exponent(level, o, p.levels));  // 2^-e
         std::map<long long, std::uint64_t> counts;
         double e = 0.0;
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x) {
                 const double v = double(at(x, y));
-                e += v * v;
-                const double q = zeroed ? 0.0 : std::round(v / p.step);
+                e += (v * orthonormal) * (v * orthonormal);
+                const double q = zeroed ? 0.0 : std::round(v / step);
                 ++counts[(long long)q];
-                at(x, y) = T(q * p.step);
+                at(x, y) = T(q * step);
                 const double gain = o == SubbandOrientation::LL ? 1.0 : 4.0;
                 r.bands[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
                     std::uint8_t(std::clamp(std::round(gain * double(at(x, y)) + 128.0), 0.0, 255.0));
@@ -255,7 +270,7 @@ SubbandResults reference_code(const Bytes& image, int columns, int rows, const S
                 const double f = double(count) / double(w * h);
                 entropy -= f * std::log2(f);
             }
-        r.band_figures.push_back({level, o, x0, y0, w, h, entropy, 0.0});
+        r.band_figures.push_back({level, o, x0, y0, w, h, entropy, 0.0, step});
         energy.push_back(e);
         total += e;
         bits += double(w * h) * entropy;
@@ -303,6 +318,7 @@ void expect_same(const SubbandResults& a, const SubbandResults& b) {
         EXPECT_EQ(std::tuple(x.x, x.y, x.columns, x.rows), std::tuple(y.x, y.y, y.columns, y.rows)) << "band " << i;
         EXPECT_EQ(x.entropy, y.entropy) << "band " << i;
         EXPECT_EQ(x.energy_share, y.energy_share) << "band " << i;
+        EXPECT_EQ(x.step, y.step) << "band " << i;
     }
 }
 
@@ -315,6 +331,8 @@ Bytes random_image(int columns, int rows, std::mt19937& random) {
     return image;
 }
 
+// Each case under both rules: weighted steps reach 1/32 of the quantiser
+// step on the 9/7's low band of five levels, and 5/3's are held at 1.
 TEST(SubbandCode, MatchesTheDefinitionToTheBit) {
     struct Case {
         int columns, rows;
@@ -326,7 +344,8 @@ TEST(SubbandCode, MatchesTheDefinitionToTheBit) {
         {1, 1, {SubbandFilter::irreversible_97, 2, 2, 0}},   {1, 1, {SubbandFilter::integer_53, 3, 1, 0}},
         {1, 9, {SubbandFilter::irreversible_97, 4, 1, 0}},
         {9, 1, {SubbandFilter::integer_53, 4, 16, 2}},       {33, 2, {SubbandFilter::irreversible_97, 5, 64, 5}},
-        {100, 37, {SubbandFilter::irreversible_97, 5, 32, 2}},
+        {100, 37, {SubbandFilter::irreversible_97, 5, 32, 2}}, {100, 37, {SubbandFilter::integer_53, 1, 1, 0}},
+        {13, 7, {SubbandFilter::irreversible_97, 1, 2, 0}},  {70, 45, {SubbandFilter::integer_53, 1, 64, 1}},
         // Thin, odd and wide regions down the levels, where the passes over
         // the rows meet their first and last rows and columns.
         {1, 37, {SubbandFilter::integer_53, 5, 2, 0}},       {41, 1, {SubbandFilter::irreversible_97, 5, 4, 1}},
@@ -336,25 +355,31 @@ TEST(SubbandCode, MatchesTheDefinitionToTheBit) {
     std::mt19937 random(21);
     for (const Case& c : cases) {
         const Bytes image = random_image(c.columns, c.rows, random);
-        const SubbandResults expected = c.p.filter == SubbandFilter::integer_53
-                                            ? reference_code<std::int32_t>(image, c.columns, c.rows, c.p)
-                                            : reference_code<double>(image, c.columns, c.rows, c.p);
-        on_both_paths([&] {
-            SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + " L " + std::to_string(c.p.levels) +
-                         " step " + std::to_string(c.p.step) + " D " + std::to_string(c.p.zeroed));
-            expect_same(code(image, c.columns, c.rows, c.p), expected);
-        });
+        for (SubbandSteps steps : {SubbandSteps::weighted, SubbandSteps::uniform}) {
+            SubbandParameters p = c.p;
+            p.steps = steps;
+            const SubbandResults expected = p.filter == SubbandFilter::integer_53
+                                                ? reference_code<std::int32_t>(image, c.columns, c.rows, p)
+                                                : reference_code<double>(image, c.columns, c.rows, p);
+            on_both_paths([&] {
+                SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + " L " +
+                             std::to_string(p.levels) + " step " + std::to_string(p.step) + " D " +
+                             std::to_string(p.zeroed) + (steps == SubbandSteps::uniform ? " uniform" : " weighted"));
+                expect_same(code(image, c.columns, c.rows, p), expected);
+            });
+        }
     }
 }
 
-TEST(SubbandCode, IntegerStepOneRestoresEveryTestImageAtEveryLevelCount) {
+TEST(SubbandCode, IntegerUniformStepOneRestoresEveryTestImageAtEveryLevelCount) {
     for (const char* name : {"baboon", "camm200", "clown200", "lena200", "zone200"}) {
         auto loaded = load_tov_image(std::string(DATA_DIR) + "/" + name + ".TOV");
         ASSERT_TRUE(loaded) << name;
         on_both_paths([&] {
             for (int levels = 1; levels <= 5; ++levels) {
                 const SubbandResults r =
-                    code(loaded->pixels, loaded->size.columns, loaded->size.rows, {SubbandFilter::integer_53, levels, 1, 0});
+                    code(loaded->pixels, loaded->size.columns, loaded->size.rows,
+                         {SubbandFilter::integer_53, levels, 1, 0, SubbandSteps::uniform});
                 EXPECT_EQ(r.decoded, loaded->pixels) << name << " L " << levels;
                 EXPECT_GT(r.bits_per_pixel, 0.5) << name << " L " << levels;
             }
@@ -362,14 +387,15 @@ TEST(SubbandCode, IntegerStepOneRestoresEveryTestImageAtEveryLevelCount) {
     }
 }
 
-TEST(SubbandCode, IntegerStepOneRestoresOddAndThinImages) {
+TEST(SubbandCode, IntegerUniformStepOneRestoresOddAndThinImages) {
     std::mt19937 random(7);
     for (auto [columns, rows] : {std::pair{13, 7}, std::pair{1, 1}, std::pair{1, 23}, std::pair{23, 1}, std::pair{2, 3}}) {
         const Bytes image = random_image(columns, rows, random);
         on_both_paths([&] {
-            for (int levels = 1; levels <= 5; ++levels)
-                EXPECT_EQ(code(image, columns, rows, {SubbandFilter::integer_53, levels, 1, 0}).decoded, image)
-                    << columns << " x " << rows << " L " << levels;
+            for (int levels = 1; levels <= 5; ++levels) {
+                const SubbandParameters p{SubbandFilter::integer_53, levels, 1, 0, SubbandSteps::uniform};
+                EXPECT_EQ(code(image, columns, rows, p).decoded, image) << columns << " x " << rows << " L " << levels;
+            }
         });
     }
 }
@@ -398,26 +424,103 @@ TEST(SubbandCode, OddImageBandsTileThePictureLevelByLevel) {
     EXPECT_EQ(r.decoded, Bytes(13 * 7, 90));
 }
 
+// Each band's step, in the rate's order: level 1 HL, LH, HH, level 2, ..., LL.
+TEST(SubbandCode, BandStepsByHand) {
+    using F = SubbandFilter;
+    struct Case {
+        SubbandParameters p;
+        std::vector<double> steps;
+    };
+    const Case cases[] = {
+        // L 3, step 8: 8 2^e with e = 0, 0, 1 at level 1, -1, -1, 0 at 2,
+        // -2, -2, -1 at 3, and -3 for LL; all 1 or more, so alike on both banks.
+        {{F::irreversible_97, 3, 8, 0}, {8, 8, 16, 4, 4, 8, 2, 2, 4, 1}},
+        {{F::integer_53, 3, 8, 0}, {8, 8, 16, 4, 4, 8, 2, 2, 4, 1}},
+        // Step 2: the 9/7's fall below 1, the 5/3's stop at 1.
+        {{F::irreversible_97, 3, 2, 0}, {2, 2, 4, 1, 1, 2, 0.5, 0.5, 1, 0.25}},
+        {{F::integer_53, 3, 2, 0}, {2, 2, 4, 1, 1, 2, 1, 1, 1, 1}},
+        // L 5, step 1: the low band's 1/32, the least of all.
+        {{F::irreversible_97, 5, 1, 2},
+         {1, 1, 2, 0.5, 0.5, 1, 0.25, 0.25, 0.5, 0.125, 0.125, 0.25, 0.0625, 0.0625, 0.125, 0.03125}},
+        {{F::integer_53, 3, 8, 1, SubbandSteps::uniform}, std::vector<double>(10, 8.0)},
+        {{F::irreversible_97, 3, 8, 0, SubbandSteps::uniform}, std::vector<double>(10, 8.0)},
+    };
+    std::mt19937 random(3);
+    const Bytes image = random_image(40, 40, random);
+    for (const Case& c : cases) {
+        const SubbandResults r = code(image, 40, 40, c.p);
+        std::vector<double> steps;
+        for (const SubbandBand& band : r.band_figures) steps.push_back(band.step);
+        EXPECT_EQ(steps, c.steps) << "L " << c.p.levels << " step " << c.p.step;
+    }
+}
+
 TEST(SubbandCode, SmallCaseFiguresByHand) {
     // 4 x 2, one level, 5/3, step 4. c = p - 128:
     //   [8 8 8 8]   rows: [8 8 0 0]              columns: LL [5 4]  HL [2 -2]
     //   [0 4 0 -4]        [2 0 4 -4] (d = 4, -4)          LH [-6 -8] HH [4 -4]
-    // q = round(c / 4): LL [1 1], HL [1 -1] (halves away from zero), LH [-2 -2],
-    // HH [1 -1]: entropies 0, 1, 0, 1; rate (2 + 2) / 8 = 0.5.
-    // Energies: HL 8, LH 100, HH 32, LL 41, of 181.
+    // Energies: HL 8, LH 100, HH 32, LL 41; in the orthonormal scale (one
+    // level: LL 2^-1, HH 2^1 times an orthonormal bank's) HL 8, LH 100,
+    // HH 32 / 4 = 8, LL 41 4 = 164, of 280, whatever the steps.
     const Bytes image{136, 136, 136, 136, 128, 132, 128, 124};
-    on_both_paths([&] {
-        const SubbandResults r = code(image, 4, 2, {SubbandFilter::integer_53, 1, 4, 0});
-        ASSERT_EQ(r.band_figures.size(), 4u);
-        const double entropy[] = {1.0, 0.0, 1.0, 0.0}, energy[] = {8.0, 100.0, 32.0, 41.0};
-        for (std::size_t b = 0; b < 4; ++b) {
-            EXPECT_EQ(r.band_figures[b].entropy, entropy[b]) << "band " << b;
-            EXPECT_DOUBLE_EQ(r.band_figures[b].energy_share, energy[b] / 181.0) << "band " << b;
+    struct Case {
+        SubbandSteps steps;
+        double entropy[4];
+        double rate;
+        Bytes bands;
+    };
+    const Case cases[] = {
+        // Uniform, step 4 everywhere. q: HL [1 -1] (halves away from zero),
+        // LH [-2 -2], HH [1 -1], LL [1 1]: entropies 1, 0, 1, 0; rate
+        // (2 + 2) / 8. c' = 4 q: LL 4 4 -> 132; HL 4 -4 -> 4 c' + 128 =
+        // 144 112; LH -8 -> 96; HH as HL.
+        {SubbandSteps::uniform, {1, 0, 1, 0}, 0.5, {132, 132, 144, 112, 96, 96, 144, 112}},
+        // Weighted: HL and LH step 4, HH 8, LL 2. q: HL [1 -1], LH [-2 -2],
+        // HH [0.5 -0.5] -> [1 -1], LL [2.5 2] -> [3 2]: entropies 1, 0, 1, 1;
+        // rate 6 / 8. c': HH [8 -8] -> 160 96; LL [6 4] -> 134 132.
+        {SubbandSteps::weighted, {1, 0, 1, 1}, 0.75, {134, 132, 144, 112, 96, 96, 160, 96}},
+    };
+    const double energy[] = {8.0, 100.0, 8.0, 164.0};
+    for (const Case& c : cases)
+        on_both_paths([&] {
+            SCOPED_TRACE(c.steps == SubbandSteps::uniform ? "uniform" : "weighted");
+            const SubbandResults r = code(image, 4, 2, {SubbandFilter::integer_53, 1, 4, 0, c.steps});
+            ASSERT_EQ(r.band_figures.size(), 4u);
+            for (std::size_t b = 0; b < 4; ++b) {
+                EXPECT_EQ(r.band_figures[b].entropy, c.entropy[b]) << "band " << b;
+                EXPECT_EQ(r.band_figures[b].energy_share, energy[b] / 280.0) << "band " << b;
+            }
+            EXPECT_EQ(r.bits_per_pixel, c.rate);
+            EXPECT_EQ(r.bands, c.bands);
+        });
+}
+
+// The point of weighting: the steps an orthonormal bank would take spend
+// the bits where the error is largest, so at any rate the picture is nearer
+// the input than with one step in every band. Each weighted point's MSE lies
+// below the uniform rule's curve through its steps (between the two points
+// around its rate, linearly: above the curve itself, which is convex).
+TEST(SubbandCode, WeightedStepsCodeCammanBetterAtEveryRate) {
+    auto loaded = load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
+    ASSERT_TRUE(loaded);
+    const int columns = loaded->size.columns, rows = loaded->size.rows;
+    for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97}) {
+        std::vector<std::pair<double, double>> uniform;  // rate and MSE, the rate falling
+        for (int step = 1; step <= 64; step *= 2) {
+            const SubbandResults r = code(loaded->pixels, columns, rows, {filter, 5, step, 0, SubbandSteps::uniform});
+            uniform.emplace_back(r.bits_per_pixel, mean_squared_error(loaded->pixels, r.decoded));
         }
-        EXPECT_EQ(r.bits_per_pixel, 0.5);
-        // c' = q 4: LL 4 4 -> 132; HL 4 -4 -> 4 c' + 128 = 144 112; LH -8 -> 96; HH as HL.
-        EXPECT_EQ(r.bands, (Bytes{132, 132, 144, 112, 96, 96, 144, 112}));
-    });
+        for (int step = 1; step <= 64; step *= 2) {
+            const SubbandResults r = code(loaded->pixels, columns, rows, {filter, 5, step, 0});
+            const double rate = r.bits_per_pixel, mse = mean_squared_error(loaded->pixels, r.decoded);
+            const auto above = std::find_if(uniform.rbegin(), uniform.rend(), [&](auto& u) { return u.first >= rate; });
+            ASSERT_TRUE(above != uniform.rend() && above != uniform.rbegin()) << "step " << step << ": outside the curve";
+            const auto [high_rate, high_mse] = *above;
+            const auto [low_rate, low_mse] = *std::prev(above);
+            const double curve = low_mse + (high_mse - low_mse) * (rate - low_rate) / (high_rate - low_rate);
+            EXPECT_LT(mse, curve) << (filter == SubbandFilter::integer_53 ? "5/3" : "9/7") << " step " << step;
+        }
+    }
 }
 
 TEST(SubbandCode, ZeroingEveryLevelLeavesOnlyTheLowBand) {
@@ -462,6 +565,7 @@ TEST(SubbandCode, RefusesWhatItDoesNotTake) {
         {{SubbandFilter::integer_53, 0, 8, 0}, "levels"},    {{SubbandFilter::integer_53, 6, 8, 0}, "levels"},
         {{SubbandFilter::integer_53, 3, 3, 0}, "step"},      {{SubbandFilter::integer_53, 3, 128, 0}, "step"},
         {{SubbandFilter::irreversible_97, 3, 8, 4}, "zeroed"}, {{SubbandFilter::irreversible_97, 3, 8, -1}, "zeroed"},
+        {{SubbandFilter::irreversible_97, 3, 8, 0, SubbandSteps(2)}, "band steps"},
     };
     for (const auto& [p, word] : cases) {
         auto r = subband_code(image, 4, 4, p);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "block_dct.h"
+#include "coded_figures.h"
 #include "gui_support.h"
 #include "image_metrics.h"
 #include "memory_seam.h"
@@ -124,8 +125,12 @@ TEST(DctDialog, OneRunOpensItsThreeViewersWithTheCodersPictures) {
         EXPECT_EQ(s.result(1), coded->coefficients) << c.name;
         EXPECT_EQ(s.result(2), coded->error) << c.name;
         const std::string readout = s.dialog->text(quality_readout);
-        EXPECT_EQ(readout, quality_line(compare_images(input, coded->decoded), coded->bits_per_pixel)) << c.name;
-        EXPECT_NE(readout.find("bits/pixel"), std::string::npos) << readout;
+        const auto quality = measure_quality(input, coded->decoded, 200, 200);
+        ASSERT_TRUE(quality);
+        EXPECT_EQ(readout, readout_text(*quality, rate_figures(coded->bits_per_pixel, RdRateCounts::entropy, 40000)))
+            << c.name;
+        EXPECT_NE(plain_text(readout).find(" bits/pixel, entropy: about "), std::string::npos) << readout;
+        EXPECT_TRUE(label_shows_whole(*s.dialog, readout)) << readout;
     }
 }
 

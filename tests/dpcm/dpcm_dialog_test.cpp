@@ -136,9 +136,9 @@ TEST(DpcmDialog, ResultsAreTheCodersOutputWithTheInputsHeader) {
     RandomSource fresh_again;
     ASSERT_TRUE(dpcm_code(again, expected_difference, 200, 200, s.demo.parameters(*s.dialog), fresh_again, calendar_seed,
                           indices));
-    char bits[32];
-    std::snprintf(bits, sizeof bits, "%.2f bits/pixel", entropy_bits(indices));
-    const std::string readout = s.dialog->text(quality_readout);
+    char bits[64];
+    std::snprintf(bits, sizeof bits, "%.2f bits/pixel, entropy: about ", entropy_bits(indices));
+    const std::string readout = plain_text(s.dialog->text(quality_readout));
     EXPECT_NE(readout.find(format_psnr(psnr_db(input->pixels, expected))), std::string::npos) << readout;
     EXPECT_NE(readout.find(bits), std::string::npos) << readout;
 }

@@ -24,7 +24,8 @@ const OptionSpec subsample[] = {{"factor", true}, {"taps", true}, {"window", tru
 const OptionSpec spectrum[] = {{"uncentred", false}};
 const OptionSpec import_sequence[] = {{"first", true}, {"count", true}, {"frames", true}, {"crop", true}};
 const OptionSpec jpeg[] = {{"decode", false}, {"quality", true}, {"optimise", false}};
-const OptionSpec subband[] = {{"filter", true}, {"levels", true}, {"step", true}, {"zero", true}};
+const OptionSpec subband[] = {{"filter", true}, {"levels", true}, {"step", true}, {"zero", true},
+                               {"steps", true}};
 const OptionSpec vq[] = {{"block", true}, {"bits", true}, {"train", true}};
 // New tables go last, so that the first byte of every input in the corpus
 // still picks the table it was written for.

@@ -14,6 +14,7 @@
 #include "dir_config.h"
 #include "gui_support.h"
 #include "help.h"
+#include "coded_figures.h"
 #include "image_metrics.h"
 #include "jpeg_code.h"
 #include "memory_seam.h"
@@ -43,15 +44,6 @@ struct JpegSession {
         return names;
     }
 };
-
-// Whether the read-out shows `text` whole: on its line, or wrapped onto the
-// second it has room for.
-bool readout_shows_whole(const Dialog& dialog, const std::string& text) {
-    for (const QLabel* label : dialog.widget()->findChildren<QLabel*>())
-        if (label->text() == QString::fromStdString(text))
-            return label->wordWrap() && label->heightForWidth(label->contentsRect().width()) <= label->contentsRect().height();
-    return false;
-}
 
 TEST(JpegDialog, StartsAtQualitySeventyFiveWithTheStandardTables) {
     JpegSession s;
@@ -140,29 +132,39 @@ TEST(JpegDialog, OneRunOpensTheDecodedPictureAndTheErrorImageAndKeepsTheFile) {
         EXPECT_EQ(read_bytes(s.demo.kept_file()), coded->file) << c.name;
         EXPECT_EQ(s.dialog->tooltip(quality_readout), s.demo.kept_file()) << c.name;
         const std::string readout = s.dialog->text(quality_readout);
-        EXPECT_EQ(readout, jpeg_quality_line(compare_images(input.pixels, coded->decoded), coded->bits_per_pixel,
-                                             coded->file.size()))
+        const auto quality = measure_quality(input.pixels, coded->decoded, input.size.columns, input.size.rows);
+        ASSERT_TRUE(quality);
+        EXPECT_EQ(readout, readout_text(*quality, file_figures(coded->bits_per_pixel, coded->file.size(),
+                                                               coded->header_bytes)))
             << c.name;
-        EXPECT_NE(readout.find("bytes"), std::string::npos) << readout;
-        EXPECT_TRUE(readout_shows_whole(*s.dialog, readout)) << readout << " is cut";
+        EXPECT_NE(plain_text(readout).find(std::to_string(coded->file.size()) + " bytes"), std::string::npos) << readout;
+        EXPECT_NE(plain_text(readout).find(std::to_string(coded->header_bytes) + " of them headers"), std::string::npos)
+            << readout;
+        EXPECT_TRUE(label_shows_whole(*s.dialog, readout)) << readout << " is cut";
     }
 }
 
-// The read-out holds a figure more than the other demos' and wraps onto a
-// second line for it: the widest line a test image gives, and one wider (a
-// picture of the user's own at its worst), stand whole.
-TEST(JpegDialog, TheReadOutGivesTheFilesSizeAndItsBitsPerPixelWhole) {
-    ImageComparison comparison;
-    comparison.mse = 12.345;
-    comparison.psnr = 37.2149;
-    EXPECT_EQ(jpeg_quality_line(comparison, 8.0 * 5000 / 40000, 5000),
-              "MSE\u00a012.35   PSNR\u00a037.21\u00a0dB   1.00\u00a0bits/pixel   5000\u00a0bytes");
+// The read-out's three lines: the quality, the file's rate and size, its
+// headers. The widest a test image gives, and wider (a picture of the
+// user's own at its worst), stand whole.
+TEST(JpegDialog, TheReadOutGivesTheFilesSizeAndItsHeadersWhole) {
+    CodedQuality quality;
+    quality.comparison.mse = 12.345;
+    quality.comparison.psnr = 37.2149;
+    quality.ssim = 0.91234;
+    EXPECT_EQ(readout_text(quality, file_figures(8.0 * 5000 / 40000, 5000, 623)),
+              "MSE\u00a012.35   PSNR\u00a037.21\u00a0dB   SSIM\u00a00.9123\n"
+              "1.00\u00a0bits/pixel,\u00a0file:\u00a05000\u00a0bytes\n"
+              "623\u00a0of\u00a0them\u00a0headers\u00a0(markers\u00a0and\u00a0tables)");
     JpegSession s;
-    const ImageComparison worst_test_image{1079.99, 17.80}, worse{9999.99, 8.13};
-    for (const std::string& line :
-         {jpeg_quality_line(worst_test_image, 7.11, 58211), jpeg_quality_line(worse, 12.34, 1234567)}) {
-        s.dialog->set_text(quality_readout, line);
-        EXPECT_TRUE(readout_shows_whole(*s.dialog, line)) << line << " is cut";
+    CodedQuality worst_test_image, worse;
+    worst_test_image.comparison = {1079.99, 17.80, 0, 0};
+    worst_test_image.ssim = 0.123456;
+    worse.comparison = {9999.99, 8.13, 0, 0};
+    for (const std::string& text : {readout_text(worst_test_image, file_figures(7.11, 58211, 607)),
+                                    readout_text(worse, file_figures(12.34, 1234567, 1234))}) {
+        s.dialog->set_text(quality_readout, text);
+        EXPECT_TRUE(label_shows_whole(*s.dialog, text)) << text << " is cut";
     }
 }
 

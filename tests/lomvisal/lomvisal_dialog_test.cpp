@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "coded_figures.h"
 #include "gui_support.h"
 #include "help.h"
 #include "image_metrics.h"
@@ -87,7 +88,7 @@ TEST(LomvisalDialog, StartsAtFourByFourWith256CodewordsTrainedOnTheImage) {
     EXPECT_FALSE(s.dialog->checked(train_others));
     EXPECT_EQ(s.dialog->scroll_range(codebook_bar), std::make_pair(0, 9));
     EXPECT_EQ(s.dialog->scroll_position(codebook_bar), 7);
-    EXPECT_EQ(s.dialog->text(codebook_text), "256 codewords: 8/16 = 0.5 bits/pixel");
+    EXPECT_EQ(s.dialog->text(codebook_text), "256 codewords: 8/16 = 0.5 bits/pixel\n+ codebook, 256 \u00d7 16 bytes");
     EXPECT_EQ(s.demo.parameters().block, 4);
     EXPECT_EQ(s.demo.parameters().bits, 8);
     EXPECT_EQ(s.demo.training_set(), VqTrainingSet::self);
@@ -102,20 +103,28 @@ TEST(LomvisalDialog, TheRateLabelFollowsTheBlockSizeAndTheCodebookSize) {
         const char* label;
         int block, bits;
     };
+    // Trained on the image, the codebook is sent with the indices: the label
+    // says so, with its size.
     const Step steps[] = {
-        {[](Dialog& d) { d.send_scroll(codebook_bar, ScrollCode::top); }, "2 codewords: 1/16 = 0.0625 bits/pixel", 4, 1},
-        {[](Dialog& d) { d.click(block_2); }, "2 codewords: 1/4 = 0.25 bits/pixel", 2, 1},
-        {[](Dialog& d) { d.send_scroll(codebook_bar, ScrollCode::line_right); }, "4 codewords: 2/4 = 0.5 bits/pixel", 2, 2},
-        {[](Dialog& d) { d.send_scroll(codebook_bar, ScrollCode::bottom); }, "1024 codewords: 10/4 = 2.5 bits/pixel", 2,
-         10},
-        {[](Dialog& d) { d.send_scroll(codebook_bar, ScrollCode::page_right); }, "1024 codewords: 10/4 = 2.5 bits/pixel",
-         2, 10},
-        {[](Dialog& d) { d.click(block_4); }, "1024 codewords: 10/16 = 0.625 bits/pixel", 4, 10},
-        {[](Dialog& d) { d.send_scroll(codebook_bar, ScrollCode::page_left); }, "256 codewords: 8/16 = 0.5 bits/pixel",
-         4, 8},
+        {[](Dialog& d) { d.send_scroll(codebook_bar, ScrollCode::top); },
+         "2 codewords: 1/16 = 0.0625 bits/pixel\n+ codebook, 2 \u00d7 16 bytes", 4, 1},
+        {[](Dialog& d) { d.click(block_2); }, "2 codewords: 1/4 = 0.25 bits/pixel\n+ codebook, 2 \u00d7 4 bytes", 2, 1},
+        {[](Dialog& d) { d.send_scroll(codebook_bar, ScrollCode::line_right); },
+         "4 codewords: 2/4 = 0.5 bits/pixel\n+ codebook, 4 \u00d7 4 bytes", 2, 2},
+        {[](Dialog& d) { d.send_scroll(codebook_bar, ScrollCode::bottom); },
+         "1024 codewords: 10/4 = 2.5 bits/pixel\n+ codebook, 1024 \u00d7 4 bytes", 2, 10},
+        {[](Dialog& d) { d.send_scroll(codebook_bar, ScrollCode::page_right); },
+         "1024 codewords: 10/4 = 2.5 bits/pixel\n+ codebook, 1024 \u00d7 4 bytes", 2, 10},
+        {[](Dialog& d) { d.click(block_4); }, "1024 codewords: 10/16 = 0.625 bits/pixel\n+ codebook, 1024 \u00d7 16 bytes",
+         4, 10},
+        {[](Dialog& d) { d.send_scroll(codebook_bar, ScrollCode::page_left); },
+         "256 codewords: 8/16 = 0.5 bits/pixel\n+ codebook, 256 \u00d7 16 bytes", 4, 8},
         {[](Dialog& d) { d.send_scroll(codebook_bar, ScrollCode::thumb_track, 2); },
-         "8 codewords: 3/16 = 0.1875 bits/pixel", 4, 3},
+         "8 codewords: 3/16 = 0.1875 bits/pixel\n+ codebook, 8 \u00d7 16 bytes", 4, 3},
+        // A codebook trained on the other images is shared in advance.
         {[](Dialog& d) { d.click(train_others); }, "8 codewords: 3/16 = 0.1875 bits/pixel", 4, 3},
+        {[](Dialog& d) { d.click(train_self); }, "8 codewords: 3/16 = 0.1875 bits/pixel\n+ codebook, 8 \u00d7 16 bytes",
+         4, 3},
     };
     LomvisalSession s;
     for (const Step& step : steps) {
@@ -128,7 +137,7 @@ TEST(LomvisalDialog, TheRateLabelFollowsTheBlockSizeAndTheCodebookSize) {
         EXPECT_EQ(s.demo.parameters().block, step.block);
         EXPECT_EQ(s.demo.parameters().bits, step.bits);
     }
-    EXPECT_EQ(s.demo.training_set(), VqTrainingSet::others);
+    EXPECT_EQ(s.demo.training_set(), VqTrainingSet::self);
     EXPECT_TRUE(s.starts.lines.empty());
 }
 
@@ -199,10 +208,16 @@ TEST(LomvisalDialog, OneRunOpensItsThreeViewersWithTheCodersPictures) {
         EXPECT_EQ(codebook.pixels, expected.codebook);
         EXPECT_EQ(codebook.header, tov_header_with_size(input.header, codebook.size));
         const std::string readout = s.dialog->text(quality_readout);
-        EXPECT_EQ(readout, lomvisal_quality_line(compare_images(input.pixels, expected.decoded),
-                                                 expected.bits_per_pixel, expected.index_entropy));
-        EXPECT_NE(readout.find("bits/pixel"), std::string::npos) << readout;
+        const auto quality = measure_quality(input.pixels, expected.decoded, input.size.columns, input.size.rows);
+        ASSERT_TRUE(quality);
+        const std::optional<double> sent_codebook =
+            c.training.empty() ? std::optional(expected.codebook_bits_per_pixel) : std::nullopt;
+        EXPECT_EQ(readout, readout_text(*quality, vq_rate_figures(expected.bits_per_pixel, sent_codebook,
+                                                                  expected.index_entropy)));
+        EXPECT_EQ(plain_text(readout).find("+ codebook") != std::string::npos, c.training.empty())
+            << readout;
         EXPECT_NE(readout.find("entropy"), std::string::npos) << readout;
+        EXPECT_TRUE(label_shows_whole(*s.dialog, readout)) << readout;
     }
 }
 

@@ -64,6 +64,7 @@ std::vector<std::uint8_t> code(const std::vector<std::uint8_t>& picture, Picture
 
 }  // namespace
 
+// Each case under both rules for the bands' steps.
 TEST(SubbandThreads, EveryThreadCountGivesTheSameBytes) {
     std::vector<SpreadCase> cases(std::begin(spread_cases), std::end(spread_cases));
     for (PictureSize size : odd_sizes)
@@ -72,17 +73,23 @@ TEST(SubbandThreads, EveryThreadCountGivesTheSameBytes) {
         const ForcedPlainPath path(plain);
         for (const SpreadCase& c : cases) {
             const std::vector<std::uint8_t> picture = textured_picture(c.size);
-            expect_same_at_every_thread_count([&] { return code(picture, c.size, c.setting->p); },
-                                              std::string(c.setting->name) + " at " + size_name(c.size) +
-                                                  (plain ? ", plain path" : ", processor's path"));
+            for (SubbandSteps steps : {SubbandSteps::weighted, SubbandSteps::uniform}) {
+                SubbandParameters p = c.setting->p;
+                p.steps = steps;
+                expect_same_at_every_thread_count([&] { return code(picture, c.size, p); },
+                                                  std::string(c.setting->name) +
+                                                      (steps == SubbandSteps::uniform ? " uniform" : " weighted") +
+                                                      " at " + size_name(c.size) +
+                                                      (plain ? ", plain path" : ", processor's path"));
+            }
         }
     }
 }
 
 // Each chunk's rows come out of the columns' lifting as one pass down the
 // whole level would leave them only if its halo of rows is right: then the
-// 5/3 bank at step 1 gives the picture back, at every level across every
-// chunk's edges.
+// 5/3 bank at one step of 1 in every band gives the picture back, at every
+// level across every chunk's edges.
 TEST(SubbandThreads, ChunkEdgesKeepTheIntegerBankLossless) {
     const ThreadCountGuard threads(3);
     std::vector<PictureSize> sizes(odd_sizes.begin(), odd_sizes.end());
@@ -90,7 +97,8 @@ TEST(SubbandThreads, ChunkEdgesKeepTheIntegerBankLossless) {
     for (PictureSize size : sizes) {
         const std::vector<std::uint8_t> picture = textured_picture(size, 11);
         for (int levels = 1; levels <= 5; ++levels) {
-            auto coded = subband_code(picture, size.columns, size.rows, {SubbandFilter::integer_53, levels, 1, 0});
+            auto coded = subband_code(picture, size.columns, size.rows,
+                                      {SubbandFilter::integer_53, levels, 1, 0, SubbandSteps::uniform});
             ASSERT_TRUE(coded);
             EXPECT_EQ(coded->decoded, picture) << size_name(size) << " L " << levels;
         }

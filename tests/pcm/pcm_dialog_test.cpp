@@ -155,7 +155,7 @@ TEST(PcmDialog, TheQualityReadOutAgreesWithTovtoolCompare) {
     s.dialog->click(quantisation_box);  // quantisation at its default 3 bits
     s.dialog->click(id_run);
     ASSERT_EQ(s.starts.lines.size(), 1u);
-    const std::string readout = s.dialog->text(quality_readout);
+    const std::string readout = plain_text(s.dialog->text(quality_readout));
     const std::string& line = s.starts.lines.back();
     auto compared = run_process({std::string(BIN_DIR) + "/tovtool", "compare", std::string(DATA_DIR) + "/camm200.TOV",
                                  line.substr(line.rfind(' ') + 1)});
@@ -164,7 +164,10 @@ TEST(PcmDialog, TheQualityReadOutAgreesWithTovtoolCompare) {
     ASSERT_NE(psnr_at, std::string::npos) << compared.out;
     const std::string psnr = compared.out.substr(psnr_at, compared.out.find(" dB", psnr_at) + 3 - psnr_at);
     EXPECT_NE(readout.find(psnr), std::string::npos) << readout << " | " << compared.out;
-    EXPECT_NE(readout.find("3.00 bits/pixel"), std::string::npos) << readout;
+    const auto ssim_at = compared.out.find("SSIM ");
+    ASSERT_NE(ssim_at, std::string::npos) << compared.out;
+    EXPECT_NE(readout.find(compared.out.substr(ssim_at, 11)), std::string::npos) << readout << " | " << compared.out;
+    EXPECT_NE(readout.find("3.00 bits/pixel, fixed code"), std::string::npos) << readout;
     EXPECT_EQ(readout.rfind("MSE ", 0), 0u) << readout;
 }
 

@@ -166,7 +166,7 @@ TEST(HelpSearch, FindsTheTopicsThatContainTheText) {
     };
     const Case cases[] = {
         {"Lloyd-Max", {"530"}},
-        {"  HAMMING ", {"528"}},     // case and surrounding blanks do not matter
+        {"  NYQUIST ", {"528"}},     // case and surrounding blanks do not matter
         {"moir\u00e9", {"528"}},     // written as an entity, found as the letter
         {"SEQUDIR", {"514"}},
         {"Contents", every_topic},  // every topic's way back

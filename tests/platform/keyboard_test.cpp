@@ -51,7 +51,7 @@ std::vector<int> choices(Demo demo) {
                     subsample_ids::hamming, subsample_ids::subsample_box, subsample_ids::error_image_box};
         case Demo::dct: return {dct_ids::block_4, dct_ids::block_8, dct_ids::block_16};
         case Demo::jpeg: return {jpeg_ids::optimise_box};
-        case Demo::subband: return {subband_ids::filter_53, subband_ids::filter_97};
+        case Demo::subband: return {subband_ids::filter_53, subband_ids::filter_97, subband_ids::same_step_box};
         case Demo::lomvisal:
             return {lomvisal_ids::block_2, lomvisal_ids::block_4, lomvisal_ids::train_self, lomvisal_ids::train_others};
     }
@@ -183,10 +183,10 @@ TEST(Keyboard, TheVectorQuantisersBlockSizesAndTrainingSetsHaveTheirLetters) {
     DemoSession s(Demo::lomvisal);
     ASSERT_TRUE(activate(s.widget()));
     const std::tuple<Qt::Key, int, const char*> presses[] = {
-        {Qt::Key_2, lomvisal_ids::block_2, "256 codewords: 8/4 = 2 bits/pixel"},
+        {Qt::Key_2, lomvisal_ids::block_2, "256 codewords: 8/4 = 2 bits/pixel\n+ codebook, 256 \u00d7 4 bytes"},
         {Qt::Key_O, lomvisal_ids::train_others, "256 codewords: 8/4 = 2 bits/pixel"},
         {Qt::Key_4, lomvisal_ids::block_4, "256 codewords: 8/16 = 0.5 bits/pixel"},
-        {Qt::Key_T, lomvisal_ids::train_self, "256 codewords: 8/16 = 0.5 bits/pixel"}};
+        {Qt::Key_T, lomvisal_ids::train_self, "256 codewords: 8/16 = 0.5 bits/pixel\n+ codebook, 256 \u00d7 16 bytes"}};
     for (auto [key, id, label] : presses) {
         real_key(s.widget(), key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&, id = id] { return s.dialog->checked(id); }, 2000)) << id;
@@ -198,11 +198,13 @@ TEST(Keyboard, TheVectorQuantisersBlockSizesAndTrainingSetsHaveTheirLetters) {
 // "Show &Error Image" has its letter to itself in both dialogs: Alt+E
 // clicks the box (as a button's mnemonic does, after its brief press), and
 // runs nothing.
-// And so have JPEG's "&Optimised Huffman tables" with Alt+O.
-TEST(Keyboard, AltEShowsTheErrorImageAndAltOOptimisesTheTables) {
+// And so have JPEG's "&Optimised Huffman tables" with Alt+O and the subband
+// demo's "Same step in every &band" with Alt+B.
+TEST(Keyboard, AltEShowsTheErrorImageAltOOptimisesTheTablesAltBGivesOneStep) {
     const std::tuple<Demo, int, Qt::Key> boxes[] = {{Demo::pcm, pcm_ids::error_image_box, Qt::Key_E},
                                                     {Demo::subsample, subsample_ids::error_image_box, Qt::Key_E},
-                                                    {Demo::jpeg, jpeg_ids::optimise_box, Qt::Key_O}};
+                                                    {Demo::jpeg, jpeg_ids::optimise_box, Qt::Key_O},
+                                                    {Demo::subband, subband_ids::same_step_box, Qt::Key_B}};
     for (auto [demo, box, letter] : boxes) {
         SCOPED_TRACE(int(demo));
         DemoSession s(demo);

@@ -80,6 +80,36 @@ TEST(ScreenGeometry, ColumnsAndRowsTakeTheirLargestWindow) {
     EXPECT_EQ(places.boxes[2].y, places.boxes[0].y + 80 + window_gap) << "row 0 as high as its highest";
 }
 
+// A comparison beside a demo's plot, clear of the demo's dialog too.
+TEST(ScreenGeometry, AWindowBesideItsAnchorKeepsClearOfAThirdWhereThereIsRoom) {
+    const Box size{0, 0, 650, 514};
+    struct Case {
+        const char* name;
+        Box anchor, clear_of, area;
+        int x;  // where the window goes
+        bool clear;
+    };
+    const Case cases[] = {
+        {"room right of the anchor", {600, 10, 650, 514}, {10, 15, 300, 540}, wide_screen, 1254, true},
+        {"left of the anchor, the third far off", {1260, 10, 650, 514}, {10, 15, 300, 540}, wide_screen, 606, true},
+        {"left of the anchor would cover the third: left of both", {1010, 10, 650, 514}, {700, 15, 300, 540},
+         wide_screen, 46, true},
+        {"no room clear of both: cascaded from the anchor", {10, 10, 650, 514}, {670, 15, 300, 540}, {0, 0, 1280, 1024},
+         42, false},
+        {"cascaded, inside the area", {620, 10, 650, 514}, {10, 15, 300, 540}, {0, 0, 1280, 1024}, 630, false},
+    };
+    for (const Case& c : cases) {
+        const Box box = place_clear_beside(c.anchor, c.clear_of, size, c.area);
+        EXPECT_EQ(box.x, c.x) << c.name;
+        EXPECT_EQ(box.width, size.width) << c.name;
+        if (!c.clear) {
+            EXPECT_EQ(box.y, c.anchor.y + 32) << c.name << ": the anchor's caption in sight";
+        }
+        EXPECT_EQ(inside(box, c.area), box) << c.name;
+        EXPECT_EQ(!box.overlaps(c.anchor) && !box.overlaps(c.clear_of), c.clear) << c.name;
+    }
+}
+
 TEST(ScreenGeometry, DemoPlacesFillTheScreenThenCascade) {
     const Box territory{10, 10, 860, 560};
     // 1920 holds two across, 1040 one down: two places, then the same two shifted.

@@ -1,7 +1,9 @@
 // The rate-distortion plot window: its axes and legend from the data, the
 // current run's mark, the read-out of a point under real mouse input, the
-// lossless row, saving as PNG and SVG, and the computation on its worker
-// thread with its progress and its cancelling when the window closes.
+// lossless row, the quality up the axis (PSNR or SSIM), the curves' note,
+// the comparison its opener may offer, saving as PNG and SVG, and the
+// computation on its worker thread with its progress and its cancelling when
+// the window closes.
 #include "rd_plot_window.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +11,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 #include <QWindow>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -25,6 +29,7 @@
 #include "help.h"
 #include "gui_support.h"
 #include "real_input.h"
+#include "svg_plot.h"
 #include "test_support.h"
 
 namespace {
@@ -46,6 +51,19 @@ RdCurveSet two_curves() {
     return set;
 }
 
+// The two curves with SSIMs given by hand, but for the dither curve's second
+// point: a point without one, as a picture too small for SSIM has. The
+// lossless point's SSIM is 1.
+RdCurveSet with_ssim() {
+    RdCurveSet set = two_curves();
+    const double plain[] = {0.31, 0.52, 0.83, 0.97};
+    for (std::size_t i = 0; i < 4; ++i) set.curves[0].points[i].ssim = plain[i];
+    set.curves[1].points[0].ssim = 0.28;
+    set.curves[1].points[2].ssim = 0.99;
+    set.curves[1].points[3].ssim = 1.0;
+    return set;
+}
+
 RdComputation at_once(RdCurveSet set) {
     return [set](const RdProgress& progress) -> Result<RdCurveSet> {
         progress(1, 1);
@@ -64,6 +82,15 @@ struct ShownPlot {
     QPoint at(std::pair<double, double> place) const { return QPoint(int(std::lround(place.first)), int(std::lround(place.second))); }
     RdPlotWindow window;
 };
+
+// Serves the program's windows until `condition` holds, 10 s at most.
+void serve_until(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!condition() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+}
 
 // The current run's mark is filled with this.
 const QColor current_yellow(255, 215, 0);
@@ -166,9 +193,11 @@ TEST(RdPlotWindow, LegendLeavesTheMarksInSight) {
 
 TEST(RdPlotWindow, LegendNamesEveryCurveAndTheCurrentRun) {
     ShownPlot plot(two_curves());
-    EXPECT_EQ(plot.window.legend(), (std::vector<std::string>{"plain", "dither"}));
+    // Each entry says what its rates count.
+    EXPECT_EQ(plot.window.legend(), (std::vector<std::string>{"plain [fixed code]", "dither [fixed code]"}));
     plot.window.set_current(point(5, 5, 9, 38.6), "5 bits");
-    EXPECT_EQ(plot.window.legend(), (std::vector<std::string>{"plain", "dither", "current: 5 bits"}));
+    EXPECT_EQ(plot.window.legend(),
+              (std::vector<std::string>{"plain [fixed code]", "dither [fixed code]", "current: 5 bits"}));
 
     // On a plot of several techniques each curve is named after its technique.
     RdCurveSet all = two_curves();
@@ -215,10 +244,11 @@ TEST(RdPlotWindow, HoverAndClickReadAPointsFigures) {
     ShownPlot plot(two_curves());
     QWindow* window = plot.window.widget()->windowHandle();
     const QPoint target = plot.at(*plot.window.point_place(1, 1));  // dither, 3 bits
-    const std::string expected = "dither: bits 3   3.000 bpp   MSE 120.00   PSNR 27.30 dB";
+    const std::string expected = "dither [fixed code]: bits 3   3.000 bpp   MSE 120.00   PSNR 27.30 dB   SSIM \xe2\x80\x94";
 
     QTest::mouseMove(window, target + QPoint(3, -2));
-    QTRY_COMPARE(plot.window.hover_text(), expected);
+    serve_until([&] { return plot.window.hover_text() == expected; });
+    EXPECT_EQ(plot.window.hover_text(), expected);
     EXPECT_EQ(plot.window.readout(), "") << "hovering keeps no figures";
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, target);
     EXPECT_EQ(plot.window.readout(), expected);
@@ -227,14 +257,15 @@ TEST(RdPlotWindow, HoverAndClickReadAPointsFigures) {
     const PlotBox area = plot.window.layout().area();
     const QPoint empty(int(area.x + 4), int(area.bottom() - 4));
     QTest::mouseMove(window, empty);
-    QTRY_COMPARE(plot.window.hover_text(), std::string());
+    serve_until([&] { return plot.window.hover_text().empty(); });
+    EXPECT_EQ(plot.window.hover_text(), "");
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, empty);
     EXPECT_EQ(plot.window.readout(), "");
 
     // The current run reads as such, with only the figures it was given.
     plot.window.set_current(5.0, 38.6, "5 bits");
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, plot.at(*plot.window.current_place()));
-    EXPECT_EQ(plot.window.readout(), "current: 5 bits:   5.000 bpp   PSNR 38.60 dB");
+    EXPECT_EQ(plot.window.readout(), "current: 5 bits:   5.000 bpp   PSNR 38.60 dB   SSIM \xe2\x80\x94");
 }
 
 TEST(RdPlotWindow, ALosslessPointSitsOnTheTopEdge) {
@@ -249,13 +280,186 @@ TEST(RdPlotWindow, ALosslessPointSitsOnTheTopEdge) {
     const QImage image = plot.window.image();
     EXPECT_NE(image.pixelColor(plot.at(*lossless) + QPoint(0, 1)), QColor(Qt::white)) << "no marker drawn";
     QTest::mouseClick(plot.window.widget()->windowHandle(), Qt::LeftButton, Qt::NoModifier, plot.at(*lossless));
-    EXPECT_EQ(plot.window.readout(), "dither: bits 8   8.000 bpp   MSE 0.00   PSNR lossless (\xe2\x88\x9e dB)");
+    EXPECT_EQ(plot.window.readout(),
+              "dither [fixed code]: bits 8   8.000 bpp   MSE 0.00   PSNR lossless (\xe2\x88\x9e dB)   SSIM \xe2\x80\x94");
 
     RdCurveSet finite = two_curves();
     finite.curves.pop_back();
     ShownPlot without(finite);
     EXPECT_FALSE(without.window.layout().has_lossless_row());
     EXPECT_NEAR(without.window.layout().y_of(without.window.layout().y().high), without.window.layout().area().y, 1e-9);
+}
+
+// What a saved SVG holds: each curve's title and circles, every text, the quality axis's label.
+// The menu's check marks, by command.
+std::vector<std::pair<int, bool>> check_marks(const RdPlotWindow& window) {
+    std::vector<std::pair<int, bool>> marks;
+    for (const RdPlotMenuItem& item : window.menu_items())
+        if (item.checkable) marks.emplace_back(item.id, item.checked);
+    return marks;
+}
+
+const std::vector<std::pair<int, bool>> psnr_checked{{rd_plot_psnr_command, true}, {rd_plot_ssim_command, false}};
+const std::vector<std::pair<int, bool>> ssim_checked{{rd_plot_psnr_command, false}, {rd_plot_ssim_command, true}};
+
+// The rows of the picture's left edge, where the quality axis's label stands
+// alone, that hold any ink: how long the label is drawn.
+int left_label_rows(const QImage& image, int columns) {
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < columns; ++x)
+            if (image.pixelColor(x, y) != QColor(Qt::white)) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+TEST(RdPlotWindow, TheQualityMovesThePointsToTheirSsimPlacesAndBack) {
+    const RdCurveSet set = with_ssim();
+    ShownPlot plot(set);
+    QWidget* widget = plot.window.widget();
+    EXPECT_EQ(plot.window.quality(), RdQuality::psnr);
+    EXPECT_EQ(check_marks(plot.window), psnr_checked);
+    std::vector<std::string> texts;
+    for (const RdPlotMenuItem& item : plot.window.menu_items()) texts.push_back(item.text);
+    EXPECT_TRUE(std::count(texts.begin(), texts.end(), "Quality: PSNR") && std::count(texts.begin(), texts.end(), "Quality: SSIM"));
+    std::vector<std::optional<std::pair<double, double>>> at_psnr;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4; ++i) at_psnr.push_back(plot.window.point_place(c, i));
+    const int psnr_label = left_label_rows(plot.window.image(), 14);
+    RdPoint run = point(5, 5, 9, 38.6);
+    run.ssim = 0.9;
+    plot.window.set_current(run, "5 bits");
+
+    ASSERT_TRUE(plot.window.choose_menu_item(rd_plot_ssim_command));
+    EXPECT_EQ(plot.window.quality(), RdQuality::ssim);
+    EXPECT_EQ(check_marks(plot.window), ssim_checked);
+    const RdPlotLayout layout = plot.window.layout();
+    EXPECT_FALSE(layout.has_lossless_row()) << "an equal picture's SSIM is 1, on the scale";
+    EXPECT_LE(layout.y().low, 0.28);
+    EXPECT_GE(layout.y().high, 1.0);
+    EXPECT_LT(layout.y().high, 1.2) << "the scale is of SSIM, not of PSNR";
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4; ++i) {
+            const RdPoint& p = set.curves[std::size_t(c)].points[std::size_t(i)];
+            const auto place = plot.window.point_place(c, i);
+            if (!p.ssim) {
+                EXPECT_FALSE(place) << "a point without SSIM is drawn at " << c << " " << i;
+                continue;
+            }
+            ASSERT_TRUE(place) << c << " " << i;
+            EXPECT_DOUBLE_EQ(place->first, at_psnr[std::size_t(c * 4 + i)]->first) << "the rate stays";
+            EXPECT_DOUBLE_EQ(place->second, layout.y_of(*p.ssim)) << c << " " << i;
+            EXPECT_TRUE(inside(layout.area(), *place));
+        }
+    EXPECT_GT(plot.window.point_place(0, 0)->second, plot.window.point_place(1, 3)->second) << "SSIM grows upwards";
+    EXPECT_DOUBLE_EQ(plot.window.current_place()->second, layout.y_of(0.9)) << "the run at its SSIM";
+    EXPECT_LT(left_label_rows(plot.window.image(), 14), psnr_label) << "\"SSIM\" is shorter than \"PSNR (dB)\"";
+
+    // The read-out gives both figures.
+    QTest::mouseClick(widget->windowHandle(), Qt::LeftButton, Qt::NoModifier, plot.at(*plot.window.point_place(0, 2)));
+    EXPECT_EQ(plot.window.readout(), "plain [fixed code]: bits 4   4.000 bpp   MSE 30.00   PSNR 33.40 dB   SSIM 0.8300");
+    plot.window.set_current(5.0, 38.6, "5 bits");
+    EXPECT_FALSE(plot.window.current_place()) << "a run without SSIM has no place on its scale";
+
+    // The keys as the menu names them; P brings every point back.
+    ASSERT_TRUE(activate(widget));
+    real_key(widget, Qt::Key_P);
+    EXPECT_EQ(plot.window.quality(), RdQuality::psnr);
+    EXPECT_EQ(check_marks(plot.window), psnr_checked);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(plot.window.point_place(c, i), at_psnr[std::size_t(c * 4 + i)]) << c << " " << i;
+    EXPECT_TRUE(plot.window.layout().has_lossless_row());
+    EXPECT_TRUE(plot.window.current_place());
+    real_key(widget, Qt::Key_S);
+    EXPECT_EQ(plot.window.quality(), RdQuality::ssim);
+    // Choosing the checked item again keeps its mark.
+    ASSERT_TRUE(plot.window.choose_menu_item(rd_plot_ssim_command));
+    EXPECT_EQ(check_marks(plot.window), ssim_checked);
+    ASSERT_TRUE(plot.window.send_command(rd_plot_psnr_command));
+    EXPECT_EQ(check_marks(plot.window), psnr_checked);
+}
+
+TEST(RdPlotWindow, TheNoteStandsUnderTheRateAxisInRoomOfItsOwn) {
+    RdCurveSet noted = two_curves();
+    noted.note = "PCM counts fixed code words, DPCM the entropy, JPEG its file";
+    ShownPlot with(noted), without(two_curves());
+    EXPECT_FALSE(without.window.layout().note());
+    const RdPlotLayout layout = with.window.layout();
+    ASSERT_TRUE(layout.note());
+    EXPECT_EQ(layout.note()->text, noted.note);
+    const PlotBox& box = layout.note()->box;
+    const double line = QFontMetricsF(with.window.widget()->font()).height();
+    EXPECT_GE(box.y, layout.area().bottom() + 2 * line) << "under the ticks and the rate axis's label";
+    EXPECT_LE(box.bottom(), 480 - line - 6) << "above the read-out line";
+    EXPECT_LT(layout.area().height, without.window.layout().area().height - box.height + 1) << "the margins make room";
+    const QImage image = with.window.image();
+    int ink = 0;
+    for (int y = int(box.y); y < int(box.bottom()); ++y)
+        for (int x = int(box.x); x < int(box.right()); ++x) ink += image.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(ink, 50) << "the note is not drawn";
+}
+
+TEST(RdPlotWindow, TheComparisonIsOfferedWhereTheOpenerGivesOne) {
+    const auto ids = [](const RdPlotWindow& window) {
+        std::vector<int> found;
+        for (const RdPlotMenuItem& item : window.menu_items()) found.push_back(item.id);
+        return found;
+    };
+    ShownPlot plain(two_curves());
+    EXPECT_EQ(ids(plain.window), (std::vector<int>{rd_plot_copy_command, rd_plot_save_command, rd_plot_psnr_command,
+                                                   rd_plot_ssim_command, rd_plot_help_command}));
+    EXPECT_FALSE(plain.window.send_command(rd_plot_compare_command));
+    EXPECT_FALSE(plain.window.choose_menu_item(rd_plot_compare_command));
+
+    int asked = 0;
+    RdPlotWindow offering({"offering", at_once(two_curves()), std::nullopt, 640, 480, [&asked] { ++asked; }});
+    const std::vector<RdPlotMenuItem> items = offering.menu_items();
+    EXPECT_EQ(ids(offering), (std::vector<int>{rd_plot_copy_command, rd_plot_save_command, rd_plot_psnr_command,
+                                               rd_plot_ssim_command, rd_plot_compare_command, rd_plot_help_command}));
+    EXPECT_EQ(items[4].text, "Compare the techniques on this picture");
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(offering.choose_menu_item(rd_plot_compare_command));
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(offering.send_command(rd_plot_compare_command));
+    EXPECT_EQ(asked, 2);
+    offering.destroy();
+    offering.send_command(rd_plot_compare_command);
+    EXPECT_EQ(asked, 2) << "a closed window offers nothing";
+}
+
+struct SvgParts {
+    std::string error;  // the reader's, or "" when it read the file through
+    bool root_svg = false;
+    std::vector<std::string> curve_titles, texts;
+    std::vector<int> circles;  // per curve
+    std::string y_label;
+};
+
+SvgParts read_svg(const std::string& path) {
+    SvgParts parts;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {"cannot open " + path};
+    QXmlStreamReader svg(&file);
+    bool in_curve = false;
+    while (!svg.atEnd()) {
+        if (svg.readNext() != QXmlStreamReader::StartElement) continue;
+        if (svg.name() == QLatin1String("svg")) parts.root_svg = true;
+        if (svg.name() == QLatin1String("g")) {
+            in_curve = svg.attributes().value("class") == QLatin1String("curve");
+            if (in_curve) parts.circles.push_back(0);
+        }
+        if (in_curve && svg.name() == QLatin1String("title")) parts.curve_titles.push_back(svg.readElementText().toStdString());
+        if (in_curve && svg.name() == QLatin1String("circle")) ++parts.circles.back();
+        if (svg.name() == QLatin1String("text")) {
+            const bool y_label = svg.attributes().value("class") == QLatin1String("y-label");
+            parts.texts.push_back(svg.readElementText().toStdString());
+            if (y_label) parts.y_label = parts.texts.back();
+        }
+    }
+    if (svg.hasError()) parts.error = svg.errorString().toStdString();
+    return parts;
 }
 
 struct RdPlotSaved : testing::Test {
@@ -282,25 +486,13 @@ TEST_F(RdPlotSaved, SaveAsWritesPngAndSvg) {
 
     answer = path("plot.svg");
     ASSERT_EQ(plot.window.save_as(), answer);
-    QFile file(QString::fromStdString(answer));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader svg(&file);
-    std::vector<std::string> curve_titles, texts;
-    int circles = 0;
-    bool in_curve = false, root_svg = false;
-    while (!svg.atEnd()) {
-        if (svg.readNext() != QXmlStreamReader::StartElement) continue;
-        if (svg.name() == QLatin1String("svg")) root_svg = true;
-        if (svg.name() == QLatin1String("g")) in_curve = svg.attributes().value("class") == QLatin1String("curve");
-        if (in_curve && svg.name() == QLatin1String("title")) curve_titles.push_back(svg.readElementText().toStdString());
-        if (in_curve && svg.name() == QLatin1String("circle")) ++circles;
-        if (svg.name() == QLatin1String("text")) texts.push_back(svg.readElementText().toStdString());
-    }
-    EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
-    EXPECT_TRUE(root_svg);
-    EXPECT_EQ(curve_titles, (std::vector<std::string>{"plain", "dither", "current: 5 bits"}));
-    EXPECT_EQ(circles, 4 + 4 + 1) << "every point, the lossless one on the top edge, and the current run";
-    EXPECT_TRUE(std::count(texts.begin(), texts.end(), "lossless")) << "the lossless point labelled";
+    const SvgParts svg = read_svg(answer);
+    EXPECT_EQ(svg.error, "");
+    EXPECT_TRUE(svg.root_svg);
+    EXPECT_EQ(svg.curve_titles, (std::vector<std::string>{"plain [fixed code]", "dither [fixed code]", "current: 5 bits"}));
+    EXPECT_EQ(svg.circles, (std::vector<int>{4, 4, 1})) << "every point, the lossless one on the top edge, and the current run";
+    EXPECT_EQ(svg.y_label, "PSNR (dB)");
+    EXPECT_TRUE(std::count(svg.texts.begin(), svg.texts.end(), "lossless")) << "the lossless point labelled";
 
     // Another extension: refused in a box, nothing written.
     ModalRecorder modals;
@@ -321,6 +513,32 @@ TEST_F(RdPlotSaved, SaveAsWritesPngAndSvg) {
     const QImage copied = QApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), QSize(500, 360));
     EXPECT_GT(pixels_of(copied, plot.at(*plot.window.current_place()), current_yellow), 20);
+}
+
+// The SVG saves what the window shows: at SSIM, its label and no lossless row.
+TEST_F(RdPlotSaved, AnSvgSavedAtSsimHasTheSsimScale) {
+    ShownPlot plot(with_ssim());
+    RdPoint run = point(5, 5, 9, 38.6);
+    run.ssim = 0.9;
+    plot.window.set_current(run, "5 bits");
+    plot.window.set_quality(RdQuality::ssim);
+    ASSERT_TRUE(plot.window.save(path("ssim.svg")));
+    const SvgParts svg = read_svg(path("ssim.svg"));
+    EXPECT_EQ(svg.error, "");
+    EXPECT_EQ(svg.y_label, "SSIM");
+    EXPECT_FALSE(std::count(svg.texts.begin(), svg.texts.end(), "lossless"));
+    EXPECT_EQ(svg.circles, (std::vector<int>{4, 3, 1})) << "the point without SSIM left out";
+
+    // A plot of every technique labels its lossless row at PSNR only.
+    RdCurveSet all = with_ssim();
+    all.combined = true;
+    ShownPlot combined(all);
+    combined.window.set_quality(RdQuality::ssim);
+    ASSERT_TRUE(combined.window.save(path("all.svg")));
+    const SvgParts all_svg = read_svg(path("all.svg"));
+    EXPECT_FALSE(std::count(all_svg.texts.begin(), all_svg.texts.end(), "lossless"));
+    EXPECT_EQ(plot_svg(rd_plot(all, RdQuality::ssim)).find("lossless"), std::string::npos);
+    EXPECT_NE(plot_svg(rd_plot(all)).find("lossless"), std::string::npos);
 }
 
 // The computation waits at a gate after each point, so that the test sees it midway.
@@ -344,14 +562,6 @@ struct GatedComputation {
         };
     }
 };
-
-void serve_until(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!condition() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-}
 
 TEST(RdPlotWindow, ComputesInTheBackgroundAndShowsProgress) {
     GatedComputation gate;

@@ -45,30 +45,6 @@ TEST(StillDemoDialogs, AFailedRunClearsTheReadOutOfTheRunBefore) {
     }
 }
 
-// A 40 x 30 picture of the user's own as a PNG, and the grey values it holds.
-struct OwnPng {
-    TempDir dir;
-    std::string path = dir.file("my photo.png");
-    std::vector<std::uint8_t> grey;
-    OwnPng() {
-        QImage image(40, 30, QImage::Format_Grayscale8);
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x) {
-                image.scanLine(y)[x] = std::uint8_t(x * 6 + y);
-                grey.push_back(std::uint8_t(x * 6 + y));
-            }
-        image.save(QString::fromStdString(path));
-    }
-};
-
-struct ChooserAnswer {
-    std::optional<std::string> path;
-    ChooserAnswer() { set_file_chooser([this](Window*) { return path; }); }
-    ~ChooserAnswer() {
-        set_file_chooser([](Window*) { return std::optional<std::string>(); });
-    }
-};
-
 std::vector<std::string> files_in(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
@@ -242,24 +218,6 @@ RdImage rd_image_of(const TovImage& image, std::string name) {
     return {image.pixels, image.size.columns, image.size.rows, std::move(name)};
 }
 
-void expect_same_point(const RdPoint& a, const RdPoint& b) {
-    EXPECT_EQ(a.parameter, b.parameter);
-    EXPECT_EQ(a.bits_per_pixel, b.bits_per_pixel);
-    EXPECT_EQ(a.mse, b.mse);
-    EXPECT_EQ(a.psnr, b.psnr);
-}
-
-void expect_same_curves(const RdCurveSet& shown, const RdCurveSet& expected) {
-    EXPECT_EQ(shown.title, expected.title);
-    ASSERT_EQ(shown.curves.size(), expected.curves.size());
-    for (std::size_t c = 0; c < expected.curves.size(); ++c) {
-        EXPECT_EQ(shown.curves[c].label, expected.curves[c].label);
-        ASSERT_EQ(shown.curves[c].points.size(), expected.curves[c].points.size());
-        for (std::size_t i = 0; i < expected.curves[c].points.size(); ++i)
-            expect_same_point(shown.curves[c].points[i], expected.curves[c].points[i]);
-    }
-}
-
 // The frame of whichever demo the session holds.
 struct FrameAccess {
     const DemoSession& session;
@@ -323,7 +281,8 @@ TEST(StillDemoCurves, ThePlotShowsTheChosenImagesCurvesMarkedAtTheLastRun) {
     EXPECT_TRUE(closed) << "closing the dialog closes the plot";
 }
 
-// A picture of the user's own has no row in DPCM's tables: its curves take the first.
+// A picture of the user's own has no row in DPCM's tables: its curves fit the
+// predictor to it, as the DPCM demo's runs do.
 TEST(StillDemoCurves, APictureOfOnesOwnGetsItsCurvesToo) {
     OwnPng own;
     for (Demo which : {Demo::dpcm, Demo::subsample}) {
@@ -339,7 +298,7 @@ TEST(StillDemoCurves, APictureOfOnesOwnGetsItsCurvesToo) {
         ASSERT_NE(frame.plot()->curves(), nullptr);
         const RdImage image{own.grey, 40, 30, "my photo"};
         RdOptions options;
-        options.dpcm_table_row = 0;
+        options.dpcm_fit = true;
         const RdTechnique technique = which == Demo::dpcm ? RdTechnique::dpcm : RdTechnique::subsample;
         expect_same_curves(*frame.plot()->curves(), *rd_curves(technique, image, options));
         s.dialog->click(id_run);

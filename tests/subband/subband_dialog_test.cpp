@@ -10,6 +10,7 @@
 #include <functional>
 #include <tuple>
 
+#include "coded_figures.h"
 #include "gui_support.h"
 #include "help.h"
 #include "image_metrics.h"
@@ -38,11 +39,12 @@ std::vector<std::uint8_t> image(const char* name) {
     return load_tov_image(std::string(DATA_DIR) + "/" + name + ".TOV")->pixels;
 }
 
-auto as_tuple(const SubbandParameters& p) { return std::make_tuple(p.filter, p.levels, p.step, p.zeroed); }
+auto as_tuple(const SubbandParameters& p) { return std::make_tuple(p.filter, p.levels, p.step, p.zeroed, p.steps); }
 
 constexpr SubbandFilter f53 = SubbandFilter::integer_53, f97 = SubbandFilter::irreversible_97;
+constexpr SubbandSteps uniform = SubbandSteps::uniform;
 
-TEST(SubbandDialog, StartsAtNineSevenThreeLevelsStepEightNothingZeroed) {
+TEST(SubbandDialog, StartsAtNineSevenThreeLevelsWeightedStepEightNothingZeroed) {
     SubbandSession s;
     EXPECT_EQ(s.dialog->layout().caption, "Subband Coding - Demo");
     EXPECT_TRUE(s.dialog->checked(filter_97));
@@ -51,13 +53,15 @@ TEST(SubbandDialog, StartsAtNineSevenThreeLevelsStepEightNothingZeroed) {
     EXPECT_EQ(s.dialog->scroll_range(levels_bar), std::make_pair(0, 4));
     EXPECT_EQ(s.dialog->text(step_text), "8");
     EXPECT_EQ(s.dialog->scroll_range(step_bar), std::make_pair(0, 6));
+    EXPECT_FALSE(s.dialog->checked(same_step_box));
     EXPECT_EQ(s.dialog->text(zeroed_text), "0 of 3");
     EXPECT_EQ(s.dialog->scroll_range(zeroed_bar), std::make_pair(0, 3));
     EXPECT_EQ(as_tuple(s.demo.parameters()), as_tuple({f97, 3, 8, 0}));
 }
 
 // Each step's labels, the zeroed bar's range and the parameters, in the
-// order the user makes them: the zeroed levels follow the level count.
+// order the user makes them: the zeroed levels follow the level count, and
+// the same step in every band comes and goes with its box.
 TEST(SubbandDialog, TheZeroedLevelsFollowTheLevelCount) {
     struct Step {
         const char* what;
@@ -87,10 +91,13 @@ TEST(SubbandDialog, TheZeroedLevelsFollowTheLevelCount) {
          }, "4", "1 of 4", {f53, 4, 8, 1}},
         {"step to the start", [](Dialog& d) { d.send_scroll(step_bar, ScrollCode::top); }, "4", "1 of 4",
          {f53, 4, 1, 1}},
+        {"the same step in every band", [](Dialog& d) { d.click(same_step_box); }, "4", "1 of 4",
+         {f53, 4, 1, 1, uniform}},
         {"step to the end, 9/7", [](Dialog& d) {
              d.send_scroll(step_bar, ScrollCode::bottom);
              d.click(filter_97);
-         }, "4", "1 of 4", {f97, 4, 64, 1}},
+         }, "4", "1 of 4", {f97, 4, 64, 1, uniform}},
+        {"weighted steps again", [](Dialog& d) { d.click(same_step_box); }, "4", "1 of 4", {f97, 4, 64, 1}},
     };
     SubbandSession s;
     for (const Step& step : steps) {
@@ -102,6 +109,7 @@ TEST(SubbandDialog, TheZeroedLevelsFollowTheLevelCount) {
         EXPECT_EQ(s.dialog->scroll_range(zeroed_bar), std::make_pair(0, p.levels)) << step.what;
         EXPECT_EQ(s.dialog->scroll_position(zeroed_bar), p.zeroed) << step.what;
         EXPECT_EQ(s.dialog->checked(filter_53), p.filter == f53) << step.what;
+        EXPECT_EQ(s.dialog->checked(same_step_box), p.steps == uniform) << step.what;
         EXPECT_EQ(as_tuple(s.demo.parameters()), as_tuple(p)) << step.what;
     }
 }
@@ -132,6 +140,22 @@ TEST(SubbandDialog, OneRunOpensItsThreeViewersWithTheCodersPictures) {
              d.send_scroll(zeroed_bar, ScrollCode::bottom);
          },
          "zone200", "Zone;~~SB:~[9/7];~~LEV:~[1];~~STEP:~[64];~~ZERO:~[1]", {f97, 1, 64, 1}},
+        {"Coffee 9/7, the same step in every band, two levels zeroed",
+         [](Dialog& d) {
+             d.click(coffee_button);
+             d.click(same_step_box);
+             d.send_scroll(zeroed_bar, ScrollCode::line_right);
+             d.send_scroll(zeroed_bar, ScrollCode::line_right);
+         },
+         "clown200", "Coffee;~~SB:~[9/7];~~LEV:~[3];~~STEP:~[8];~~ZERO:~[2];~~UNIFORM", {f97, 3, 8, 2, uniform}},
+        // One step of 1 in every band: the integer bank gives the picture back.
+        {"Camman 5/3 at the same step 1 in every band",
+         [](Dialog& d) {
+             d.click(filter_53);
+             d.click(same_step_box);
+             d.send_scroll(step_bar, ScrollCode::top);
+         },
+         "camm200", "Camman;~~SB:~[5/3];~~LEV:~[3];~~STEP:~[1];~~UNIFORM", {f53, 3, 1, 0, uniform}},
     };
     for (const Case& c : cases) {
         SubbandSession s;
@@ -151,9 +175,15 @@ TEST(SubbandDialog, OneRunOpensItsThreeViewersWithTheCodersPictures) {
         EXPECT_EQ(s.result(0), coded->decoded) << c.name;
         EXPECT_EQ(s.result(1), coded->bands) << c.name;
         EXPECT_EQ(s.result(2), coded->error) << c.name;
+        if (c.parameters.filter == f53 && c.parameters.step == 1) {
+            EXPECT_EQ(s.result(0) == input, c.parameters.steps == uniform) << c.name << ": lossless only at one step";
+        }
         const std::string readout = s.dialog->text(quality_readout);
-        EXPECT_EQ(readout, quality_line(compare_images(input, coded->decoded), coded->bits_per_pixel)) << c.name;
-        EXPECT_NE(readout.find("bits/pixel"), std::string::npos) << readout;
+        const auto quality = measure_quality(input, coded->decoded, 200, 200);
+        ASSERT_TRUE(quality);
+        EXPECT_EQ(readout, readout_text(*quality, rate_figures(coded->bits_per_pixel, RdRateCounts::entropy, 40000)))
+            << c.name;
+        EXPECT_TRUE(label_shows_whole(*s.dialog, readout)) << readout;
     }
 }
 

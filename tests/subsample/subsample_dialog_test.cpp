@@ -98,13 +98,14 @@ TEST(SubsampleDialog, TheReadOutComparesTheResultWithTheInput) {
     SubsampleSession s;
     s.dialog->click(subsample_box);
     s.dialog->click(id_run);
-    const std::string readout = s.dialog->text(quality_readout);
+    const std::string readout = plain_text(s.dialog->text(quality_readout));
     const auto result = s.last_result();
     char mse[32];
     std::snprintf(mse, sizeof mse, "MSE %.2f ", mean_squared_error(image("camm200"), result));
     EXPECT_EQ(readout.rfind(mse, 0), 0u) << readout;
     EXPECT_NE(readout.find(format_psnr(psnr_db(image("camm200"), result))), std::string::npos) << readout;
-    EXPECT_EQ(readout.find("bits/pixel"), std::string::npos) << "no rate for subsampling";
+    // One 8-bit sample of every block, a code of fixed length.
+    EXPECT_NE(readout.find(" bits/pixel, fixed code"), std::string::npos) << readout;
 }
 
 TEST(SubsampleDialog, PrefilterAloneLeavesTheImageAsItIs) {

@@ -1,5 +1,7 @@
 #include "gui_support.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
@@ -44,12 +46,28 @@ std::string viewer_caption_of(const std::string& line) {
 
 std::string viewer_file_of(const std::string& line) { return line.substr(line.rfind(' ') + 1); }
 
+bool label_shows_whole(const Dialog& dialog, const std::string& text) {
+    for (const QLabel* label : dialog.widget()->findChildren<QLabel*>())
+        if (label->text() == QString::fromStdString(text))
+            return label->wordWrap() && label->heightForWidth(label->contentsRect().width()) <= label->contentsRect().height();
+    return false;
+}
+
+std::string plain_text(std::string text) {
+    for (std::size_t at; (at = text.find("\u00a0")) != std::string::npos;) text.replace(at, 2, " ");
+    return text;
+}
+
 std::optional<std::pair<int, int>> centred_text_columns(const Dialog& dialog, const std::string& text) {
     for (const QLabel* label : dialog.widget()->findChildren<QLabel*>()) {
         if (label->text() != QString::fromStdString(text)) continue;
-        const int advance = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        // A text of several lines: the widest of them, and all of them high.
+        const QFontMetrics metrics(label->font());
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        int advance = 0;
+        for (const QString& line : lines) advance = std::max(advance, metrics.horizontalAdvance(line));
         const QRect room = label->contentsRect().translated(label->pos());
-        if (advance > room.width()) return std::nullopt;
+        if (advance > room.width() || int(lines.size()) * metrics.height() > room.height()) return std::nullopt;
         const int first = room.x() + (room.width() - advance) / 2;
         return std::pair{first, first + advance - 1};
     }

@@ -40,6 +40,13 @@ private:
 // narrower than the text in the label's font) or no label holds it.
 std::optional<std::pair<int, int>> centred_text_columns(const Dialog& dialog, const std::string& text);
 
+// Whether a label holding `text` shows it whole: wrapped where it may, within
+// the lines it has room for.
+bool label_shows_whole(const Dialog& dialog, const std::string& text);
+
+// `text` with its no-break spaces (U+00A0) as blanks, as a reader sees it.
+std::string plain_text(std::string text);
+
 // The parts of a recorded viewer command line
 // "PROGRAM -caption CAPTION -xy X Y FILE".
 std::string viewer_caption_of(const std::string& line);

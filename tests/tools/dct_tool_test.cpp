@@ -84,10 +84,14 @@ TEST(DctTool, WritesTheCodersThreePicturesUnderTheInputsHeader) {
     ASSERT_TRUE(decoded);
     const double mse = mean_squared_error(pixels, decoded->pixels);
     EXPECT_GT(mse, 0.0);
+    // 13 x 5 has no SSIM; an entropy rate stands for some bytes of a file.
     EXPECT_EQ(result.out, "MSE: " + formatted("%.4f", mse) + "\nPSNR: " +
-                              formatted("%.2f", psnr_db(pixels, decoded->pixels)) + " dB\nRate: " +
+                              formatted("%.2f", psnr_db(pixels, decoded->pixels)) + " dB\n" +
+                              ssim_line(pixels, decoded->pixels, 13, 5) + "Rate: " +
                               formatted("%.3f", expected->bits_per_pixel) +
-                              " bits/pixel (entropy of the kept coefficients' quantiser indices)\n");
+                              " bits/pixel (entropy of the kept coefficients' quantiser indices)\n"
+                              "Rate counts: entropy (what an ideal entropy coder would reach: about " +
+                              formatted("%.0f", expected->bits_per_pixel * 65 / 8) + " bytes)\n");
 }
 
 // 8 x 8, all kept, step 16 without options; --keep follows --block to N^2.

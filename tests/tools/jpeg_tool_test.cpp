@@ -49,12 +49,15 @@ Bytes pgm_bytes(int columns, int rows, const Bytes& pixels) {
 }
 
 // What tovtool jpeg prints for the coder's results on `pixels`.
-std::string expected_report(const Bytes& pixels, const JpegResults& coded) {
+std::string expected_report(const Bytes& pixels, int columns, int rows, const JpegResults& coded) {
     const double psnr = psnr_db(pixels, coded.decoded);
-    return "Size: " + std::to_string(coded.file.size()) + " bytes\nRate: " +
-           formatted("%.4f", coded.bits_per_pixel) + " bits/pixel (the file's bits / pixels)\nMSE: " +
+    return "Size: " + std::to_string(coded.file.size()) + " bytes\nHeaders: " + std::to_string(coded.header_bytes) +
+           " bytes (markers and tables; the rest is the entropy-coded data)\nRate: " +
+           formatted("%.4f", coded.bits_per_pixel) +
+           " bits/pixel (the file's bits / pixels)\nRate counts: file (the file's bits, headers included)\nMSE: " +
            formatted("%.4f", mean_squared_error(pixels, coded.decoded)) + "\nPSNR: " +
-           (std::isinf(psnr) ? std::string("inf") : formatted("%.2f", psnr) + " dB") + "\n";
+           (std::isinf(psnr) ? std::string("inf") : formatted("%.2f", psnr) + " dB") + "\n" +
+           ssim_line(pixels, coded.decoded, columns, rows);
 }
 
 struct Input {
@@ -137,7 +140,7 @@ TEST(JpegTool, WritesTheCodersFileAndPictures) {
             EXPECT_EQ(read_bytes(dir.file("x.jpg")), expected->file);
             EXPECT_EQ(read_bytes(dir.file("d.TOV")), with_header(header, expected->decoded));
             EXPECT_EQ(read_bytes(dir.file("e.TOV")), with_header(header, expected->error));
-            EXPECT_EQ(result.out, expected_report(input.pixels, *expected));
+            EXPECT_EQ(result.out, expected_report(input.pixels, input.columns, input.rows, *expected));
             EXPECT_TRUE(result.err.empty()) << result.err;
         }
     }
@@ -159,7 +162,7 @@ TEST(JpegTool, WritesOnlyThePicturesAskedFor) {
         auto result = tovtool(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(files_in(dir.file("out")), count);
-        EXPECT_EQ(result.out, expected_report(camm->pixels, *expected));
+        EXPECT_EQ(result.out, expected_report(camm->pixels, 200, 200, *expected));
         EXPECT_EQ(read_bytes(dir.file("out/x.jpg")), expected->file);
     }
 }

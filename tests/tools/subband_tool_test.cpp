@@ -30,11 +30,14 @@ std::size_t files_in(const std::string& directory) {
     return std::size_t(std::distance(std::filesystem::directory_iterator(directory), {}));
 }
 
+// The line for the parameters; weighted steps are the default, left out.
 std::vector<std::string> options_of(const SubbandParameters& parameters) {
-    return {"--filter", parameters.filter == SubbandFilter::integer_53 ? "53" : "97",
-            "--levels", std::to_string(parameters.levels),
-            "--step",   std::to_string(parameters.step),
-            "--zero",   std::to_string(parameters.zeroed)};
+    std::vector<std::string> options{"--filter", parameters.filter == SubbandFilter::integer_53 ? "53" : "97",
+                                     "--levels", std::to_string(parameters.levels),
+                                     "--step",   std::to_string(parameters.step),
+                                     "--zero",   std::to_string(parameters.zeroed)};
+    if (parameters.steps == SubbandSteps::uniform) options.insert(options.end(), {"--steps", "uniform"});
+    return options;
 }
 
 // One row of the printed band table.
@@ -42,13 +45,13 @@ struct PrintedBand {
     int level = 0;
     std::string orientation;
     int columns = 0, rows = 0;
-    double entropy = 0.0, energy_percent = 0.0;
+    double step = 0.0, entropy = 0.0, energy_percent = 0.0;
     bool zeroed = false;
 };
 
 // The lines after the table's heading; the figures before it are checked whole.
 std::vector<PrintedBand> printed_bands(const std::string& out) {
-    const std::string heading = "level  band  columns x rows  entropy (bits)  energy (%)\n";
+    const std::string heading = "level  band  columns x rows     step  entropy (bits)  energy (%)\n";
     const std::size_t start = out.find(heading);
     EXPECT_NE(start, std::string::npos) << out;
     std::vector<PrintedBand> bands;
@@ -59,7 +62,7 @@ std::vector<PrintedBand> printed_bands(const std::string& out) {
         std::istringstream fields(line);
         PrintedBand band;
         std::string times, mark;
-        fields >> band.level >> band.orientation >> band.columns >> times >> band.rows >> band.entropy >>
+        fields >> band.level >> band.orientation >> band.columns >> times >> band.rows >> band.step >> band.entropy >>
             band.energy_percent;
         EXPECT_TRUE(fields && times == "x") << line;
         band.zeroed = bool(fields >> mark) && mark == "zeroed";
@@ -85,6 +88,7 @@ void expect_bands_of(const std::string& out, const SubbandResults& coded, int ze
         EXPECT_EQ(printed[k].orientation, name_of(band.orientation));
         EXPECT_EQ(printed[k].columns, band.columns);
         EXPECT_EQ(printed[k].rows, band.rows);
+        EXPECT_EQ(printed[k].step, band.step) << "a power of two, printed whole";
         EXPECT_EQ(formatted("%.4f", printed[k].entropy), formatted("%.4f", band.entropy));
         EXPECT_EQ(formatted("%.4f", printed[k].energy_percent), formatted("%.4f", 100.0 * band.energy_share));
         EXPECT_EQ(printed[k].zeroed, band.orientation != SubbandOrientation::LL && band.level <= zeroed);
@@ -115,6 +119,8 @@ TEST(SubbandTool, RefusesWhatTheCoderDoesNotTake) {
         {"step", "", "--step is needed: 1, 2, 4, 8, 16, 32 or 64"},
         {"zero", "4", "--zero must be a whole number from 0 to 3, not '4' (0..L for --levels 3)"},
         {"zero", "-1", "--zero must be a whole number from 0 to 3, not '-1'"},
+        {"steps", "equal", "--steps must be uniform or weighted, not 'equal'"},
+        {"steps", "", "--steps must be uniform or weighted, not ''"},
         {"quality", "50", "unknown option --quality"},
     };
     for (const Case& c : cases) {
@@ -168,6 +174,8 @@ TEST(SubbandTool, WritesTheCodersPicturesAndPrintsItsFigures) {
         {SubbandFilter::integer_53, 5, 4, 1},
         {SubbandFilter::irreversible_97, 2, 8, 0},
         {SubbandFilter::irreversible_97, 3, 1, 3},
+        {SubbandFilter::irreversible_97, 5, 2, 0, SubbandSteps::uniform},
+        {SubbandFilter::integer_53, 3, 16, 0, SubbandSteps::uniform},
     };
     for (const SubbandParameters& parameters : cases) {
         SCOPED_TRACE(options_of(parameters)[1] + " L " + std::to_string(parameters.levels));
@@ -187,7 +195,8 @@ TEST(SubbandTool, WritesTheCodersPicturesAndPrintsItsFigures) {
         const double mse = mean_squared_error(pixels, expected->decoded);
         EXPECT_GT(mse, 0.0);
         EXPECT_EQ(result.out.rfind("MSE: " + formatted("%.4f", mse) + "\nPSNR: " +
-                                       formatted("%.2f", psnr_db(pixels, expected->decoded)) + " dB\nRate: " +
+                                       formatted("%.2f", psnr_db(pixels, expected->decoded)) + " dB\n" +
+                                       ssim_line(pixels, expected->decoded, 13, 7) + "Rate: " +
                                        formatted("%.4f", expected->bits_per_pixel) + " bits/pixel",
                                    0),
                   0u)
@@ -197,13 +206,15 @@ TEST(SubbandTool, WritesTheCodersPicturesAndPrintsItsFigures) {
     }
 }
 
-// A real image with the decoded picture alone: 5/3 at step 1 gives it back
-// exactly, and at a coarse step the coarse bands hold most of the energy.
+// A real image with the decoded picture alone: 5/3 at one step of 1 in every
+// band gives it back exactly, at its finest HH's step of 2 not quite.
 TEST(SubbandTool, CammanLosslessAndOnlyThePictureAskedFor) {
     TempDir dir;
     auto original = load_tov_image(camm200());
     ASSERT_TRUE(original);
-    const SubbandParameters cases[] = {{SubbandFilter::integer_53, 3, 1, 0}, {SubbandFilter::irreversible_97, 4, 32, 2}};
+    const SubbandParameters cases[] = {{SubbandFilter::integer_53, 3, 1, 0, SubbandSteps::uniform},
+                                       {SubbandFilter::integer_53, 3, 1, 0},
+                                       {SubbandFilter::irreversible_97, 4, 32, 2}};
     for (const SubbandParameters& parameters : cases) {
         std::filesystem::remove_all(dir.file("out"));
         std::filesystem::create_directory(dir.file("out"));
@@ -217,9 +228,11 @@ TEST(SubbandTool, CammanLosslessAndOnlyThePictureAskedFor) {
         EXPECT_EQ(read_bytes(dir.file("out/d.TOV")), under_header(read_bytes(camm200()), expected->decoded));
         EXPECT_EQ(files_in(dir.file("out")), 1u) << "the decoded picture alone";
         expect_bands_of(result.out, *expected, parameters.zeroed);
-        if (parameters.step == 1) {
+        if (parameters.step == 1 && parameters.steps == SubbandSteps::uniform) {
             EXPECT_EQ(expected->decoded, original->pixels);
             EXPECT_EQ(result.out.rfind("MSE: 0.0000\nPSNR: inf\n", 0), 0u) << result.out;
+        } else if (parameters.step == 1) {
+            EXPECT_NE(expected->decoded, original->pixels);
         }
     }
 }
@@ -260,10 +273,15 @@ TEST(SubbandTool, MissingInputFailsWithItsName) {
 TEST(SubbandTool, HelpNamesEveryOptionAndItsRange) {
     auto help = tovtool({"subband", "--help"});
     ASSERT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: tovtool subband --filter 53|97 --levels L --step S [--zero Z]", 0), 0u)
+    EXPECT_EQ(help.out.rfind("usage: tovtool subband --filter 53|97 --levels L --step S [--zero Z] "
+                             "[--steps uniform|weighted]",
+                             0),
+              0u)
         << help.out;
     for (const char* text : {"--filter F", "--levels L  the levels of the dyadic decomposition: 1..5",
-                             "--step S    the quantiser step: 1, 2, 4, 8, 16, 32 or 64", "--zero Z", "0..L"})
+                             "--step S    the quantiser step: 1, 2, 4, 8, 16, 32 or 64", "--zero Z", "0..L",
+                             "--steps R   how each band's step follows from S: weighted (the default) or",
+                             "e = -L for LL, -(l - 1) for HL and LH, 2 - l for HH", "orthonormal scale"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 }
 

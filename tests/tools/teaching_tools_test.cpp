@@ -90,6 +90,9 @@ TEST(ImageMetrics, ComparisonOfHandMadeImages) {
 
 // --- compare and stats -------------------------------------------------------------
 
+// Pictures below 11 pixels have no SSIM; two constant pictures have the one
+// of their means, 1 - (a - b)² / (a² + b² + 2.55²), every local variance
+// being 0: 1 - 6400 / 16006.5025 for greys 40 and 120.
 TEST(Compare, PrintsTheFiguresOfTwoImages) {
     TempDir dir;
     const Bytes hundred(100, 77);
@@ -99,6 +102,8 @@ TEST(Compare, PrintsTheFiguresOfTwoImages) {
     write_bytes(dir.file("b.TOV"), tov_bytes(10, 10, one_off, 9));  // another header does not matter
     write_bytes(dir.file("c.TOV"), tov_bytes(2, 2, {10, 200, 50, 50}));
     write_bytes(dir.file("d.TOV"), tov_bytes(2, 2, {250, 10, 50, 51}));
+    write_bytes(dir.file("dark.TOV"), tov_bytes(12, 11, Bytes(132, 40)));
+    write_bytes(dir.file("light.TOV"), tov_bytes(12, 11, Bytes(132, 120)));
     const double mixed_mse = (240.0 * 240 + 190 * 190 + 1) / 4;
     struct Case {
         const char *first, *second;
@@ -106,18 +111,44 @@ TEST(Compare, PrintsTheFiguresOfTwoImages) {
     };
     const Case cases[] = {
         {"a.TOV", "a.TOV",
-         "Size 10 x 10\nMSE 0.0000\nPSNR inf dB\nMaximum difference 0\nDiffering pixels 0 of 100\n"},
+         "Size 10 x 10\nMSE 0.0000\nPSNR inf dB\nSSIM —\nMaximum difference 0\nDiffering pixels 0 of 100\n"},
         {"a.TOV", "b.TOV",
-         "Size 10 x 10\nMSE 0.0100\nPSNR 68.13 dB\nMaximum difference 1\nDiffering pixels 1 of 100\n"},
+         "Size 10 x 10\nMSE 0.0100\nPSNR 68.13 dB\nSSIM —\nMaximum difference 1\nDiffering pixels 1 of 100\n"},
         {"c.TOV", "d.TOV",
          "Size 2 x 2\nMSE " + formatted("%.4f", mixed_mse) + "\nPSNR " + formatted("%.2f", psnr_of(mixed_mse)) +
-             " dB\nMaximum difference 240\nDiffering pixels 3 of 4\n"},
+             " dB\nSSIM —\nMaximum difference 240\nDiffering pixels 3 of 4\n"},
+        {"dark.TOV", "dark.TOV",
+         "Size 12 x 11\nMSE 0.0000\nPSNR inf dB\nSSIM 1.0000\nMaximum difference 0\nDiffering pixels 0 of 132\n"},
+        {"dark.TOV", "light.TOV",
+         "Size 12 x 11\nMSE 6400.0000\nPSNR " + formatted("%.2f", psnr_of(6400)) + " dB\nSSIM " +
+             formatted("%.4f", 1 - 6400 / 16006.5025) + "\nMaximum difference 80\nDiffering pixels 132 of 132\n"},
     };
     for (const Case& c : cases) {
         auto result = tovtool({"compare", dir.file(c.first), dir.file(c.second)});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, c.expected) << c.first << " " << c.second;
     }
+}
+
+// The SSIM works through a few rows at a time: comparing two large pictures
+// takes their own bytes and some megabytes more (more under the sanitizers),
+// where a single one of its five filtered quantities as a whole plane of
+// doubles would take four times the pictures' bytes.
+TEST(Compare, LargePicturesTakeLittleMoreMemoryThanThemselves) {
+    TempDir dir;
+    constexpr int columns = 8192, rows = 2048;
+    constexpr long pictures_kilobytes = 2L * columns * rows / 1024;
+    {  // gone before tovtool starts: its peak is counted from the fork on
+        const Bytes first = noise_bytes(std::size_t(columns) * rows, 1);
+        Bytes second = first;
+        for (std::size_t i = 0; i < second.size(); i += 3) second[i] ^= 4;
+        write_bytes(dir.file("a.TOV"), tov_bytes(columns, rows, first));
+        write_bytes(dir.file("b.TOV"), tov_bytes(columns, rows, second));
+    }
+    auto result = tovtool({"compare", dir.file("a.TOV"), dir.file("b.TOV")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "\nSSIM 0.9")) << result.out;
+    EXPECT_LT(result.peak_kilobytes, pictures_kilobytes + 96 * 1024) << "for two pictures of " << pictures_kilobytes << " KB";
 }
 
 TEST(Compare, RefusesDifferentSizesAndMissingFiles) {
@@ -168,7 +199,10 @@ TEST(Stats, UniformAndConstantImages) {
 struct CsvRow {
     std::string setting;
     int parameter = 0;
-    double bits_per_pixel = 0, mse = 0, psnr = 0;
+    double bits_per_pixel = 0;
+    std::string rate_counts;
+    double mse = 0, psnr = 0;
+    std::optional<double> ssim;
 };
 
 std::vector<CsvRow> parse_csv(const std::string& text, const std::string& header) {
@@ -186,13 +220,19 @@ std::vector<CsvRow> parse_csv(const std::string& text, const std::string& header
         row.parameter = std::stoi(field);
         std::getline(fields, field, ',');
         row.bits_per_pixel = std::stod(field);
+        std::getline(fields, row.rate_counts, ',');
         std::getline(fields, field, ',');
         row.mse = std::stod(field);
-        std::getline(fields, field);
+        std::getline(fields, field, ',');
         row.psnr = field == "inf" ? INFINITY : std::stod(field);
+        if (std::getline(fields, field) && !field.empty()) row.ssim = std::stod(field);
         rows.push_back(row);
     }
     return rows;
+}
+
+void expect_counts(const std::vector<CsvRow>& rows, const std::string& counts) {
+    for (const CsvRow& row : rows) EXPECT_EQ(row.rate_counts, counts) << row.setting << " " << row.parameter;
 }
 
 std::vector<CsvRow> rows_of(const std::vector<CsvRow>& rows, const std::string& setting) {
@@ -249,8 +289,11 @@ SvgFigure parse_svg(const std::string& path) {
 // Each curve is drawn with its points and named in the legend, and the
 // legend's text fits inside the picture (at least 6 units a character, the
 // narrowest average of a sans-serif face at size 12).
-void expect_curves(const SvgFigure& figure, const std::vector<std::string>& labels, std::size_t points) {
+// The curves' legend entries, each naming what its rates count.
+void expect_curves(const SvgFigure& figure, std::vector<std::string> labels, std::size_t points,
+                   const std::string& counts) {
     ASSERT_EQ(figure.curves.size(), labels.size());
+    for (std::string& label : labels) label += " [" + counts + "]";
     for (std::size_t i = 0; i < labels.size(); ++i) {
         EXPECT_EQ(figure.curves[i].label, labels[i]);
         EXPECT_EQ(figure.curves[i].points.size(), points) << labels[i];
@@ -268,7 +311,7 @@ TEST(Rd, PcmPlotAndTableFollowTheQuantiser) {
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_TRUE(file_exists(dir.file("pcm.csv")));
 
-    const auto rows = parse_csv(read_text(dir.file("pcm.csv")), "setting,bits,bits_per_pixel,mse,psnr_db");
+    const auto rows = parse_csv(read_text(dir.file("pcm.csv")), "setting,bits,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
     EXPECT_EQ(rows.size(), 14u);
     const auto plain = rows_of(rows, "no dither");
     ASSERT_EQ(plain.size(), 7u);
@@ -294,7 +337,8 @@ TEST(Rd, PcmPlotAndTableFollowTheQuantiser) {
     EXPECT_LT(dithered[0].psnr, plain[0].psnr) << "dither costs PSNR at 1 bit";
 
     const SvgFigure figure = parse_svg(dir.file("pcm.svg"));
-    expect_curves(figure, {"no dither", "dither of 1 quantiser step"}, 7);
+    expect_curves(figure, {"no dither", "dither of 1 quantiser step"}, 7, "fixed code");
+    expect_counts(rows, "fixed");
     // More bits lie further right; a higher PSNR lies higher up (SVG's y grows downwards).
     const auto& drawn = figure.curves[0].points;
     for (std::size_t k = 1; k < drawn.size(); ++k) {
@@ -309,15 +353,21 @@ TEST(Rd, PcmPlotAndTableFollowTheQuantiser) {
 TEST(Rd, DpcmRatesAreTheEntropyOfTheIndices) {
     TempDir dir;
     write_bytes(dir.file("holiday.TOV"), read_bytes(camm200()));
-    auto refused = tovtool({"rd", "--technique", "dpcm", dir.file("holiday.TOV"), "-o", dir.file("d.svg")});
+    // A picture the tables have no row for is fitted, as with --table fit.
+    auto fitted = tovtool({"rd", "--technique", "dpcm", dir.file("holiday.TOV")});
+    ASSERT_EQ(fitted.status, 0) << fitted.err;
+    auto fit = tovtool({"rd", "--technique", "dpcm", "--table", "fit", camm200()});
+    ASSERT_EQ(fit.status, 0) << fit.err;
+    EXPECT_EQ(fitted.out, fit.out);
+    auto refused = tovtool({"rd", "--technique", "dpcm", "--table", "holiday", camm200(), "-o", dir.file("d.svg")});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_TRUE(contains(refused.err, "camm200, zone200, lena200, clown200, baboon")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "camm200, zone200, lena200, clown200, baboon, or be fit")) << refused.err;
     EXPECT_FALSE(file_exists(dir.file("d.svg")));
 
     auto result = tovtool(
         {"rd", "--technique", "dpcm", "--table", "camm200", dir.file("holiday.TOV"), "-o", dir.file("d.svg")});
     ASSERT_EQ(result.status, 0) << result.err;
-    const auto rows = parse_csv(read_text(dir.file("d.csv")), "setting,bits,bits_per_pixel,mse,psnr_db");
+    const auto rows = parse_csv(read_text(dir.file("d.csv")), "setting,bits,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
     ASSERT_EQ(rows.size(), 24u);
     for (const CsvRow& row : rows) {
         EXPECT_GT(row.bits_per_pixel, 0.0) << row.setting;
@@ -338,14 +388,15 @@ TEST(Rd, DpcmRatesAreTheEntropyOfTheIndices) {
     EXPECT_NEAR(point.psnr, psnr_db(original, image->pixels), 6e-5);
 
     expect_curves(parse_svg(dir.file("d.svg")),
-                  {"model 0 (left)", "model 1 (+ up)", "model 2 (+ up-left)", "model 3 (+ up-right)"}, 6);
+                  {"model 0 (left)", "model 1 (+ up)", "model 2 (+ up-left)", "model 3 (+ up-right)"}, 6, "entropy");
+    expect_counts(rows, "entropy");
 }
 
 TEST(Rd, SubsamplingOnALog2AxisOfBitsPerPixel) {
     TempDir dir;
     auto result = tovtool({"rd", "--technique", "subsample", camm200()});  // the table to standard output
     ASSERT_EQ(result.status, 0) << result.err;
-    const auto rows = parse_csv(result.out, "setting,factor,bits_per_pixel,mse,psnr_db");
+    const auto rows = parse_csv(result.out, "setting,factor,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
     ASSERT_EQ(rows.size(), 10u);
     auto original = load_tov_image(camm200());
     ASSERT_TRUE(original);
@@ -364,7 +415,8 @@ TEST(Rd, SubsamplingOnALog2AxisOfBitsPerPixel) {
 
     ASSERT_EQ(tovtool({"rd", "--technique", "subsample", camm200(), "--output", dir.file("s.svg")}).status, 0);
     const SvgFigure figure = parse_svg(dir.file("s.svg"));
-    expect_curves(figure, {"no prefilter", "21-tap Hamming prefilter"}, 5);
+    expect_curves(figure, {"no prefilter", "21-tap Hamming prefilter"}, 5, "fixed code");
+    expect_counts(rows, "fixed");
     // Halving the rate moves a point by the same distance on a log2 axis.
     const auto& drawn = figure.curves[0].points;
     for (std::size_t k = 2; k < drawn.size(); ++k)
@@ -381,7 +433,7 @@ TEST(Rd, DctCurvesPerBlockSizeWithEveryCoefficientKept) {
     TempDir dir;
     auto result = tovtool({"rd", "--technique", "dct", camm200(), "-o", dir.file("dct.svg")});
     ASSERT_EQ(result.status, 0) << result.err;
-    const auto rows = parse_csv(read_text(dir.file("dct.csv")), "setting,step,bits_per_pixel,mse,psnr_db");
+    const auto rows = parse_csv(read_text(dir.file("dct.csv")), "setting,step,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
     ASSERT_EQ(rows.size(), 24u);
     auto original = load_tov_image(camm200());
     ASSERT_TRUE(original);
@@ -409,7 +461,8 @@ TEST(Rd, DctCurvesPerBlockSizeWithEveryCoefficientKept) {
         EXPECT_NEAR(row.psnr, psnr_of(mse), 6e-5) << parameters.block;
     }
     const SvgFigure figure = parse_svg(dir.file("dct.svg"));
-    expect_curves(figure, labels, 8);
+    expect_curves(figure, labels, 8, "entropy");
+    expect_counts(rows, "entropy");
     EXPECT_TRUE(std::any_of(figure.texts.begin(), figure.texts.end(),
                             [](const std::string& t) { return contains(t, "Block DCT of camm200"); }));
 }
@@ -420,7 +473,7 @@ TEST(Rd, JpegCurvesOverTheQualitiesWithBothKindsOfTables) {
     TempDir dir;
     auto result = tovtool({"rd", "--technique", "jpeg", camm200(), "-o", dir.file("jpeg.svg")});
     ASSERT_EQ(result.status, 0) << result.err;
-    const auto rows = parse_csv(read_text(dir.file("jpeg.csv")), "setting,quality,bits_per_pixel,mse,psnr_db");
+    const auto rows = parse_csv(read_text(dir.file("jpeg.csv")), "setting,quality,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
     ASSERT_EQ(rows.size(), 40u);
     auto original = load_tov_image(camm200());
     ASSERT_TRUE(original);
@@ -449,22 +502,28 @@ TEST(Rd, JpegCurvesOverTheQualitiesWithBothKindsOfTables) {
         EXPECT_NEAR(row.psnr, psnr_of(mse), 6e-5) << options.quality;
     }
     const SvgFigure figure = parse_svg(dir.file("jpeg.svg"));
-    expect_curves(figure, labels, 20);
+    expect_curves(figure, labels, 20, "file");
+    expect_counts(rows, "file");
     EXPECT_TRUE(std::any_of(figure.texts.begin(), figure.texts.end(),
                             [](const std::string& t) { return contains(t, "Baseline JPEG of camm200"); }));
 }
 
-// Both filter banks at three levels over the steps; 5/3 at step 1 gives the
-// image back (PSNR inf in the table, no point in the plot).
-TEST(Rd, SubbandCurvesForBothFilterBanks) {
+// Both filter banks at five levels over the steps, with weighted steps and
+// with one for every band; 5/3 with one step at step 1 gives the image back
+// (PSNR inf in the table, no point in the plot).
+TEST(Rd, SubbandCurvesForBothFilterBanksAndBothRules) {
     TempDir dir;
     auto result = tovtool({"rd", "--technique", "subband", camm200(), "-o", dir.file("subband.svg")});
     ASSERT_EQ(result.status, 0) << result.err;
-    const auto rows = parse_csv(read_text(dir.file("subband.csv")), "setting,step,bits_per_pixel,mse,psnr_db");
-    ASSERT_EQ(rows.size(), 14u);
+    const auto rows =
+        parse_csv(read_text(dir.file("subband.csv")), "setting,step,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
+    ASSERT_EQ(rows.size(), 28u);
+    expect_counts(rows, "entropy");
     auto original = load_tov_image(camm200());
     ASSERT_TRUE(original);
-    const std::vector<std::string> labels = {"5/3 (integer) at 3 levels", "9/7 at 3 levels"};
+    const std::vector<std::string> labels = {
+        "5/3 (integer) with weighted steps at 5 levels", "9/7 with weighted steps at 5 levels",
+        "5/3 (integer) with one step at 5 levels", "9/7 with one step at 5 levels"};
     for (const std::string& label : labels) {
         const auto curve = rows_of(rows, label);
         ASSERT_EQ(curve.size(), 7u) << label;
@@ -476,13 +535,15 @@ TEST(Rd, SubbandCurvesForBothFilterBanks) {
             }
         }
     }
-    EXPECT_EQ(rows_of(rows, labels[0]).at(0).mse, 0.0);
-    EXPECT_TRUE(std::isinf(rows_of(rows, labels[0]).at(0).psnr));
-    // Points coded here directly: both filter banks at step 8, 9/7 at step 64.
+    EXPECT_EQ(rows_of(rows, labels[2]).at(0).mse, 0.0);
+    EXPECT_TRUE(std::isinf(rows_of(rows, labels[2]).at(0).psnr));
+    EXPECT_EQ(rows_of(rows, labels[2]).at(0).ssim, 1.0);
+    EXPECT_GT(rows_of(rows, labels[0]).at(0).mse, 0.0) << "weighted, the finest HH band has step 2";
+    // Points coded here directly.
     const std::pair<SubbandParameters, CsvRow> points[] = {
-        {{SubbandFilter::integer_53, 3, 8, 0}, rows_of(rows, labels[0]).at(3)},
-        {{SubbandFilter::irreversible_97, 3, 8, 0}, rows_of(rows, labels[1]).at(3)},
-        {{SubbandFilter::irreversible_97, 3, 64, 0}, rows_of(rows, labels[1]).at(6)}};
+        {{SubbandFilter::integer_53, 5, 8, 0, SubbandSteps::weighted}, rows_of(rows, labels[0]).at(3)},
+        {{SubbandFilter::irreversible_97, 5, 16, 0, SubbandSteps::weighted}, rows_of(rows, labels[1]).at(4)},
+        {{SubbandFilter::irreversible_97, 5, 64, 0, SubbandSteps::uniform}, rows_of(rows, labels[3]).at(6)}};
     for (const auto& [parameters, row] : points) {
         auto coded = subband_code(original->pixels, 200, 200, parameters);
         ASSERT_TRUE(coded);
@@ -491,29 +552,36 @@ TEST(Rd, SubbandCurvesForBothFilterBanks) {
         const double mse = mean_squared_error(original->pixels, coded->decoded);
         EXPECT_NEAR(row.mse, mse, 6e-5) << parameters.step;
         EXPECT_NEAR(row.psnr, psnr_of(mse), 6e-5) << parameters.step;
+        const auto ssim_figure = ssim(original->pixels, coded->decoded, 200, 200);
+        ASSERT_TRUE(ssim_figure && *ssim_figure && row.ssim);
+        EXPECT_NEAR(*row.ssim, **ssim_figure, 6e-7) << parameters.step;
     }
     const SvgFigure figure = parse_svg(dir.file("subband.svg"));
-    ASSERT_EQ(figure.curves.size(), 2u);
+    ASSERT_EQ(figure.curves.size(), 4u);
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        EXPECT_EQ(figure.curves[i].label, labels[i]);
-        EXPECT_EQ(std::count(figure.texts.begin(), figure.texts.end(), labels[i]), 1) << labels[i];
+        EXPECT_EQ(figure.curves[i].label, labels[i] + " [entropy]");
+        EXPECT_EQ(std::count(figure.texts.begin(), figure.texts.end(), labels[i] + " [entropy]"), 1) << labels[i];
+        EXPECT_EQ(figure.curves[i].points.size(), i == 2 ? 6u : 7u) << "the lossless point is not drawn";
     }
-    EXPECT_EQ(figure.curves[0].points.size(), 6u) << "the lossless point is not drawn";
-    EXPECT_EQ(figure.curves[1].points.size(), 7u);
     EXPECT_TRUE(std::any_of(figure.texts.begin(), figure.texts.end(),
                             [](const std::string& t) { return contains(t, "Subband coding of camm200"); }));
 }
 
-// Every technique's best curve on one plot, named after its technique; the
-// table says which technique and parameter each row is.
+// Every technique's best curve on one plot, named after its technique and
+// what its rates count; the table says which technique and parameter each
+// row is, and a note says what the kinds of rate mean.
 TEST(Rd, AllTechniquesOnOnePlot) {
     TempDir dir;
     auto result = tovtool({"rd", "--technique", "all", camm200(), "-o", dir.file("all.svg")});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> labels = {
-        "PCM: no dither",          "DPCM: model 3 (+ up-right)",           "subsampling: 21-tap Hamming prefilter",
-        "DCT: 8 x 8 blocks",       "JPEG: optimised Huffman tables (K.2)", "subband: 9/7 at 3 levels",
-        "VQ: 4 x 4 trained on the image"};
+        "PCM: no dither [fixed code]",
+        "DPCM: model 3 (+ up-right) [entropy]",
+        "subsampling: 21-tap Hamming prefilter [fixed code]",
+        "DCT: 8 x 8 blocks [entropy]",
+        "JPEG: optimised Huffman tables (K.2) [file]",
+        "subband: 9/7 with weighted steps at 5 levels [entropy]",
+        "VQ: 4 x 4 trained on the image (codebook counted) [fixed code]"};
     const SvgFigure figure = parse_svg(dir.file("all.svg"));
     ASSERT_EQ(figure.curves.size(), labels.size());
     const std::size_t points[] = {7, 6, 5, 8, 20, 7, 10};
@@ -524,29 +592,64 @@ TEST(Rd, AllTechniquesOnOnePlot) {
     }
     for (const char* tick : {"1/128", "1", "8"})
         EXPECT_EQ(std::count(figure.texts.begin(), figure.texts.end(), tick), 1) << "a log2 axis: " << tick;
+    EXPECT_TRUE(std::any_of(figure.texts.begin(), figure.texts.end(), [](const std::string& t) {
+        return contains(t, "Entropy: the rate an ideal entropy coder would reach");
+    }));
 
     const std::string csv = read_text(dir.file("all.csv"));
-    EXPECT_EQ(csv.substr(0, csv.find('\n')), "technique,setting,parameter,value,bits_per_pixel,mse,psnr_db");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "technique,setting,parameter,value,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 63);
-    for (const char* row : {"\npcm,no dither,bits,7,7,", "\njpeg,optimised Huffman tables (K.2),quality,100,",
-                            "\nvq,4 x 4 trained on the image,bits,10,0.625,"})
+    // VQ's rate counts its codebook: 2^10 codewords of 16 bytes on 40 000 pixels.
+    char vq_row[96];
+    std::snprintf(vq_row, sizeof vq_row, "\nvq,4 x 4 trained on the image (codebook counted),bits,10,%.7g,fixed,",
+                  0.625 + 1024.0 * 16 * 8 / 40000);
+    for (const std::string& row : {std::string("\npcm,no dither,bits,7,7,fixed,"),
+                                  std::string("\njpeg,optimised Huffman tables (K.2),quality,100,"), std::string(vq_row)})
         EXPECT_NE(csv.find(row), std::string::npos) << row;
     // The same rows as the techniques' own tables give.
     ASSERT_EQ(tovtool({"rd", "--technique", "dct", camm200(), "-o", dir.file("dct.csv")}).status, 0);
-    const auto dct = rows_of(parse_csv(read_text(dir.file("dct.csv")), "setting,step,bits_per_pixel,mse,psnr_db"),
-                             "8 x 8 blocks");
+    const auto dct = rows_of(
+        parse_csv(read_text(dir.file("dct.csv")), "setting,step,bits_per_pixel,rate_counts,mse,psnr_db,ssim"),
+        "8 x 8 blocks");
     ASSERT_EQ(dct.size(), 8u);
-    char row[160];
-    std::snprintf(row, sizeof row, "\ndct,8 x 8 blocks,step,16,%.7g,%.4f,%.4f\n", dct[4].bits_per_pixel, dct[4].mse,
-                  dct[4].psnr);
+    ASSERT_TRUE(dct[4].ssim);
+    char row[200];
+    std::snprintf(row, sizeof row, "\ndct,8 x 8 blocks,step,16,%.7g,entropy,%.4f,%.4f,%.6f\n", dct[4].bits_per_pixel,
+                  dct[4].mse, dct[4].psnr, *dct[4].ssim);
     EXPECT_NE(csv.find(row), std::string::npos) << row;
 
-    // DPCM needs its table row here as for --technique dpcm; VQ trains on the image alone.
+    // Any picture: DPCM's predictor fitted where no table row names it, as
+    // with --table fit; a row may still be named.
     write_bytes(dir.file("holiday.TOV"), read_bytes(camm200()));
-    EXPECT_EQ(tovtool({"rd", "--technique", "all", dir.file("holiday.TOV")}).status, 2);
-    auto holiday = tovtool({"rd", "--technique", "all", "--table", "camm200", dir.file("holiday.TOV")});
+    auto holiday = tovtool({"rd", "--technique", "all", dir.file("holiday.TOV")});
     ASSERT_EQ(holiday.status, 0) << holiday.err;
-    EXPECT_EQ(holiday.out, csv);
+    auto fitted = tovtool({"rd", "--technique", "all", "--table", "fit", camm200()});
+    ASSERT_EQ(fitted.status, 0) << fitted.err;
+    EXPECT_EQ(holiday.out, fitted.out);
+    auto named = tovtool({"rd", "--technique", "all", "--table", "camm200", dir.file("holiday.TOV")});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, csv);
+}
+
+// --quality ssim draws SSIM up the axis: a lossless point has SSIM 1 and is
+// drawn as any other; the table is the same either way.
+TEST(Rd, TheQualityAxisIsPsnrOrSsim) {
+    TempDir dir;
+    ASSERT_EQ(tovtool({"rd", "--technique", "subband", camm200(), "-o", dir.file("p.svg")}).status, 0);
+    auto result = tovtool({"rd", "--technique", "subband", "--quality", "ssim", camm200(), "-o", dir.file("s.svg")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_text(dir.file("s.csv")), read_text(dir.file("p.csv")));
+    const SvgFigure psnr = parse_svg(dir.file("p.svg")), ssim_plot = parse_svg(dir.file("s.svg"));
+    EXPECT_TRUE(std::count(psnr.texts.begin(), psnr.texts.end(), "PSNR (dB)"));
+    EXPECT_TRUE(std::count(ssim_plot.texts.begin(), ssim_plot.texts.end(), "SSIM"));
+    EXPECT_FALSE(std::count(ssim_plot.texts.begin(), ssim_plot.texts.end(), "PSNR (dB)"));
+    ASSERT_EQ(ssim_plot.curves.size(), 4u);
+    EXPECT_EQ(psnr.curves[2].points.size(), 6u) << "the lossless point is not on the dB scale";
+    EXPECT_EQ(ssim_plot.curves[2].points.size(), 7u) << "its SSIM is 1";
+    auto refused = tovtool({"rd", "--technique", "pcm", "--quality", "mse", camm200()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(contains(refused.err, "--quality must be psnr or ssim")) << refused.err;
 }
 
 // A table that does not fit (each file may hold 200 bytes here) is removed

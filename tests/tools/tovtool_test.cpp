@@ -92,7 +92,7 @@ TEST(Tovtool, PcmCodesAsTheDemoDoes) {
     for (std::size_t i = 0; i < coded->pixels.size(); ++i)
         ASSERT_EQ(coded->pixels[i], (original->pixels[i] & 0xE0) | 16) << i;
 
-    EXPECT_EQ(tovtool({"pcm", input, dir.file("same.TOV")}).out, "PSNR: inf\n");
+    EXPECT_EQ(tovtool({"pcm", input, dir.file("same.TOV")}).out, "PSNR: inf\nSSIM: 1.0000\n");
     EXPECT_EQ(read_bytes(dir.file("same.TOV")), read_bytes(input));
 
     // A fixed seed gives the same channel errors every time.

@@ -60,12 +60,21 @@ Bytes vectors_of(const std::vector<const Picture*>& pictures, int block) {
 }
 
 // The figures printed before the training table, as tovtool vq prints them.
-std::string figures_of(const Picture& input, const VqResults& coded) {
+// A codebook trained on the image is sent with it: a line for the rate with it.
+std::string figures_of(const Picture& input, const VqResults& coded, int block, int bits) {
     const double mse = mean_squared_error(input.pixels, coded.decoded);
     const double psnr = psnr_db(input.pixels, coded.decoded);
+    const std::string with_codebook =
+        coded.codebook_sent ? "Rate with the codebook: " + formatted("%.4f", coded.sent_bits_per_pixel()) +
+                                  " bits/pixel (trained on the image, it is sent with the indices: " +
+                                  std::to_string(1 << bits) + " x " + std::to_string(block * block) + " bytes, " +
+                                  formatted("%.4f", coded.codebook_bits_per_pixel) + " bits/pixel more)\n"
+                            : "";
     return "MSE: " + formatted("%.4f", mse) + "\nPSNR: " +
-           (std::isinf(psnr) ? std::string("inf") : formatted("%.2f", psnr) + " dB") + "\nRate: " +
-           formatted("%.4f", coded.bits_per_pixel) + " bits/pixel (blocks x b / pixels)\nIndex entropy: " +
+           (std::isinf(psnr) ? std::string("inf") : formatted("%.2f", psnr) + " dB") + "\n" +
+           ssim_line(input.pixels, coded.decoded, input.columns, input.rows) + "Rate: " +
+           formatted("%.4f", coded.bits_per_pixel) + " bits/pixel (blocks x b / pixels)\n" + with_codebook +
+           "Rate counts: fixed (code words of one length)\nIndex entropy: " +
            formatted("%.4f", coded.index_entropy) + " bits, " + formatted("%.4f", coded.entropy_bits_per_pixel) +
            " bits/pixel in place of b\n";
 }
@@ -198,7 +207,7 @@ TEST(VqTool, WritesTheCodersPicturesAndPrintsItsFigures) {
         EXPECT_EQ(codebook->size.columns, codebook_size.first);
         EXPECT_EQ(codebook->size.rows, codebook_size.second);
 
-        EXPECT_EQ(result.out.rfind(figures_of(input, *expected), 0), 0u) << result.out;
+        EXPECT_EQ(result.out.rfind(figures_of(input, *expected, parameters.block, parameters.bits), 0), 0u) << result.out;
         const int blocks = (13 + parameters.block - 1) / parameters.block * ((5 + parameters.block - 1) / parameters.block);
         EXPECT_TRUE(contains(result.out, "Training set: " + std::to_string(blocks) + " vectors, the image's own\n"))
             << result.out;
@@ -235,7 +244,7 @@ TEST(VqTool, TrainsOnTheFilesGivenInTheirOrder) {
         ASSERT_TRUE(expected);
         EXPECT_EQ(load_tov_image(dir.file("d.TOV"))->pixels, expected->decoded);
         EXPECT_EQ(load_tov_image(dir.file("c.TOV"))->pixels, expected->codebook);
-        EXPECT_EQ(result.out.rfind(figures_of(input, *expected), 0), 0u) << result.out;
+        EXPECT_EQ(result.out.rfind(figures_of(input, *expected, parameters.block, parameters.bits), 0), 0u) << result.out;
         std::string listed = " " + c.list;
         std::replace(listed.begin(), listed.end(), ',', ' ');
         const std::size_t count = vectors.size() / 4;
@@ -263,7 +272,11 @@ TEST(VqTool, OnlyThePictureAskedForAndAnExactCoding) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(files_in(dir.file("out")), 1u);
     EXPECT_EQ(load_tov_image(dir.file("out/d.TOV"))->pixels, Bytes(21, 99));
-    EXPECT_EQ(result.out.rfind("MSE: 0.0000\nPSNR: inf\nRate: 0.5714 bits/pixel (blocks x b / pixels)\n"
+    // The codebook of 64 codewords of 16 bytes is 8192 bits more, 390 bits a pixel.
+    EXPECT_EQ(result.out.rfind("MSE: 0.0000\nPSNR: inf\nSSIM: \u2014\nRate: 0.5714 bits/pixel (blocks x b / pixels)\n"
+                               "Rate with the codebook: 390.6667 bits/pixel (trained on the image, it is sent with "
+                               "the indices: 64 x 16 bytes, 390.0952 bits/pixel more)\n"
+                               "Rate counts: fixed (code words of one length)\n"
                                "Index entropy: 0.0000 bits, 0.0000 bits/pixel in place of b\n", 0),
               0u)
         << result.out;
@@ -292,7 +305,7 @@ TEST(VqTool, CammanTrainedOnTheOtherFourTestImages) {
     auto expected = vq_code(input.view(), vectors_of({&others[0], &others[1], &others[2], &others[3]}, 4), parameters);
     ASSERT_TRUE(expected);
     EXPECT_EQ(load_tov_image(dir.file("d.TOV"))->pixels, expected->decoded);
-    EXPECT_EQ(result.out.rfind(figures_of(input, *expected), 0), 0u) << result.out;
+    EXPECT_EQ(result.out.rfind(figures_of(input, *expected, parameters.block, parameters.bits), 0), 0u) << result.out;
     auto own = vq_code(input.view(), {}, parameters);
     ASSERT_TRUE(own);
     EXPECT_GT(mean_squared_error(input.pixels, expected->decoded), mean_squared_error(input.pixels, own->decoded));
@@ -326,14 +339,16 @@ void expect_legend_inside(const std::string& svg, const std::string& label) {
 struct RdRow {
     std::string setting;
     int bits = 0;
-    double bits_per_pixel = 0, mse = 0, psnr = 0;
+    double bits_per_pixel = 0;
+    std::string rate_counts;
+    double mse = 0, psnr = 0;
 };
 
 std::vector<RdRow> rd_rows(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "setting,bits,bits_per_pixel,mse,psnr_db");
+    EXPECT_EQ(line, "setting,bits,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
     std::vector<RdRow> rows;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -344,9 +359,10 @@ std::vector<RdRow> rd_rows(const std::string& text) {
         row.bits = std::stoi(field);
         std::getline(fields, field, ',');
         row.bits_per_pixel = std::stod(field);
+        std::getline(fields, row.rate_counts, ',');
         std::getline(fields, field, ',');
         row.mse = std::stod(field);
-        std::getline(fields, field);
+        std::getline(fields, field, ',');
         row.psnr = field == "inf" ? INFINITY : std::stod(field);
         rows.push_back(row);
     }
@@ -366,9 +382,11 @@ std::vector<Picture> plant_test_images(const TempDir& dir, const std::string& fo
     return pictures;
 }
 
-// The four curves, b = 1 .. 10 each, every row the coder's result on the
+// The six curves, b = 1 .. 10 each, every row the coder's result on the
 // image itself or on the other test images in the frame's order; an image
-// that is not one of them trains on all five.
+// that is not one of them trains on all five. A codebook trained on the image
+// is counted in its rate, and beside it the same codings at the rate of
+// their indices alone.
 TEST(RdVq, CurvesTrainedOnTheImageAndOnTheOthers) {
     TempDir dir;
     const std::vector<Picture> tests = plant_test_images(dir, "data");
@@ -392,21 +410,29 @@ TEST(RdVq, CurvesTrainedOnTheImageAndOnTheOthers) {
         auto result = tovtool(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
         const std::vector<RdRow> rows = rd_rows(read_text(dir.file("vq.csv")));
-        ASSERT_EQ(rows.size(), 40u);
+        ASSERT_EQ(rows.size(), 60u);
         std::size_t row = 0;
         for (int block : {2, 4}) {
             const Bytes other_vectors = vectors_of(c.others, block);
-            for (bool self : {true, false}) {
+            enum class Rate { with_codebook, indices, shared };
+            for (Rate rate : {Rate::with_codebook, Rate::indices, Rate::shared}) {
+                const bool self = rate != Rate::shared;
                 const std::string label = std::to_string(block) + " x " + std::to_string(block) + " trained on " +
-                                          (self ? "the image" : c.others_label);
+                                          (self ? "the image" : c.others_label) +
+                                          (rate == Rate::with_codebook ? " (codebook counted)"
+                                           : rate == Rate::indices     ? " (indices only)"
+                                                                       : "");
                 for (int bits = 1; bits <= 10; ++bits, ++row) {
                     SCOPED_TRACE(label + ", b " + std::to_string(bits));
                     EXPECT_EQ(rows[row].setting, label);
                     EXPECT_EQ(rows[row].bits, bits);
+                    EXPECT_EQ(rows[row].rate_counts, "fixed");
                     if (bits % 3 != 1) continue;  // the coder's own figures at b = 1, 4, 7, 10
                     auto coded = vq_code(c.image->view(), self ? Bytes() : other_vectors, {block, bits});
                     ASSERT_TRUE(coded);
-                    EXPECT_EQ(formatted("%.7g", rows[row].bits_per_pixel), formatted("%.7g", coded->bits_per_pixel));
+                    const double expected_rate =
+                        rate == Rate::with_codebook ? coded->sent_bits_per_pixel() : coded->bits_per_pixel;
+                    EXPECT_EQ(formatted("%.7g", rows[row].bits_per_pixel), formatted("%.7g", expected_rate));
                     const ImageComparison quality = compare_images(c.image->pixels, coded->decoded);
                     EXPECT_EQ(formatted("%.4f", rows[row].mse), formatted("%.4f", quality.mse));
                     if (!std::isinf(quality.psnr)) {
@@ -417,7 +443,8 @@ TEST(RdVq, CurvesTrainedOnTheImageAndOnTheOthers) {
         }
         const std::string svg = read_text(dir.file("vq.svg"));
         EXPECT_TRUE(contains(svg, "Vector quantisation of ")) << "the plot's title";
-        expect_legend_inside(svg, "4 x 4 trained on " + c.others_label);
+        expect_legend_inside(svg, "4 x 4 trained on the image (codebook counted) [fixed code]");
+        expect_legend_inside(svg, "4 x 4 trained on " + c.others_label + " [fixed code]");
     }
 }
 

@@ -123,10 +123,29 @@ TEST(VqCode, TrainsOnTheGivenVectorsAndCodesTheImageWithThem) {
     EXPECT_NEAR(coded->index_entropy, entropy, 1e-15);
     EXPECT_NEAR(coded->entropy_bits_per_pixel, 5.0 * entropy / 20.0, 1e-15);
     EXPECT_EQ(coded->bits_per_pixel, 5.0 / 20.0);
+    // A codebook trained on other vectors is shared in advance: only the
+    // indices are sent.
+    EXPECT_FALSE(coded->codebook_sent);
+    EXPECT_EQ(coded->sent_bits_per_pixel(), coded->bits_per_pixel);
     // The error image: 5 (decoded - input) + 128, clamped.
     EXPECT_EQ(coded->error[2], 128 - 45);
     EXPECT_EQ(coded->error[4], 128 + 45);
     EXPECT_EQ(coded->error[8], 128 - 50);
+}
+
+TEST(VqCode, ACodebookTrainedOnTheImageIsSentWithIt) {
+    // 10 x 2 pixels, 2 x 2 blocks, b = 1: five 1-bit indices, 5 / 20 bits a
+    // pixel, and a codebook of 2 codewords of 4 one-byte components, 64 bits,
+    // 64 / 20 = 3.2 bits a pixel more.
+    Bytes pixels;
+    for (int y = 0; y < 2; ++y)
+        for (const int t : {0, 9, 11, 20, 10}) pixels.insert(pixels.end(), 2, std::uint8_t(t));
+    const Result<VqResults> coded = vq_code(image_of(pixels, 10, 2), {}, {2, 1});
+    ASSERT_TRUE(coded) << coded.error();
+    EXPECT_TRUE(coded->codebook_sent);
+    EXPECT_EQ(coded->bits_per_pixel, 0.25);
+    EXPECT_EQ(coded->codebook_bits_per_pixel, 3.2);
+    EXPECT_EQ(coded->sent_bits_per_pixel(), 0.25 + 3.2);
 }
 
 TEST(VqCode, DecodedBlocksAreTheCodewordsRounded) {

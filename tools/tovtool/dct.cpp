@@ -45,11 +45,13 @@ const CommandLine<DctLine> dct_line{"dct", &DctLine::files, {
 int run_dct(const DctLine& line) {
     std::vector<std::uint8_t> original;
     double bits_per_pixel = 0.0;
+    int columns = 0;
     const std::span<const std::string> outputs = std::span(line.files).subspan(1);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
         const DctParameters parameters{line.block, line.keep, line.step};
         DctResults results = TRY(dct_code(image.pixels, image.size.columns, image.size.rows, parameters));
         original = std::move(image.pixels);
+        columns = image.size.columns;
         bits_per_pixel = results.bits_per_pixel;
         CodedImages images = coded_images(std::move(results.decoded), std::move(results.coefficients),
                                           std::move(results.error));
@@ -58,8 +60,10 @@ int run_dct(const DctLine& line) {
     });
     if (!coded) return report_failure("dct", coded.error());
     std::printf("MSE: %.4f\n", mean_squared_error(original, coded->images[0]));
-    print_psnr(original, coded->images[0]);
+    if (auto printed = print_quality(original, coded->images[0], columns); !printed)
+        return report_failure("dct", printed.error());
     std::printf("Rate: %.3f bits/pixel (entropy of the kept coefficients' quantiser indices)\n", bits_per_pixel);
+    print_rate_counts(RdRateCounts::entropy, bits_per_pixel, original.size());
     return 0;
 }
 
@@ -79,7 +83,10 @@ const Subcommand dct_subcommand{
     "(each block's restored coefficients F' in its place, as 32 log2(1 + |F'|),\n"
     "clamped to 0..255) and the error image (5 (decoded - input) + 128, clamped to\n"
     "0..255); all carry the input's header. Prints 'MSE: m' (four decimals) and\n"
-    "'PSNR: X dB' (or 'PSNR: inf') of the decoded image against the input, and\n"
+    "'PSNR: X dB' (or 'PSNR: inf') and 'SSIM: s' ('SSIM: \u2014' for a picture\n"
+    "narrower or lower than 11 pixels) of the decoded image against the input,\n"
+    "'Rate counts: entropy' after the rate (what an ideal entropy coder would\n"
+    "reach, and about how many bytes it stands for), and\n"
     "'Rate: r bits/pixel': for each kept zigzag position the entropy of its\n"
     "quantiser index over all blocks, summed, times the blocks, per image pixel.",
     dct_line.options(),

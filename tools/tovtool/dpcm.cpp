@@ -69,6 +69,7 @@ int run_dpcm(const DpcmLine& line) {
     const std::string& input_path = line.files[0];
     std::optional<DpcmPredictionRow> row;
     std::vector<std::uint8_t> original, indices;
+    int image_columns = 0;
     auto coded = code_tool_image(
         input_path, std::span(line.files).subspan(1), [&](TovImage& image) -> Result<CodedImages> {
             const int columns = image.size.columns, rows = image.size.rows;
@@ -77,6 +78,7 @@ int run_dpcm(const DpcmLine& line) {
             if (!chosen) return Failure{input_path + ": " + chosen.error()};
             row = *chosen;
             original = image.pixels;
+            image_columns = columns;
             std::vector<std::uint8_t> difference(original.size());
             indices.resize(original.size());
             const DpcmParameters parameters{line.bits,         line.odd ? 1 : 0, line.model, row->coefficients,
@@ -89,8 +91,11 @@ int run_dpcm(const DpcmLine& line) {
     if (!coded) return report_failure("dpcm", coded.error());
     print_row(fit ? "fitted to the image" : "table row " + std::string(dpcm_image_names[std::size_t(line.table_row)]),
               line.model, *row);
-    print_psnr(original, coded->images[0]);
-    std::printf("Rate: %.3f bits/pixel (entropy of the quantiser indices)\n", entropy_bits(indices));
+    if (auto printed = print_quality(original, coded->images[0], image_columns); !printed)
+        return report_failure("dpcm", printed.error());
+    const double bits_per_pixel = entropy_bits(indices);
+    std::printf("Rate: %.3f bits/pixel (entropy of the quantiser indices)\n", bits_per_pixel);
+    print_rate_counts(RdRateCounts::entropy, bits_per_pixel, original.size());
     return 0;
 }
 
@@ -117,8 +122,11 @@ const Subcommand dpcm_subcommand{
     "where r is the reconstruction before it is truncated to a grey: prediction\n"
     "+ quantised error + 0.5, clipped to 0..255 (the decoded grey is trunc(r)),\n"
     "so it lies 0 to 4 above 5 (decoded - input) + 128. Prints the prediction row\n"
-    "used, the decoded image's PSNR against the input and the empirical entropy\n"
-    "of the indices the encoder sent.",
+    "used, the decoded image's PSNR and SSIM against the input ('SSIM: \u2014' for a\n"
+    "picture narrower or lower than 11 pixels), the empirical entropy of the\n"
+    "indices the encoder sent ('Rate: r bits/pixel') and what that rate counts\n"
+    "('Rate counts: entropy', the rate an ideal entropy coder would reach, and\n"
+    "about how many bytes it stands for).",
     dpcm_line.options(),
     read_then_run<dpcm_line, run_dpcm>,
 };

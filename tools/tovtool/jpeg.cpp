@@ -58,9 +58,12 @@ int run_encode(const JpegLine& line) {
         if (auto written = write_tov_image(line.files[k], image->header, size, *pictures[k - 2], tov_plain_words); !written)
             return report_failure("jpeg", written.error());
     std::printf("Size: %zu bytes\n", coded->file.size());
+    std::printf("Headers: %zu bytes (markers and tables; the rest is the entropy-coded data)\n", coded->header_bytes);
     std::printf("Rate: %.4f bits/pixel (the file's bits / pixels)\n", coded->bits_per_pixel);
+    print_rate_counts(RdRateCounts::file, coded->bits_per_pixel, image->pixels.size());
     std::printf("MSE: %.4f\n", mean_squared_error(image->pixels, coded->decoded));
-    print_psnr(image->pixels, coded->decoded);
+    if (auto printed = print_quality(image->pixels, coded->decoded, size.columns); !printed)
+        return report_failure("jpeg", printed.error());
     return 0;
 }
 
@@ -98,9 +101,11 @@ const Subcommand jpeg_subcommand{
     "repeating the edge pixels. The file's own bytes are decoded again by our\n"
     "decoder: DECODED.TOV is that picture and ERROR.TOV the error image\n"
     "(5 (decoded - input) + 128, clamped to 0..255), both under the input's header.\n"
-    "Prints 'Size: n bytes' (the file's), 'Rate: r bits/pixel' (the file's size in\n"
-    "bits / (C R)), 'MSE: m' (four decimals) and 'PSNR: X dB' (or 'PSNR: inf') of\n"
-    "the decoded image against the input.\n"
+    "Prints 'Size: n bytes' (the file's), 'Headers: h bytes' (its markers and\n"
+    "tables: all but the entropy-coded data), 'Rate: r bits/pixel' (the file's size\n"
+    "in bits / (C R)), 'Rate counts: file', 'MSE: m' (four decimals), 'PSNR: X dB'\n"
+    "(or 'PSNR: inf') and 'SSIM: s' ('SSIM: \u2014' for a picture narrower or lower\n"
+    "than 11 pixels) of the decoded image against the input.\n"
     "--decode reads baseline and extended sequential, Huffman-coded, 8-bit,\n"
     "one-component files (also other encoders', with restart markers or 16-bit\n"
     "tables); it refuses progressive, arithmetic-coded, lossless, 12-bit, colour\n"

@@ -35,10 +35,12 @@ const CommandLine<PcmLine> pcm_line{"pcm", &PcmLine::files, {
 int run_pcm(const PcmLine& line) {
     const PcmParameters parameters{line.bits, line.dither, line.error_probability};
     std::vector<std::uint8_t> original;
+    int columns = 0;
     std::vector<std::string> outputs = {line.files[1]};
     if (line.error_image) outputs.push_back(*line.error_image);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
         original = image.pixels;
+        columns = image.size.columns;
         RandomSource random;  // state 1, as in a fresh program
         pcm_code(image.pixels, parameters, random, line.seed);
         if (!line.error_image) return coded_images(std::move(image.pixels));
@@ -47,7 +49,8 @@ int run_pcm(const PcmLine& line) {
         return coded_images(std::move(image.pixels), std::move(error));
     });
     if (!coded) return report_failure("pcm", coded.error());
-    print_psnr(original, coded->images[0]);
+    if (auto printed = print_quality(original, coded->images[0], columns); !printed)
+        return report_failure("pcm", printed.error());
     return 0;
 }
 
@@ -56,7 +59,7 @@ int run_pcm(const PcmLine& line) {
 const Subcommand pcm_subcommand{
     "pcm",
     "pcm [--bits B] [--dither D] [--errors P] [--seed S] [--error-image OUT_ERR.TOV] IN.TOV OUT.TOV",
-    "code an image by PCM as the PCM demo does, and print the PSNR",
+    "code an image by PCM as the PCM demo does, and print the PSNR and SSIM",
     "--bits B    quantise to B bits, 1..7 (0, the default: no quantisation)\n"
     "--dither D  subtractive dither of D quantiser steps, 0..16 (0: none; only with --bits)\n"
     "--errors P  bit error probability of the channel, 0 or 0.0001..1 (default 0)\n"
@@ -66,7 +69,9 @@ const Subcommand pcm_subcommand{
     "            write the error image to E too, as the demo's Show Error Image does:\n"
     "            5 (OUT - IN) + 128 in whole numbers, clamped to 0..255\n"
     "The random source starts at state 1, as in a freshly started demo. The results\n"
-    "carry the input's header. Prints 'PSNR: X dB' against the input, or 'PSNR: inf'.",
+    "carry the input's header. Prints 'PSNR: X dB' against the input, or 'PSNR: inf',\n"
+    "then 'SSIM: s' (four decimals; 'SSIM: \u2014' for a picture narrower or lower\n"
+    "than 11 pixels).",
     pcm_line.options(),
     read_then_run<pcm_line, run_pcm>,
 };

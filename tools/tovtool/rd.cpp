@@ -28,9 +28,10 @@ struct RdLine {
     std::vector<std::string> files;  // IMAGE.TOV
     Outputs outputs;
     std::optional<RdTechnique> technique;  // none: all of them, each at its best setting
-    std::optional<std::string> table;
-    int table_row = 0;
+    std::optional<std::string> table;  // a row's name, or "fit"
+    std::optional<int> table_row;      // none: the image's own row, or fitted when it has none
     std::string images;  // vq: where the test images are; empty: beside IMAGE.TOV
+    RdQuality quality = RdQuality::psnr;  // up the plot's axis
 };
 
 // -o is taken like --output, and before the files are counted: the word
@@ -61,9 +62,11 @@ Result<void> take_outputs(RdLine& line, const Arguments& words) {
 // the test images' directory, which only VQ trains on.
 Result<void> check_technique_options(RdLine& line, const Arguments& words) {
     if (line.technique == RdTechnique::dpcm || !line.technique) {
-        auto row = table_row_for(line.table, line.files[0]);
-        if (!row) return Failure{row.error()};
-        line.table_row = *row;
+        if (line.table && *line.table != "fit") {
+            auto row = table_row_for(line.table, line.files[0]);
+            if (!row) return Failure{row.error() + ", or be fit"};
+            line.table_row = *row;
+        }
     } else if (line.table) {
         return Failure{"--table belongs to --technique dpcm or all"};
     }
@@ -72,6 +75,8 @@ Result<void> check_technique_options(RdLine& line, const Arguments& words) {
         return Failure{"--images needs a directory"};
     return {};
 }
+
+constexpr Choice<RdQuality> qualities[] = {{"psnr", RdQuality::psnr}, {"ssim", RdQuality::ssim}};
 
 constexpr Choice<std::optional<RdTechnique>> techniques[] = {
     {"pcm", RdTechnique::pcm},   {"dpcm", RdTechnique::dpcm},       {"subsample", RdTechnique::subsample},
@@ -85,6 +90,7 @@ const CommandLine<RdLine> rd_line{"rd", &RdLine::files, {
     choice_option("technique", &RdLine::technique, techniques, "--technique is needed"),
     text_option("table", &RdLine::table),
     text_option("images", &RdLine::images),
+    choice_option("quality", &RdLine::quality, qualities),
     check_line<RdLine>(check_technique_options),
 }};
 
@@ -103,7 +109,8 @@ Result<RdCurveSet> curves_of(const RdLine& line, const TovImage& image) {
     const RdImage in{image.pixels, image.size.columns, image.size.rows,
                      std::filesystem::path(line.files[0]).stem().string()};
     RdOptions options;
-    if (!line.technique || *line.technique == RdTechnique::dpcm) options.dpcm_table_row = line.table_row;
+    options.dpcm_table_row = line.table_row;
+    options.dpcm_fit = line.table == "fit";
     if (!line.technique) return rd_best_curves(in, options);
     std::vector<TovImage> training;
     if (*line.technique == RdTechnique::vq) training = TRY(vq_training_images(line));
@@ -126,7 +133,7 @@ int run_rd(const RdLine& line) {
     }
     if (auto written = write_text_file(line.outputs.csv, csv); !written) return report_failure("rd", written.error());
     if (!line.outputs.svg.empty()) {
-        if (auto written = write_text_file(line.outputs.svg, plot_svg(rd_plot(*coded))); !written)
+        if (auto written = write_text_file(line.outputs.svg, plot_svg(rd_plot(*coded, line.quality))); !written)
             return report_failure("rd", written.error());
         std::printf("Wrote %s and %s\n", line.outputs.svg.c_str(), line.outputs.csv.c_str());
     } else {
@@ -139,9 +146,9 @@ int run_rd(const RdLine& line) {
 
 const Subcommand rd_subcommand{
     "rd",
-    "rd --technique pcm|dpcm|subsample|dct|jpeg|subband|vq|all [--table NAME] [--images DIR] [-o OUT.svg|OUT.csv]\n"
-    "       IMAGE.TOV",
-    "code an image over a coder's parameter range; plot PSNR against bits per pixel",
+    "rd --technique pcm|dpcm|subsample|dct|jpeg|subband|vq|all [--table NAME|fit] [--images DIR]\n"
+    "       [--quality psnr|ssim] [-o OUT.svg|OUT.csv] IMAGE.TOV",
+    "code an image over a coder's parameter range; plot PSNR or SSIM against bits per pixel",
     "--technique T  pcm: 1..7 bits, without dither and with a dither of 1 step;\n"
     "               dpcm: models 0..3, each at 1..6 bits (2^b levels);\n"
     "               subsample: factors 2, 4, 8, 16, 32, without a prefilter and\n"
@@ -150,41 +157,51 @@ const Subcommand rd_subcommand{
     "               kept, each at the steps 1, 2, 4 .. 128;\n"
     "               jpeg: qualities 5, 10 .. 100, with the standard Huffman\n"
     "               tables and with optimised ones;\n"
-    "               subband: the 5/3 and the 9/7 filter banks at 3 levels,\n"
-    "               nothing zeroed, each at the steps 1, 2, 4 .. 64;\n"
+    "               subband: the 5/3 and the 9/7 filter banks at 5 levels,\n"
+    "               nothing zeroed, each at the steps 1, 2, 4 .. 64, with steps\n"
+    "               weighted by the band gains and with one step for every band;\n"
     "               vq: 2 x 2 and 4 x 4 blocks, each with codebooks trained on\n"
-    "               the image and on the other four test images, at b = 1 .. 10;\n"
+    "               the image (its rate counting the codebook, and beside it the\n"
+    "               indices alone) and on the other four test images, b = 1 .. 10;\n"
     "               all: the best curve of each on one plot: PCM without dither;\n"
     "               the DPCM model with the highest PSNR summed over b = 1 .. 6\n"
     "               (all four are coded, the first wins a tie); subsampling\n"
     "               with the prefilter; the DCT in 8 x 8 blocks; JPEG with\n"
-    "               optimised tables; the 9/7 filter bank at 3 levels; VQ in\n"
-    "               4 x 4 blocks trained on the image. Its rates are each\n"
+    "               optimised tables; the 9/7 filter bank with weighted steps at\n"
+    "               3 or 5 levels and VQ trained on the image (its codebook\n"
+    "               counted) in 2 x 2 or 4 x 4 blocks, whichever has the higher\n"
+    "               mean PSNR over the rates both cover. Its rates are each\n"
     "               technique's own, on a log2 axis; a lossless point would sit\n"
-    "               on the top edge, labelled. CSV columns: technique,\n"
+    "               on the top edge, labelled. Any picture: DPCM's predictor is\n"
+    "               fitted where no table row names it. CSV columns: technique,\n"
     "               setting, parameter (its name), value, then as below\n"
-    "--table N      dpcm and all: whose coefficients to use, as in 'tovtool dpcm'\n"
-    "               (default: the image's base name)\n"
+    "--table N|fit  dpcm and all: whose coefficients to use, as in 'tovtool dpcm';\n"
+    "               fit: fitted to the image (default: the row the image's base\n"
+    "               name names, or fitted when it names none, as the demos do)\n"
     "--images DIR   vq only: the directory of the five test images camm200,\n"
     "               zone200, lena200, clown200 and baboon (.TOV); default: the\n"
     "               one IMAGE.TOV lies in. The other four are those whose base\n"
     "               name is not IMAGE's, in that order; an image that is none\n"
     "               of the five trains on all five. A test image missing there\n"
     "               is an error that names it\n"
+    "--quality Q    psnr (default) or ssim: what the plot draws up its axis; the\n"
+    "               table holds both\n"
     "-o F, --output F  X.svg: the plot, and the table in X.csv beside it;\n"
     "               X.csv: the table alone. Without it the table goes to standard output.\n"
     "No channel errors; every coding starts as a fresh 'tovtool pcm' or 'dpcm' does,\n"
-    "so the results are the same on every run. Bits per pixel: b for PCM; the\n"
-    "empirical entropy of the quantiser indices for DPCM; 8 / c^2 for subsampling\n"
-    "by c (one 8-bit sample per c x c block), drawn on a log2 axis; for the DCT\n"
-    "the entropies of the kept coefficients' indices, as 'tovtool dct' prints; for\n"
-    "JPEG the file's size in bits / pixels, as 'tovtool jpeg' prints; for subband\n"
-    "coding each band's samples times the entropy of its indices, per pixel, as\n"
-    "'tovtool subband' prints (5/3 at step 1 is lossless: PSNR inf, not drawn);\n"
-    "for VQ the blocks times b / pixels, as 'tovtool vq' prints, on a log2 axis.\n"
-    "VQ trains 40 codebooks (up to 1024 codewords): it takes a while.\n"
-    "CSV columns: setting, bits (or factor, step, quality), bits_per_pixel, mse, psnr_db ('inf'\n"
-    "for a result equal to the image).",
+    "so the results are the same on every run. Every rate says what it counts\n"
+    "(rate_counts, and in the legend): fixed, code words of one length (b for PCM;\n"
+    "8 / c^2 for subsampling by c, one 8-bit sample per c x c block; blocks times b\n"
+    "per pixel for VQ, with 2^b k^2 bytes of codebook more when it is trained on\n"
+    "the image); entropy, the empirical entropy of the quantiser indices, the rate\n"
+    "an ideal entropy coder would reach (DPCM; the DCT's kept coefficients, as\n"
+    "'tovtool dct' prints; each subband's samples times the entropy of its indices,\n"
+    "as 'tovtool subband' prints); file, a real file's bits, headers included\n"
+    "(JPEG, as 'tovtool jpeg' prints). 5/3 with one step at step 1 is lossless: PSNR\n"
+    "inf, not drawn. VQ trains 40 codebooks (up to 1024 codewords): it takes a while.\n"
+    "CSV columns: setting, bits (or factor, step, quality), bits_per_pixel,\n"
+    "rate_counts, mse, psnr_db ('inf' for a result equal to the image) and ssim (six\n"
+    "decimals; empty for a picture narrower or lower than 11 pixels).",
     rd_line.options(),
     read_then_run<rd_line, run_rd>,
 };

@@ -17,14 +17,17 @@ struct SubbandLine {
     std::vector<std::string> files;  // IN.TOV, DECODED.TOV [BANDS.TOV [ERROR.TOV]]
     SubbandFilter filter = SubbandFilter::irreversible_97;
     int levels = 3, step = 8, zeroed = 0;
+    SubbandSteps steps = SubbandSteps::weighted;
 
-    SubbandParameters parameters() const { return {filter, levels, step, zeroed}; }
+    SubbandParameters parameters() const { return {filter, levels, step, zeroed, steps}; }
 };
 
 constexpr Choice<SubbandFilter> filter_choices[] = {{"53", SubbandFilter::integer_53},
                                                     {"97", SubbandFilter::irreversible_97}};
 constexpr Choice<int> step_choices[] = {{"1", 1},   {"2", 2},   {"4", 4},  {"8", 8},
                                         {"16", 16}, {"32", 32}, {"64", 64}};
+constexpr Choice<SubbandSteps> steps_choices[] = {{"uniform", SubbandSteps::uniform},
+                                                  {"weighted", SubbandSteps::weighted}};
 
 // --zero's range follows --levels, so it is read once the level count is
 // known: 0 when absent.
@@ -42,6 +45,7 @@ const CommandLine<SubbandLine> subband_line{"subband", &SubbandLine::files, {
     choice_option("filter", &SubbandLine::filter, filter_choices, "--filter is needed: 53 or 97"),
     integer_option("levels", &SubbandLine::levels, 1, 5, "--levels is needed: 1..5"),
     choice_option("step", &SubbandLine::step, step_choices, "--step is needed: 1, 2, 4, 8, 16, 32 or 64"),
+    choice_option("steps", &SubbandLine::steps, steps_choices),
     option<SubbandLine>("zero", OptionKind::value, nullptr),  // read by read_zero
     check_line<SubbandLine>(read_zero),
 }};
@@ -59,23 +63,26 @@ const char* orientation_name(SubbandOrientation orientation) {
 // One row per band in the rate's order; the zeroed ones are marked.
 void print_bands(const std::vector<SubbandBand>& bands, int zeroed) {
     std::printf("Bands (in the rate's order):\n");
-    std::printf("level  band  columns x rows  entropy (bits)  energy (%%)\n");
+    std::printf("level  band  columns x rows     step  entropy (bits)  energy (%%)\n");
     for (const SubbandBand& band : bands) {
         const bool zero = band.orientation != SubbandOrientation::LL && band.level <= zeroed;
-        std::printf("%5d  %-4s  %7d x %-4d  %14.4f  %10.4f%s\n", band.level, orientation_name(band.orientation),
-                    band.columns, band.rows, band.entropy, 100.0 * band.energy_share, zero ? "  zeroed" : "");
+        std::printf("%5d  %-4s  %7d x %-4d  %7g  %14.4f  %10.4f%s\n", band.level, orientation_name(band.orientation),
+                    band.columns, band.rows, band.step, band.entropy, 100.0 * band.energy_share,
+                    zero ? "  zeroed" : "");
     }
 }
 
 int run_subband(const SubbandLine& line) {
     std::vector<std::uint8_t> original;
     double bits_per_pixel = 0.0;
+    int columns = 0;
     std::vector<SubbandBand> bands;
     const std::span<const std::string> outputs = std::span(line.files).subspan(1);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
         SubbandResults results =
             TRY(subband_code(image.pixels, image.size.columns, image.size.rows, line.parameters()));
         original = std::move(image.pixels);
+        columns = image.size.columns;
         bits_per_pixel = results.bits_per_pixel;
         bands = std::move(results.band_figures);
         CodedImages images =
@@ -85,9 +92,11 @@ int run_subband(const SubbandLine& line) {
     });
     if (!coded) return report_failure("subband", coded.error());
     std::printf("MSE: %.4f\n", mean_squared_error(original, coded->images[0]));
-    print_psnr(original, coded->images[0]);
+    if (auto printed = print_quality(original, coded->images[0], columns); !printed)
+        return report_failure("subband", printed.error());
     std::printf("Rate: %.4f bits/pixel (each band's samples times the entropy of its quantiser indices)\n",
                 bits_per_pixel);
+    print_rate_counts(RdRateCounts::entropy, bits_per_pixel, original.size());
     print_bands(bands, line.zeroed);
     return 0;
 }
@@ -96,30 +105,48 @@ int run_subband(const SubbandLine& line) {
 
 const Subcommand subband_subcommand{
     "subband",
-    "subband --filter 53|97 --levels L --step S [--zero Z] IN.TOV DECODED.TOV [BANDS.TOV [ERROR.TOV]]",
+    "subband --filter 53|97 --levels L --step S [--zero Z] [--steps uniform|weighted] IN.TOV DECODED.TOV "
+    "[BANDS.TOV [ERROR.TOV]]",
     "code an image in wavelet subbands as the subband demo does; print the figures of each band",
     "--filter F  the filter bank of JPEG 2000: 53, the reversible integer 5/3, or\n"
     "            97, the irreversible 9/7 (on doubles)\n"
     "--levels L  the levels of the dyadic decomposition: 1..5; each splits the\n"
     "            top-left (low) region of the one before into four bands\n"
-    "--step S    the quantiser step: 1, 2, 4, 8, 16, 32 or 64; a coefficient c\n"
-    "            becomes round(c / S), restored as that times S\n"
+    "--step S    the quantiser step: 1, 2, 4, 8, 16, 32 or 64; a coefficient c of\n"
+    "            a band becomes round(c / S_b), restored as that times S_b, where\n"
+    "            S_b is the band's step (--steps)\n"
     "--zero Z    the finest levels set to zero: 0..L (default 0); level 1 is\n"
     "            the finest, and at Z = L only the low band is left\n"
+    "--steps R   how each band's step follows from S: weighted (the default) or\n"
+    "            uniform. Neither bank is orthonormal: a low band keeps the level\n"
+    "            of a flat picture and a high band doubles the finest detail, so\n"
+    "            against an orthonormal bank a band of level l is scaled by 2^e,\n"
+    "            e = -L for LL, -(l - 1) for HL and LH, 2 - l for HH. weighted\n"
+    "            gives each band S_b = S 2^e (with 53 at least 1), the step an\n"
+    "            orthonormal bank would take: finer in the low and coarse bands,\n"
+    "            coarser in the finest HH. uniform gives every band S_b = S, which\n"
+    "            quantises the low band 2^L times more coarsely than an\n"
+    "            orthonormal bank at that step, and the finest HH twice as finely.\n"
     "The input less 128 is transformed row by row, then column by column, at\n"
     "each level, with whole-sample symmetric extension at the edges: any size\n"
-    "works, odd ones too. With 53, step 1 and no zeroed levels the decoded image\n"
-    "equals the input. Writes the decoded image, then if named the band picture\n"
-    "(the restored coefficients in place: the low band as c + 128, the detail\n"
-    "bands as 4 c + 128, clamped to 0..255) and the error image (5 (decoded -\n"
-    "input) + 128, clamped to 0..255); all carry the input's header. Prints\n"
-    "'MSE: m' (four decimals) and 'PSNR: X dB' (or 'PSNR: inf') of the decoded\n"
-    "image against the input, 'Rate: r bits/pixel' (over the 3 L + 1 bands, each\n"
-    "band's samples times the entropy of its quantiser indices, per image pixel;\n"
-    "zeroed bands count 0), and a table of the bands in that order (level 1 HL,\n"
-    "LH, HH, ..., level L, then LL): each one's size, the entropy of its indices\n"
-    "and its share of the coefficients' energy (the sum of c^2, before\n"
-    "quantising) in percent.",
+    "works, odd ones too. With 53, step 1, uniform steps and no zeroed levels the\n"
+    "decoded image equals the input. Writes the decoded image, then if named the\n"
+    "band picture (the restored coefficients in place: the low band as c + 128,\n"
+    "the detail bands as 4 c + 128, rounded and clamped to 0..255) and the error\n"
+    "image (5 (decoded - input) + 128, clamped to 0..255); all carry the input's\n"
+    "header. Prints 'MSE: m' (four decimals), 'PSNR: X dB' (or 'PSNR: inf') and\n"
+    "'SSIM: s' ('SSIM: \u2014' for a picture narrower or lower than 11 pixels) of\n"
+    "the decoded image against the input, 'Rate: r bits/pixel' (over the 3 L + 1\n"
+    "bands, each band's samples times the entropy of its quantiser indices, per\n"
+    "image pixel; zeroed bands count 0), 'Rate counts: entropy' (what an ideal\n"
+    "entropy coder would reach, and about how many bytes it stands for), and a\n"
+    "table of the bands in that order\n"
+    "(level 1 HL, LH, HH, ..., level L, then LL): each one's size, its step S_b,\n"
+    "the entropy of its indices and its share of the coefficients' energy in\n"
+    "percent. The energy is taken in the orthonormal scale whatever the steps, a\n"
+    "band's sum of (c 2^-e)^2 before quantising, so that the shares are those an\n"
+    "orthonormal bank would give: as the pixels' energy is kept by such a bank,\n"
+    "the low band of a photograph holds most of it.",
     subband_line.options(),
     read_then_run<subband_line, run_subband>,
 };

@@ -12,6 +12,7 @@
 #include "arguments.h"
 #include "option_table.h"
 #include "prefilter.h"
+#include "rd_curves.h"
 #include "random_source.h"
 #include "result.h"
 #include "tov_file.h"
@@ -56,8 +57,16 @@ inline constexpr Choice<PrefilterWindow> window_choices[] = {{"rect", PrefilterW
 // a name without a row gives a message listing the names there are.
 Result<int> table_row_for(const std::optional<std::string>& table, const std::string& image_path);
 
-// "PSNR: 34.56 dB", or "PSNR: inf" for equal images.
-void print_psnr(std::span<const std::uint8_t> original, std::span<const std::uint8_t> coded);
+// "PSNR: 34.56 dB" (or "PSNR: inf" for equal images), then "SSIM: 0.9123"
+// (or "SSIM: —" for a picture narrower or lower than 11 pixels), of `coded`
+// against `original`, rows of `columns` pixels. Fails only when memory for
+// the SSIM runs out.
+Result<void> print_quality(std::span<const std::uint8_t> original, std::span<const std::uint8_t> coded, int columns);
+
+// "Rate counts: entropy (what an ideal entropy coder would reach: about 7.7
+// kB)", "Rate counts: fixed (code words of one length)" or "Rate counts: file
+// (the file's bits, headers included)": what the Rate line before counts.
+void print_rate_counts(RdRateCounts counts, double bits_per_pixel, std::size_t pixels);
 
 // A whole file's bytes; the failure begins with the path ("x.jpg: cannot open
 // it: ...", "x.jpg: it is a directory").

@@ -101,8 +101,15 @@ int run_vq(const VqLine& line) {
     }
 
     std::printf("MSE: %.4f\n", mean_squared_error(image->pixels, coded->decoded));
-    print_psnr(image->pixels, coded->decoded);
+    if (auto printed = print_quality(image->pixels, coded->decoded, image->size.columns); !printed)
+        return report_failure("vq", printed.error());
     std::printf("Rate: %.4f bits/pixel (blocks x b / pixels)\n", coded->bits_per_pixel);
+    if (coded->codebook_sent)
+        std::printf("Rate with the codebook: %.4f bits/pixel (trained on the image, it is sent with the indices: "
+                    "%d x %d bytes, %.4f bits/pixel more)\n",
+                    coded->sent_bits_per_pixel(), 1 << line.bits, line.block * line.block,
+                    coded->codebook_bits_per_pixel);
+    print_rate_counts(RdRateCounts::fixed, coded->sent_bits_per_pixel(), image->pixels.size());
     std::printf("Index entropy: %.4f bits, %.4f bits/pixel in place of b\n", coded->index_entropy,
                 coded->entropy_bits_per_pixel);
     const std::size_t training_count =
@@ -137,9 +144,13 @@ const Subcommand vq_subcommand{
     "tile framed by black lines: (17 G + 1) x (17 ceil(2^B / G) + 1) pixels for\n"
     "G = min(2^B, 16); it carries the input's header with that size) and the\n"
     "error image (5 (decoded - input) + 128, clamped to 0..255; the input's\n"
-    "header). Prints 'MSE: m' (four decimals) and 'PSNR: X dB' (or 'PSNR: inf')\n"
-    "of the decoded image against the input, 'Rate: r bits/pixel' (blocks x B /\n"
-    "pixels), the entropy of the indices over the image's blocks and the same\n"
+    "header). Prints 'MSE: m' (four decimals), 'PSNR: X dB' (or 'PSNR: inf') and\n"
+    "'SSIM: s' ('SSIM: \u2014' for a picture narrower or lower than 11 pixels) of\n"
+    "the decoded image against the input, 'Rate: r bits/pixel' (blocks x B /\n"
+    "pixels); with a codebook trained on the image, which the decoder must be\n"
+    "sent, 'Rate with the codebook' (2^B x K^2 bytes more, each component a\n"
+    "byte); 'Rate counts: fixed'; the entropy of the indices over the image's\n"
+    "blocks and the same\n"
     "rate with it in place of B, the training set's size, and for every\n"
     "codebook size 1, 2, 4 .. 2^B the refinement passes (the rerun after a\n"
     "reseed included), the codewords reseeded and the distortion of the last\n"
