@@ -54,8 +54,14 @@ bool label_shows_whole(const Dialog& dialog, const std::string& text) {
 }
 
 std::string plain_text(std::string text) {
-    for (std::size_t at; (at = text.find("\u00a0")) != std::string::npos;) text.replace(at, 2, " ");
-    return text;
+    const std::string no_break = "\u00a0";
+    std::string plain;
+    for (std::size_t at = 0; at < text.size();) {
+        const bool blank = text.compare(at, no_break.size(), no_break) == 0;
+        plain += blank ? ' ' : text[at];
+        at += blank ? no_break.size() : 1;
+    }
+    return plain;
 }
 
 std::optional<std::pair<int, int>> centred_text_columns(const Dialog& dialog, const std::string& text) {
