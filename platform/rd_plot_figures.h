@@ -1,5 +1,5 @@
 // What a rate-distortion plot window says of its points, and the drawing
-// (common/svg_plot.h) it saves of what it shows; no Qt here.
+// (svg_plot.h) it saves of what it shows; no Qt here.
 #pragma once
 
 #include <optional>
@@ -13,7 +13,7 @@
 // "SSIM —" where it has none.
 std::string rd_point_text(const RdCurveSet& curves, const std::string& label, const RdPoint& point, bool figures_known = true);
 
-// The plot as common/svg_plot.h draws it: each curve's (bits per pixel,
+// The plot as svg_plot.h draws it: each curve's (bits per pixel,
 // quality) points, the current run as a curve of its own.
 Plot rd_plot_of(const RdCurveSet& curves, const std::optional<RdCurrentRun>& current,
                 RdQuality quality = RdQuality::psnr);

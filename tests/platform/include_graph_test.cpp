@@ -42,7 +42,7 @@ std::set<std::string> quoted_includes(const fs::path& file) {
     return included;
 }
 
-// Includes of headers from elsewhere (common/) are left out: only the layer's own modules count.
+// Includes of headers from elsewhere (coders/, pictures/) are left out: only the layer's own modules count.
 Graph include_graph(const fs::path& directory) {
     Graph graph;
     for (const auto& entry : fs::directory_iterator(directory)) {

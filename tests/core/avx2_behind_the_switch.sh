@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tests/common/avx2_behind_the_switch.sh LIBRARY
+# tests/core/avx2_behind_the_switch.sh LIBRARY
 #
 # On a processor with AVX2 the plain-path run of the suite cannot notice an
 # AVX2 instruction on the plain path, so this looks at the machine code: in
