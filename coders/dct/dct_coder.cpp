@@ -1,0 +1,43 @@
+// The block DCT as the registry lists it: the block size, the coefficients
+// kept in zigzag order (at most N^2 of the chosen N) and the quantiser step.
+#include "block_dct.h"
+#include "coder.h"
+
+namespace {
+
+constexpr ParameterChoice block_choices[] = {
+    {"&4 \u00d7 4", 4, "4", "4x4"}, {"&8 \u00d7 8", 8, "8", "8x8"}, {"1&6 \u00d7 16", 16, "16", "16x16"}};
+constexpr ParameterChoice step_choices[] = {{"1", 1, "1"},   {"2", 2, "2"},   {"4", 4, "4"},   {"8", 8, "8"},
+                                            {"16", 16, "16"}, {"32", 32, "32"}, {"64", 64, "64"}, {"128", 128, "128"}};
+
+// K runs over 1 .. 256, of which a block size takes 1 .. N^2; tovtool's
+// --keep is N^2 when absent.
+constexpr CoderParameter parameters[] = {
+    {.key = "block", .label = "Block size", .kind = ParameterKind::radio, .choices = block_choices, .start = 1,
+     .form = ToolForm::words, .absent = 8, .caption = ";~~DCT:~[%s]"},
+    {.key = "keep", .label = "Coefficients &kept", .start = 63, .form = ToolForm::integer, .low = 1, .high = 256,
+     .absent = 64, .caption = ";~~KEEP:~[%s]"},
+    {.key = "step", .label = "Quantiser &step", .choices = step_choices, .start = 4, .form = ToolForm::words,
+     .absent = 16, .caption = ";~~STEP:~[%s]"},
+};
+
+DctParameters dct_parameters(const ParameterValues& values) {
+    return {int_value_of(parameters, values, "block"), int_value_of(parameters, values, "keep"),
+            int_value_of(parameters, values, "step")};
+}
+
+Result<void> check(const ParameterValues& values) { return check_dct_parameters(dct_parameters(values)); }
+
+std::string caption(const ParameterValues& values) { return table_caption(parameters, values); }
+
+}  // namespace
+
+extern const CoderDescriptor dct_coder = {
+    .name = "dct",
+    .title = "DCT",
+    .demo_title = "DCT Coding - Demo",
+    .technique = RdTechnique::dct,
+    .parameters = parameters,
+    .check = check,
+    .caption = caption,
+};

@@ -1,0 +1,63 @@
+// Subband coding as the registry lists it: the filter bank, the levels, the
+// quantiser step and how the bands' steps follow from it, and the finest
+// levels zeroed (at most the levels chosen).
+#include "coder.h"
+#include "subband.h"
+
+namespace {
+
+constexpr ParameterChoice filter_choices[] = {
+    {"&5/3 (integer)", double(SubbandFilter::integer_53), "53", "5/3"},
+    {"&9/7", double(SubbandFilter::irreversible_97), "97", "9/7"},
+};
+constexpr ParameterChoice step_choices[] = {{"1", 1, "1"},   {"2", 2, "2"},   {"4", 4, "4"}, {"8", 8, "8"},
+                                            {"16", 16, "16"}, {"32", 32, "32"}, {"64", 64, "64"}};
+// The check box's two states, in tovtool's order of their words.
+constexpr ParameterChoice steps_choices[] = {{"", double(SubbandSteps::uniform), "uniform"},
+                                             {"", double(SubbandSteps::weighted), "weighted"}};
+static_assert(int(SubbandSteps::uniform) == 1 && int(SubbandSteps::weighted) == 0);
+
+// Z runs over 0 .. 5, of which L levels take 0 .. L.
+constexpr CoderParameter parameters[] = {
+    {.key = "filter", .label = "Filter", .kind = ParameterKind::radio, .choices = filter_choices, .start = 1,
+     .form = ToolForm::words, .absent = double(SubbandFilter::irreversible_97),
+     .needed = "--filter is needed: 53 or 97", .caption = ";~~SB:~[%s]"},
+    {.key = "levels", .label = "&Levels", .start = 2, .form = ToolForm::integer, .low = 1, .high = 5, .absent = 3,
+     .needed = "--levels is needed: 1..5", .caption = ";~~LEV:~[%s]"},
+    {.key = "step", .label = "Quantiser &step", .choices = step_choices, .start = 3, .form = ToolForm::words,
+     .absent = 8, .needed = "--step is needed: 1, 2, 4, 8, 16, 32 or 64", .caption = ";~~STEP:~[%s]"},
+    {.key = "steps", .label = "Same step in every &band", .kind = ParameterKind::check, .choices = steps_choices,
+     .form = ToolForm::words, .caption = ";~~UNIFORM"},
+    {.key = "zero", .label = "&Zeroed finest levels", .form = ToolForm::integer, .low = 0, .high = 5,
+     .caption = ";~~ZERO:~[%s]"},
+};
+
+SubbandParameters subband_parameters(const ParameterValues& values) {
+    const auto value = [&](std::string_view key) { return int_value_of(parameters, values, key); };
+    return {SubbandFilter(value("filter")), value("levels"), value("step"), value("zero"), SubbandSteps(value("steps"))};
+}
+
+Result<void> check(const ParameterValues& values) { return check_subband_parameters(subband_parameters(values)); }
+
+// The zeroed levels only when there are some, and the uniform steps last.
+std::string caption(const ParameterValues& values) {
+    const SubbandParameters p = subband_parameters(values);
+    std::string words = std::string(";~~SB:~[") + (p.filter == SubbandFilter::integer_53 ? "5/3" : "9/7") + "]";
+    words += ";~~LEV:~[" + std::to_string(p.levels) + "]";
+    words += ";~~STEP:~[" + std::to_string(p.step) + "]";
+    if (p.zeroed > 0) words += ";~~ZERO:~[" + std::to_string(p.zeroed) + "]";
+    if (p.steps == SubbandSteps::uniform) words += ";~~UNIFORM";
+    return words;
+}
+
+}  // namespace
+
+extern const CoderDescriptor subband_coder = {
+    .name = "subband",
+    .title = "subband",
+    .demo_title = "Subband Coding - Demo",
+    .technique = RdTechnique::subband,
+    .parameters = parameters,
+    .check = check,
+    .caption = caption,
+};

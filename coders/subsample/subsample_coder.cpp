@@ -1,0 +1,44 @@
+// Subsampling as the registry lists it: the prefilter (taps and window) and
+// the factor, each switched by its check box.
+#include "coder.h"
+#include "prefilter.h"
+
+namespace {
+
+constexpr ParameterChoice tap_choices[] = {{"5", 5, "5"}, {"9", 9, "9"}, {"13", 13, "13"}, {"17", 17, "17"},
+                                           {"21", 21, "21"}};
+constexpr ParameterChoice window_choices[] = {
+    {"&Rectangular", double(PrefilterWindow::rectangular), "rect", "Rect"},
+    {"&Triangular", double(PrefilterWindow::triangular), "tri", "Triang"},
+    {"&Hamming", double(PrefilterWindow::hamming), "hamming", "Hamm"},
+};
+constexpr ParameterChoice factor_choices[] = {{"2", 2, "2"}, {"4", 4, "4"}, {"8", 8, "8"}, {"16", 16, "16"},
+                                              {"32", 32, "32"}};
+
+// The prefilter's caption is one fragment of two rows: ";~~PF:~[17,Rect]".
+constexpr CoderParameter parameters[] = {
+    {.key = "prefilter", .label = "Apply &Prefiltering", .kind = ParameterKind::check},
+    {.key = "taps", .label = "&Number of Taps", .choices = tap_choices, .start = 3, .switched_by = "prefilter",
+     .form = ToolForm::words, .off_word = "0", .caption = ";~~PF:~[%s"},
+    {.key = "window", .label = "Window", .kind = ParameterKind::radio, .choices = window_choices,
+     .switched_by = "prefilter", .off_value = double(PrefilterWindow::rectangular), .form = ToolForm::words,
+     .absent = double(PrefilterWindow::rectangular), .caption = ",%s]"},
+    {.key = "subsample", .label = "Apply &Subsampling", .kind = ParameterKind::check},
+    {.key = "factor", .label = "&Factor", .choices = factor_choices, .switched_by = "subsample", .off_value = 1,
+     .form = ToolForm::words, .absent = 1, .needed = "--factor is needed", .off_word = "1",
+     .caption = ";~~SS:~[%s]"},
+};
+
+std::string caption(const ParameterValues& values) { return table_caption(parameters, values); }
+
+}  // namespace
+
+extern const CoderDescriptor subsample_coder = {
+    .name = "subsample",
+    .title = "subsampling",
+    .demo_title = "Subsampling - Demo",
+    .technique = RdTechnique::subsample,
+    .parameters = parameters,
+    .error_image_optional = true,
+    .caption = caption,
+};
