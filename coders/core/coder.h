@@ -197,6 +197,10 @@ struct CoderDescriptor {
     std::size_t (*best_of)(std::span<const RdCurve> candidates) = nullptr;
     // The plot's frame: title, rate axis, parameter's name (rd_frame).
     void (*frame)(RdCurveSet& set, const std::string& image_name) = nullptr;
+    // What of RdOptions the sweep reads: the row of the tables (or the fit),
+    // and the other training set (the test images rd_training_names lists).
+    bool sweep_reads_table_row = false;
+    bool sweep_trains_on_test_images = false;
 };
 
 // Every technique, in RdTechnique's order.

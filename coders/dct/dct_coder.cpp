@@ -2,6 +2,7 @@
 // kept in zigzag order (at most N^2 of the chosen N) and the quantiser step.
 #include "block_dct.h"
 #include "coder.h"
+#include "rd_points.h"
 
 namespace {
 
@@ -30,6 +31,25 @@ Result<void> check(const ParameterValues& values) { return check_dct_parameters(
 
 std::string caption(const ParameterValues& values) { return table_caption(parameters, values); }
 
+void frame(RdCurveSet& set, const std::string& image_name) {
+    set.title = "Block DCT of " + image_name + ", all kept, steps 1, 2, 4 .. 128";
+    set.x_label = "bits per pixel (entropy of each coefficient's quantiser indices)";
+    set.parameter_name = "step";
+}
+
+// Every block size; the comparison takes 8 x 8.
+Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    for (int block : {4, 8, 16}) plans.push_back(rd_dct_plan(image, block));
+    return plans;
+}
+
+Result<std::vector<RdCurvePlan>> best_candidates(const RdImage& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    plans.push_back(rd_dct_plan(image, 8));
+    return plans;
+}
+
 }  // namespace
 
 extern const CoderDescriptor dct_coder = {
@@ -40,4 +60,9 @@ extern const CoderDescriptor dct_coder = {
     .parameters = parameters,
     .check = check,
     .caption = caption,
+    .sweep = sweep,
+    .sweep_points = 3 * 8,
+    .best_candidates = best_candidates,
+    .best_points = 8,
+    .frame = frame,
 };

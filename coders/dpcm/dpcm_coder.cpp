@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "coder.h"
+#include "dpcm_fit.h"
+#include "dpcm_tables.h"
+#include "rd_points.h"
 
 namespace {
 
@@ -50,6 +53,53 @@ std::string caption(const ParameterValues& values) {
     return words;
 }
 
+void frame(RdCurveSet& set, const std::string& image_name) {
+    set.title = "DPCM of " + image_name + " with 2^b levels, b = 1 .. 6";
+    set.x_label = "bits per pixel (entropy of the quantiser indices)";
+}
+
+// The four rows (one a model): the table's that the options or the image's
+// name give, or fitted to the picture.
+Result<std::vector<DpcmPredictionRow>> prediction_rows(const RdImage& image, const RdOptions& options) {
+    std::optional<int> table = options.dpcm_table_row;
+    if (table && (*table < 0 || *table >= dpcm_image_count))
+        return Failure{"no row " + std::to_string(*table) + " in the DPCM tables"};
+    if (!table && !options.dpcm_fit)
+        for (int k = 0; k < dpcm_image_count; ++k)
+            if (dpcm_image_names[std::size_t(k)] == image.name) table = k;
+    std::vector<DpcmPredictionRow> rows;
+    for (int model = 0; model < dpcm_model_count; ++model) {
+        if (table && !options.dpcm_fit)
+            rows.push_back(dpcm_table_row(*table, model));
+        else
+            rows.push_back(TRY(dpcm_fit_row(image.pixels, image.columns, image.rows, model)));
+    }
+    return rows;
+}
+
+// Every model; the comparison codes them all too and keeps one (best_model).
+Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions& options) {
+    const std::vector<DpcmPredictionRow> rows = TRY(prediction_rows(image, options));
+    std::vector<RdCurvePlan> plans;
+    for (int model = 0; model < dpcm_model_count; ++model)
+        plans.push_back(rd_dpcm_plan(image, rows[std::size_t(model)], model));
+    return plans;
+}
+
+double summed_psnr(const RdCurve& curve) {
+    double sum = 0.0;
+    for (const RdPoint& point : curve.points) sum += point.psnr;
+    return sum;
+}
+
+// The model with the highest PSNR summed over b = 1 .. 6, the first on a tie.
+std::size_t best_model(std::span<const RdCurve> models) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < models.size(); ++k)
+        if (summed_psnr(models[k]) > summed_psnr(models[best])) best = k;
+    return best;
+}
+
 }  // namespace
 
 extern const CoderDescriptor dpcm_coder = {
@@ -60,4 +110,11 @@ extern const CoderDescriptor dpcm_coder = {
     .parameters = parameters,
     .check = check,
     .caption = caption,
+    .sweep = sweep,
+    .sweep_points = dpcm_model_count * 6,
+    .best_candidates = sweep,
+    .best_points = dpcm_model_count * 6,
+    .best_of = best_model,
+    .frame = frame,
+    .sweep_reads_table_row = true,
 };

@@ -1,6 +1,7 @@
 // Baseline JPEG as the registry lists it: the quality factor and the choice
 // of Huffman tables.
 #include "coder.h"
+#include "rd_points.h"
 #include "jpeg_codec.h"
 
 namespace {
@@ -30,6 +31,25 @@ std::string caption(const ParameterValues& values) {
     return ";~~JPEG:~[Q" + std::to_string(options.quality) + "]" + (options.optimised_tables ? ";~~OPT" : "");
 }
 
+void frame(RdCurveSet& set, const std::string& image_name) {
+    set.title = "Baseline JPEG of " + image_name + ", qualities 5, 10 .. 100";
+    set.x_label = "bits per pixel (the JFIF file's size in bits / pixels)";
+    set.parameter_name = "quality";
+}
+
+// The standard tables and the optimised ones; the comparison takes the second.
+Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    for (bool optimised : {false, true}) plans.push_back(rd_jpeg_plan(image, optimised));
+    return plans;
+}
+
+Result<std::vector<RdCurvePlan>> best_candidates(const RdImage& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    plans.push_back(rd_jpeg_plan(image, true));
+    return plans;
+}
+
 }  // namespace
 
 extern const CoderDescriptor jpeg_coder = {
@@ -40,4 +60,9 @@ extern const CoderDescriptor jpeg_coder = {
     .parameters = parameters,
     .check = check,
     .caption = caption,
+    .sweep = sweep,
+    .sweep_points = 2 * 20,
+    .best_candidates = best_candidates,
+    .best_points = 20,
+    .frame = frame,
 };

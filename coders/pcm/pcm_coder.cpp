@@ -1,6 +1,7 @@
 // PCM as the registry lists it: quantisation, dither and channel errors, each
 // switched by its check box.
 #include "coder.h"
+#include "rd_points.h"
 
 namespace {
 
@@ -23,6 +24,24 @@ constexpr CoderParameter parameters[] = {
 
 std::string caption(const ParameterValues& values) { return table_caption(parameters, values); }
 
+void frame(RdCurveSet& set, const std::string& image_name) {
+    set.title = "PCM of " + image_name + ": PSNR against bits per pixel";
+    set.x_label = "bits per pixel (b, the bits of each code word)";
+}
+
+// Without dither and with a dither of one step; the comparison takes the first.
+Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    for (double dither : {0.0, 1.0}) plans.push_back(rd_pcm_plan(image, dither));
+    return plans;
+}
+
+Result<std::vector<RdCurvePlan>> best_candidates(const RdImage& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    plans.push_back(rd_pcm_plan(image, 0.0));
+    return plans;
+}
+
 }  // namespace
 
 extern const CoderDescriptor pcm_coder = {
@@ -33,4 +52,9 @@ extern const CoderDescriptor pcm_coder = {
     .parameters = parameters,
     .error_image_optional = true,
     .caption = caption,
+    .sweep = sweep,
+    .sweep_points = 2 * 7,
+    .best_candidates = best_candidates,
+    .best_points = 7,
+    .frame = frame,
 };

@@ -2,6 +2,7 @@
 // quantiser step and how the bands' steps follow from it, and the finest
 // levels zeroed (at most the levels chosen).
 #include "coder.h"
+#include "rd_points.h"
 #include "subband.h"
 
 namespace {
@@ -50,6 +51,32 @@ std::string caption(const ParameterValues& values) {
     return words;
 }
 
+void frame(RdCurveSet& set, const std::string& image_name) {
+    set.title = "Subband coding of " + image_name + ", " + std::to_string(rd_subband_levels) +
+                " levels, steps 1, 2, 4 .. 64, weighted and one for every band";
+    set.x_label = "bits per pixel (each band's samples times the entropy of its indices)";
+    set.parameter_name = "step";
+}
+
+// Both banks, nothing zeroed, with weighted steps and with one step.
+Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    for (SubbandSteps steps : {SubbandSteps::weighted, SubbandSteps::uniform})
+        for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97})
+            plans.push_back(rd_subband_plan(image, filter, rd_subband_levels, steps));
+    return plans;
+}
+
+// The 9/7 bank with weighted steps at 3 and 5 levels: the better (best_levels).
+Result<std::vector<RdCurvePlan>> best_candidates(const RdImage& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    for (int levels : {3, 5})
+        plans.push_back(rd_subband_plan(image, SubbandFilter::irreversible_97, levels, SubbandSteps::weighted));
+    return plans;
+}
+
+std::size_t better_of_two(std::span<const RdCurve> curves) { return rd_better_curve(curves[1], curves[0]) ? 1 : 0; }
+
 }  // namespace
 
 extern const CoderDescriptor subband_coder = {
@@ -60,4 +87,10 @@ extern const CoderDescriptor subband_coder = {
     .parameters = parameters,
     .check = check,
     .caption = caption,
+    .sweep = sweep,
+    .sweep_points = 4 * 7,
+    .best_candidates = best_candidates,
+    .best_points = 2 * 7,
+    .best_of = better_of_two,
+    .frame = frame,
 };

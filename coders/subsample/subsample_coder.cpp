@@ -1,6 +1,7 @@
 // Subsampling as the registry lists it: the prefilter (taps and window) and
 // the factor, each switched by its check box.
 #include "coder.h"
+#include "rd_points.h"
 #include "prefilter.h"
 
 namespace {
@@ -31,6 +32,26 @@ constexpr CoderParameter parameters[] = {
 
 std::string caption(const ParameterValues& values) { return table_caption(parameters, values); }
 
+void frame(RdCurveSet& set, const std::string& image_name) {
+    set.title = "Subsampling of " + image_name + " by c = 2, 4, 8, 16, 32";
+    set.x_label = "bits per pixel, 8 / c^2 for one 8-bit sample per c x c block (log2 scale)";
+    set.x_log2 = true;
+    set.parameter_name = "factor";
+}
+
+// Without a prefilter and with the 21-tap Hamming one; the comparison takes the second.
+Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    for (int taps : {0, 21}) plans.push_back(rd_subsample_plan(image, taps));
+    return plans;
+}
+
+Result<std::vector<RdCurvePlan>> best_candidates(const RdImage& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    plans.push_back(rd_subsample_plan(image, 21));
+    return plans;
+}
+
 }  // namespace
 
 extern const CoderDescriptor subsample_coder = {
@@ -41,4 +62,9 @@ extern const CoderDescriptor subsample_coder = {
     .parameters = parameters,
     .error_image_optional = true,
     .caption = caption,
+    .sweep = sweep,
+    .sweep_points = 2 * 5,
+    .best_candidates = best_candidates,
+    .best_points = 5,
+    .frame = frame,
 };
