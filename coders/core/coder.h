@@ -183,6 +183,11 @@ struct CoderDescriptor {
     std::size_t (*working_memory)(ImageSize size, const ParameterValues& values,
                                   const CodingContext& context) = nullptr;
     Result<Coded> (*code)(GreyView picture, const ParameterValues& values, const CodingContext& context) = nullptr;
+    // How the demo tells a failure of code() on the picture at `input_path`,
+    // given its memory box; none: that box, since the dialog offers only
+    // values the coder takes and a coding that fails has run out of memory.
+    // tovtool tells code()'s own words.
+    Failure (*demo_failure)(Failure failure, std::string_view input_path, Failure memory_box) = nullptr;
     // The words the coded picture's caption adds after the picture's label.
     std::string (*caption)(const ParameterValues& values) = nullptr;
 

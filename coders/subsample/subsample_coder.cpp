@@ -1,8 +1,8 @@
 // Subsampling as the registry lists it: the prefilter (taps and window) and
 // the factor, each switched by its check box.
 #include "coder.h"
-#include "rd_points.h"
 #include "prefilter.h"
+#include "rd_points.h"
 
 namespace {
 
