@@ -101,7 +101,7 @@ void block_dct(benchmark::State& state) {
     time_coder(
         state,
         [&](std::vector<std::uint8_t>& image) {
-            auto results = dct_code(image, side, side, {8, 64, 16});
+            auto results = dct_code({image, side, side}, {8, 64, 16});
             benchmark::DoNotOptimize(results);
         },
         false);

@@ -12,7 +12,7 @@ Result<DctRunResults> dct_run(const DirConfig& config, std::string_view input_pa
         // only parameters the coder takes, so its failure is memory running
         // out too: the demos' memory box either way.
         if (!memory_available(3 * input.pixels.size())) return Failure{"GlobalAllocPtr failed."};
-        auto result = dct_code(input.pixels, input.size.columns, input.size.rows, parameters);
+        auto result = dct_code(input.view(), parameters);
         if (!result) return Failure{"GlobalAllocPtr failed."};
         DctResults coded = std::move(result.value());
         if (quality) {

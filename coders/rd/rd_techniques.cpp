@@ -82,7 +82,7 @@ RdCurvePlan rd_dct_plan(const RdImage& image, int block) {
     RdCurvePlan plan{{blocks_of(block) + " blocks", {}, RdTechnique::dct, RdRateCounts::entropy}, {}};
     for (int step = 1; step <= 128; step *= 2)
         plan.points.push_back([&image, block, step](RdTally&) -> Result<RdPoint> {
-            DctResults coded = TRY(dct_code(image.pixels, image.columns, image.rows, {block, block * block, step}));
+            DctResults coded = TRY(dct_code(GreyView{image.pixels, image.columns, image.rows}, {block, block * block, step}));
             return point_of(step, coded.bits_per_pixel, image, coded.decoded);
         });
     return plan;

@@ -112,7 +112,7 @@ const std::pair<const char*, Coder> coders[] = {
      }},
     {"DCT N=8 K=6 step 16",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(dct_code(image, columns, rows, {8, 6, 16}));
+         return decoded_of(dct_code({image, columns, rows}, {8, 6, 16}));
      }},
     {"JPEG Q 20",
      [](const Bytes& image, int columns, int rows, int) {

@@ -26,7 +26,7 @@ TEST(JpegCode, QualityHundredThroughFileAndDecoderIsTheDctAtStepOne) {
             on_both_paths([&] {
                 auto jpeg = jpeg_code(loaded->pixels, columns, rows, JpegOptions{100, optimised});
                 ASSERT_TRUE(jpeg) << name << ": " << jpeg.error();
-                auto dct = dct_code(loaded->pixels, columns, rows, DctParameters{8, 64, 1});
+                auto dct = dct_code({loaded->pixels, columns, rows}, DctParameters{8, 64, 1});
                 ASSERT_TRUE(dct);
                 EXPECT_EQ(jpeg->decoded, dct->decoded) << name << (optimised ? " optimised" : " standard");
                 int worst = 0;

@@ -120,7 +120,7 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
              subsample_image(coded.decoded, 200, 200, 32, 21, PrefilterWindow::hamming);
              return coded;
          }},
-        {RdTechnique::dct, 2, 3, [](const Bytes& im) { return from(dct_code(im, 200, 200, {16, 256, 8})); }},
+        {RdTechnique::dct, 2, 3, [](const Bytes& im) { return from(dct_code({im, 200, 200}, {16, 256, 8})); }},
         {RdTechnique::jpeg, 0, 9, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {50, false})); }},
         {RdTechnique::jpeg, 1, 19, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {100, true})); }},
         {RdTechnique::subband, 2, 0,

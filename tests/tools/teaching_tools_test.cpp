@@ -452,7 +452,7 @@ TEST(Rd, DctCurvesPerBlockSizeWithEveryCoefficientKept) {
     const std::pair<DctParameters, CsvRow> points[] = {{{4, 16, 1}, rows_of(rows, labels[0]).at(0)},
                                                        {{16, 256, 64}, rows_of(rows, labels[2]).at(6)}};
     for (const auto& [parameters, row] : points) {
-        auto coded = dct_code(original->pixels, 200, 200, parameters);
+        auto coded = dct_code({original->pixels, 200, 200}, parameters);
         ASSERT_TRUE(coded);
         EXPECT_EQ(row.parameter, parameters.step);
         EXPECT_NEAR(row.bits_per_pixel, coded->bits_per_pixel, 1e-6 * coded->bits_per_pixel) << parameters.block;

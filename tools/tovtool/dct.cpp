@@ -49,7 +49,7 @@ int run_dct(const DctLine& line) {
     const std::span<const std::string> outputs = std::span(line.files).subspan(1);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
         const DctParameters parameters{line.block, line.keep, line.step};
-        DctResults results = TRY(dct_code(image.pixels, image.size.columns, image.size.rows, parameters));
+        DctResults results = TRY(dct_code(image.view(), parameters));
         original = std::move(image.pixels);
         columns = image.size.columns;
         bits_per_pixel = results.bits_per_pixel;
