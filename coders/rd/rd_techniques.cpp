@@ -96,7 +96,7 @@ RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised) {
                      {}};
     for (int quality = 5; quality <= 100; quality += 5)
         plan.points.push_back([&image, optimised, quality](RdTally&) -> Result<RdPoint> {
-            JpegResults coded = TRY(jpeg_code(image.pixels, image.columns, image.rows, {quality, optimised}));
+            JpegResults coded = TRY(jpeg_code(GreyView{image.pixels, image.columns, image.rows}, {quality, optimised}));
             return point_of(quality, coded.bits_per_pixel, image, coded.decoded);
         });
     return plan;

@@ -116,7 +116,7 @@ const std::pair<const char*, Coder> coders[] = {
      }},
     {"JPEG Q 20",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(jpeg_code(image, columns, rows, {20, false}));
+         return decoded_of(jpeg_code({image, columns, rows}, {20, false}));
      }},
     {"subband 9/7 L=3 step 32 D=1",
      [](const Bytes& image, int columns, int rows, int) {

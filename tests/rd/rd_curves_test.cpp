@@ -121,8 +121,8 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
              return coded;
          }},
         {RdTechnique::dct, 2, 3, [](const Bytes& im) { return from(dct_code({im, 200, 200}, {16, 256, 8})); }},
-        {RdTechnique::jpeg, 0, 9, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {50, false})); }},
-        {RdTechnique::jpeg, 1, 19, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {100, true})); }},
+        {RdTechnique::jpeg, 0, 9, [](const Bytes& im) { return from(jpeg_code({im, 200, 200}, {50, false})); }},
+        {RdTechnique::jpeg, 1, 19, [](const Bytes& im) { return from(jpeg_code({im, 200, 200}, {100, true})); }},
         {RdTechnique::subband, 2, 0,
          [](const Bytes& im) {
              return from(subband_code(im, 200, 200, {SubbandFilter::integer_53, 5, 1, 0, SubbandSteps::uniform}));

@@ -493,7 +493,7 @@ TEST(Rd, JpegCurvesOverTheQualitiesWithBothKindsOfTables) {
     // Two points coded here directly.
     const std::pair<JpegOptions, CsvRow> points[] = {{{75, false}, standard.at(14)}, {{10, true}, optimised.at(1)}};
     for (const auto& [options, row] : points) {
-        auto coded = jpeg_code(original->pixels, 200, 200, options);
+        auto coded = jpeg_code({original->pixels, 200, 200}, options);
         ASSERT_TRUE(coded) << coded.error();
         EXPECT_EQ(row.parameter, options.quality);
         EXPECT_NEAR(row.bits_per_pixel, 8.0 * double(coded->file.size()) / 40000.0, 1e-6) << options.quality;

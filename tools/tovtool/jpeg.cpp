@@ -49,7 +49,7 @@ int run_encode(const JpegLine& line) {
     auto image = load_tov_image(line.files[0]);
     if (!image) return report_failure("jpeg", image.error());
     const ImageSize size = image->size;
-    auto coded = jpeg_code(image->pixels, size.columns, size.rows, {line.quality, line.optimise});
+    auto coded = jpeg_code({image->pixels, size.columns, size.rows}, {line.quality, line.optimise});
     if (!coded) return report_failure("jpeg", coded.error());
     if (auto written = write_whole_file(line.files[1], coded->file); !written)
         return report_failure("jpeg", written.error());
