@@ -112,7 +112,7 @@ void subband(benchmark::State& state, SubbandFilter filter) {
     time_coder(
         state,
         [&](std::vector<std::uint8_t>& image) {
-            auto results = subband_code(image, side, side, {filter, 5, 8, 0});
+            auto results = subband_code({image, side, side}, {filter, 5, 8, 0});
             benchmark::DoNotOptimize(results);
         },
         false);

@@ -13,7 +13,7 @@ Result<SubbandRunResults> subband_run(const DirConfig& config, std::string_view 
         // the coder takes, so its failure is memory running out too: the
         // demos' memory box either way.
         if (!memory_available(11 * input.pixels.size())) return Failure{"GlobalAllocPtr failed."};
-        auto result = subband_code(input.pixels, input.size.columns, input.size.rows, parameters);
+        auto result = subband_code(input.view(), parameters);
         if (!result) return Failure{"GlobalAllocPtr failed."};
         SubbandResults coded = std::move(result.value());
         if (quality) {

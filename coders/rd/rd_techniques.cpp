@@ -113,7 +113,7 @@ RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter, int leve
     for (int step = 1; step <= 64; step *= 2)
         plan.points.push_back([&image, filter, levels, steps, step](RdTally&) -> Result<RdPoint> {
             SubbandResults coded =
-                TRY(subband_code(image.pixels, image.columns, image.rows, {filter, levels, step, 0, steps}));
+                TRY(subband_code(GreyView{image.pixels, image.columns, image.rows}, {filter, levels, step, 0, steps}));
             return point_of(step, coded.bits_per_pixel, image, coded.decoded);
         });
     return plan;

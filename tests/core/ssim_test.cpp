@@ -120,7 +120,7 @@ const std::pair<const char*, Coder> coders[] = {
      }},
     {"subband 9/7 L=3 step 32 D=1",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(subband_code(image, columns, rows, {SubbandFilter::irreversible_97, 3, 32, 1}));
+         return decoded_of(subband_code({image, columns, rows}, {SubbandFilter::irreversible_97, 3, 32, 1}));
      }},
     {"VQ 4 x 4 b=5",
      [](const Bytes& image, int columns, int rows, int) {

@@ -125,11 +125,11 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         {RdTechnique::jpeg, 1, 19, [](const Bytes& im) { return from(jpeg_code({im, 200, 200}, {100, true})); }},
         {RdTechnique::subband, 2, 0,
          [](const Bytes& im) {
-             return from(subband_code(im, 200, 200, {SubbandFilter::integer_53, 5, 1, 0, SubbandSteps::uniform}));
+             return from(subband_code({im, 200, 200}, {SubbandFilter::integer_53, 5, 1, 0, SubbandSteps::uniform}));
          }},
         {RdTechnique::subband, 1, 6,
          [](const Bytes& im) {
-             return from(subband_code(im, 200, 200, {SubbandFilter::irreversible_97, 5, 64, 0, SubbandSteps::weighted}));
+             return from(subband_code({im, 200, 200}, {SubbandFilter::irreversible_97, 5, 64, 0, SubbandSteps::weighted}));
          }},
         {RdTechnique::vq, 3, 7,
          [](const Bytes& im) {

@@ -545,7 +545,7 @@ TEST(Rd, SubbandCurvesForBothFilterBanksAndBothRules) {
         {{SubbandFilter::irreversible_97, 5, 16, 0, SubbandSteps::weighted}, rows_of(rows, labels[1]).at(4)},
         {{SubbandFilter::irreversible_97, 5, 64, 0, SubbandSteps::uniform}, rows_of(rows, labels[3]).at(6)}};
     for (const auto& [parameters, row] : points) {
-        auto coded = subband_code(original->pixels, 200, 200, parameters);
+        auto coded = subband_code({original->pixels, 200, 200}, parameters);
         ASSERT_TRUE(coded);
         EXPECT_EQ(row.parameter, parameters.step);
         EXPECT_NEAR(row.bits_per_pixel, coded->bits_per_pixel, 1e-6 * coded->bits_per_pixel) << parameters.step;

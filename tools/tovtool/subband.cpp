@@ -80,7 +80,7 @@ int run_subband(const SubbandLine& line) {
     const std::span<const std::string> outputs = std::span(line.files).subspan(1);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
         SubbandResults results =
-            TRY(subband_code(image.pixels, image.size.columns, image.size.rows, line.parameters()));
+            TRY(subband_code(image.view(), line.parameters()));
         original = std::move(image.pixels);
         columns = image.size.columns;
         bits_per_pixel = results.bits_per_pixel;
