@@ -23,9 +23,9 @@ Result<std::vector<std::uint8_t>> training_vectors(std::span<const std::string> 
     }
     // A vector holds a block's pixels, edge-replicated blocks a few more.
     if (!memory_available(2 * pixels)) return no_memory();
-    std::vector<VqImage> images;
+    std::vector<GreyView> images;
     for (const TovImage& picture : pictures)
-        images.push_back(VqImage{picture.pixels, picture.size.columns, picture.size.rows});
+        images.push_back(picture.view());
     return vq_vectors(images, block);
 }
 
@@ -51,7 +51,7 @@ Result<LomvisalRunResults> lomvisal_run(const DirConfig& config, std::string_vie
         // (an abandoned training is never shown).
         const std::size_t vectors = training.empty() ? input.pixels.size() : training.size();
         if (!memory_available(4 * input.pixels.size() + 4 * vectors)) return no_memory();
-        auto result = vq_code(VqImage{input.pixels, input.size.columns, input.size.rows}, training, parameters, progress);
+        auto result = vq_code(input.view(), training, parameters, progress);
         if (!result) return no_memory();
         VqResults coded = std::move(result.value());
         if (quality) {

@@ -175,7 +175,7 @@ bool names_a_test_image(std::string_view name) {
 }
 
 Result<std::vector<std::uint8_t>> training_vectors(std::span<const RdImage> images, int block) {
-    std::vector<VqImage> views;
+    std::vector<GreyView> views;
     for (const RdImage& image : images) views.push_back({image.pixels, image.columns, image.rows});
     return vq_training_vectors(views, block);
 }

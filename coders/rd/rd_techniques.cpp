@@ -127,7 +127,7 @@ RdCurvePlan rd_vq_plan(const RdImage& image, int block, std::shared_ptr<const st
                      {}};
     for (int bits = 1; bits <= rd_vq_most_bits; ++bits)
         plan.points.push_back([&image, block, training, bits](RdTally& tally) -> Result<RdPoint> {
-            const VqImage view{image.pixels, image.columns, image.rows};
+            const GreyView view{image.pixels, image.columns, image.rows};
             const VqProgress still_wanted = [&tally](int) { return tally.still_wanted(); };
             std::span<const std::uint8_t> vectors;
             if (training) vectors = *training;

@@ -140,7 +140,7 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         {RdTechnique::vq, 4, 7, [](const Bytes& im) { return from(vq_code({im, 200, 200}, {}, {4, 8})); }},
         {RdTechnique::vq, 2, 2,
          [](const Bytes& im) {
-             std::vector<VqImage> others;
+             std::vector<GreyView> others;
              for (const std::string& name : rd_training_names("camm200")) {
                  const TovImage& other = test_image(name);
                  others.push_back({other.pixels, other.size.columns, other.size.rows});

@@ -87,7 +87,7 @@ int run_vq(const VqLine& line) {
     if (!vectors) return report_failure("vq", vectors.error());
     training_images->clear();
 
-    const VqImage view{image->pixels, image->size.columns, image->size.rows};
+    const GreyView view = image->view();
     auto coded = vq_code(view, *vectors, {line.block, line.bits});
     if (!coded) return report_failure("vq", coded.error());
     const ImageSize codebook_size{coded->codebook_columns, coded->codebook_rows};

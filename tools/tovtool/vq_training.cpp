@@ -12,8 +12,8 @@ Result<std::vector<TovImage>> read_training_images(std::span<const std::string> 
 }
 
 Result<std::vector<std::uint8_t>> training_vectors(std::span<const TovImage> images, int block) {
-    std::vector<VqImage> views;
-    for (const TovImage& image : images) views.push_back({image.pixels, image.size.columns, image.size.rows});
+    std::vector<GreyView> views;
+    for (const TovImage& image : images) views.push_back(image.view());
     return vq_training_vectors(views, block);
 }
 
