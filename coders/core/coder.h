@@ -123,8 +123,8 @@ struct CoderDescriptor {
 
     // The sweep: the plot's frame and the curves of every setting, and the
     // one curve the comparison of every technique takes.
-    std::function<Result<std::vector<RdCurvePlan>>(const RdImage& image, const RdOptions& options)> sweep;
-    std::function<Result<RdCurvePlan>(const RdImage& image, const RdOptions& options)> best;
+    std::function<Result<std::vector<RdCurvePlan>>(const NamedPicture& image, const RdOptions& options)> sweep;
+    std::function<Result<RdCurvePlan>(const NamedPicture& image, const RdOptions& options)> best;
 };
 
 // Every technique, in RdTechnique's order.

@@ -151,7 +151,7 @@ namespace {
 
 // DPCM's four rows (one a model): the table's that the options or the
 // image's name give, or fitted to the picture.
-Result<std::vector<DpcmPredictionRow>> dpcm_rows(const RdImage& image, const RdOptions& options) {
+Result<std::vector<DpcmPredictionRow>> dpcm_rows(const NamedPicture& image, const RdOptions& options) {
     std::optional<int> table = options.dpcm_table_row;
     if (table && (*table < 0 || *table >= dpcm_image_count))
         return Failure{"no row " + std::to_string(*table) + " in the DPCM tables"};
@@ -163,7 +163,7 @@ Result<std::vector<DpcmPredictionRow>> dpcm_rows(const RdImage& image, const RdO
         if (table && !options.dpcm_fit)
             rows.push_back(dpcm_table_row(*table, model));
         else
-            rows.push_back(TRY(dpcm_fit_row(image.pixels, image.columns, image.rows, model)));
+            rows.push_back(TRY(dpcm_fit_row(image.picture.pixels, image.picture.columns, image.picture.rows, model)));
     }
     return rows;
 }
@@ -174,14 +174,8 @@ bool names_a_test_image(std::string_view name) {
     return false;
 }
 
-Result<std::vector<std::uint8_t>> training_vectors(std::span<const RdImage> images, int block) {
-    std::vector<GreyView> views;
-    for (const RdImage& image : images) views.push_back({image.pixels, image.columns, image.rows});
-    return vq_training_vectors(views, block);
-}
-
 // Both block sizes, each trained on the image itself and on the other test images.
-Result<void> add_vq_plans(std::vector<RdCurvePlan>& plans, const RdImage& image, const RdOptions& options) {
+Result<void> add_vq_plans(std::vector<RdCurvePlan>& plans, const NamedPicture& image, const RdOptions& options) {
     const std::size_t expected = rd_training_names(image.name).size();
     if (options.vq_training.size() != expected)
         return Failure{"VQ trains on " + std::to_string(expected) + " other test images, not " +
@@ -189,39 +183,39 @@ Result<void> add_vq_plans(std::vector<RdCurvePlan>& plans, const RdImage& image,
     const std::string others = names_a_test_image(image.name) ? "the other four" : "all five";
     for (int block : {2, 4}) {
         auto other_vectors =
-            std::make_shared<const std::vector<std::uint8_t>>(TRY(training_vectors(options.vq_training, block)));
-        plans.push_back(rd_vq_plan(image, block, nullptr, "the image"));
-        plans.push_back(rd_vq_plan(image, block, other_vectors, others));
+            std::make_shared<const std::vector<std::uint8_t>>(TRY(vq_training_vectors(options.vq_training, block)));
+        plans.push_back(rd_vq_plan(image.picture, block, nullptr, "the image"));
+        plans.push_back(rd_vq_plan(image.picture, block, other_vectors, others));
     }
     return {};
 }
 
-Result<std::vector<RdCurvePlan>> technique_plans(RdTechnique technique, const RdImage& image,
+Result<std::vector<RdCurvePlan>> technique_plans(RdTechnique technique, const NamedPicture& image,
                                                  const RdOptions& options) {
     std::vector<RdCurvePlan> plans;
     switch (technique) {
         case RdTechnique::pcm:
-            for (double dither : {0.0, 1.0}) plans.push_back(rd_pcm_plan(image, dither));
+            for (double dither : {0.0, 1.0}) plans.push_back(rd_pcm_plan(image.picture, dither));
             break;
         case RdTechnique::dpcm: {
             const std::vector<DpcmPredictionRow> rows = TRY(dpcm_rows(image, options));
             for (int model = 0; model < dpcm_model_count; ++model)
-                plans.push_back(rd_dpcm_plan(image, rows[std::size_t(model)], model));
+                plans.push_back(rd_dpcm_plan(image.picture, rows[std::size_t(model)], model));
             break;
         }
         case RdTechnique::subsample:
-            for (int taps : {0, 21}) plans.push_back(rd_subsample_plan(image, taps));
+            for (int taps : {0, 21}) plans.push_back(rd_subsample_plan(image.picture, taps));
             break;
         case RdTechnique::dct:
-            for (int block : {4, 8, 16}) plans.push_back(rd_dct_plan(image, block));
+            for (int block : {4, 8, 16}) plans.push_back(rd_dct_plan(image.picture, block));
             break;
         case RdTechnique::jpeg:
-            for (bool optimised : {false, true}) plans.push_back(rd_jpeg_plan(image, optimised));
+            for (bool optimised : {false, true}) plans.push_back(rd_jpeg_plan(image.picture, optimised));
             break;
         case RdTechnique::subband:
             for (SubbandSteps steps : {SubbandSteps::weighted, SubbandSteps::uniform})
                 for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97})
-                    plans.push_back(rd_subband_plan(image, filter, rd_subband_levels, steps));
+                    plans.push_back(rd_subband_plan(image.picture, filter, rd_subband_levels, steps));
             break;
         case RdTechnique::vq: TRY(add_vq_plans(plans, image, options)); break;
     }
@@ -249,7 +243,7 @@ int rd_point_count(RdTechnique technique) {
     return 0;
 }
 
-Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const RdOptions& options,
+Result<RdCurveSet> rd_curves(RdTechnique technique, const NamedPicture& image, const RdOptions& options,
                              const RdProgress& progress) {
     RdCurveSet set = rd_frame(technique, image.name);
     RdTally tally(progress, rd_point_count(technique));
@@ -257,7 +251,7 @@ Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const 
     std::vector<RdCurvePlan> plans = TRY(technique_plans(technique, image, options));
     std::vector<RdCompanion> companions;
     for (const RdCurvePlan& plan : plans) companions.push_back(plan.companion);
-    std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
+    std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.picture.pixels.size(), tally));
     for (std::size_t c = 0; c < curves.size(); ++c) {
         set.curves.push_back(curves[c]);
         if (companions[c]) set.curves.push_back(companions[c](curves[c]));
@@ -271,7 +265,7 @@ int rd_best_point_count() { return 7 + dpcm_model_count * 6 + 5 + 8 + 20 + 2 * 7
 // is highest kept; of the 9/7 bank at 3 and 5 levels and of VQ in 2 x 2 and
 // 4 x 4 blocks (trained on the image, the codebook counted) the better by
 // rd_better_curve, the first on a tie.
-Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options, const RdProgress& progress) {
+Result<RdCurveSet> rd_best_curves(const NamedPicture& image, const RdOptions& options, const RdProgress& progress) {
     RdCurveSet set;
     set.combined = true;
     set.title = "Every technique on " + image.name + " at its best setting";
@@ -283,15 +277,15 @@ Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options
     TRY(tally.start());
     const std::vector<DpcmPredictionRow> rows = TRY(dpcm_rows(image, options));
     std::vector<RdCurvePlan> plans;
-    plans.push_back(rd_pcm_plan(image, 0.0));
+    plans.push_back(rd_pcm_plan(image.picture, 0.0));
     for (int model = 0; model < dpcm_model_count; ++model)
-        plans.push_back(rd_dpcm_plan(image, rows[std::size_t(model)], model));
-    plans.push_back(rd_subsample_plan(image, 21));
-    plans.push_back(rd_dct_plan(image, 8));
-    plans.push_back(rd_jpeg_plan(image, true));
-    for (int levels : {3, 5}) plans.push_back(rd_subband_plan(image, SubbandFilter::irreversible_97, levels, SubbandSteps::weighted));
-    for (int block : {4, 2}) plans.push_back(rd_vq_plan(image, block, nullptr, "the image"));
-    std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
+        plans.push_back(rd_dpcm_plan(image.picture, rows[std::size_t(model)], model));
+    plans.push_back(rd_subsample_plan(image.picture, 21));
+    plans.push_back(rd_dct_plan(image.picture, 8));
+    plans.push_back(rd_jpeg_plan(image.picture, true));
+    for (int levels : {3, 5}) plans.push_back(rd_subband_plan(image.picture, SubbandFilter::irreversible_97, levels, SubbandSteps::weighted));
+    for (int block : {4, 2}) plans.push_back(rd_vq_plan(image.picture, block, nullptr, "the image"));
+    std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.picture.pixels.size(), tally));
     const std::size_t dpcm = 1, subsampling = dpcm + std::size_t(dpcm_model_count), subband = subsampling + 3,
                       vq = subband + 2;
     std::size_t best_model = dpcm;
