@@ -101,7 +101,7 @@ void block_dct(benchmark::State& state) {
     time_coder(
         state,
         [&](std::vector<std::uint8_t>& image) {
-            auto results = dct_code(image, side, side, {8, 64, 16});
+            auto results = dct_code({image, side, side}, {8, 64, 16});
             benchmark::DoNotOptimize(results);
         },
         false);
@@ -112,7 +112,7 @@ void subband(benchmark::State& state, SubbandFilter filter) {
     time_coder(
         state,
         [&](std::vector<std::uint8_t>& image) {
-            auto results = subband_code(image, side, side, {filter, 5, 8, 0});
+            auto results = subband_code({image, side, side}, {filter, 5, 8, 0});
             benchmark::DoNotOptimize(results);
         },
         false);

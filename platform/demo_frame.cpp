@@ -28,16 +28,13 @@ RdComputation curves_of(std::optional<RdTechnique> technique, std::string input,
         const TovImage image = TRY(load_tov_image(input));
         RdOptions options;
         options.dpcm_fit = own_picture;
-        const RdImage coded{image.pixels, image.size.columns, image.size.rows, name};
+        const NamedPicture coded{image.view(), name};
         if (!technique) return rd_best_curves(coded, options, progress);
         std::vector<TovImage> training;
         if (technique == RdTechnique::vq)
             for (const std::string& other : rd_training_names(name))
                 training.push_back(TRY(load_tov_image(data_dir + other + ".TOV")));
-        const std::vector<std::string> training_names = rd_training_names(name);
-        for (std::size_t i = 0; i < training.size(); ++i)
-            options.vq_training.push_back(
-                {training[i].pixels, training[i].size.columns, training[i].size.rows, training_names[i]});
+        for (const TovImage& other : training) options.vq_training.push_back(other.view());
         return rd_curves(*technique, coded, options, progress);
     };
 }

@@ -42,13 +42,11 @@ Result<StillDemoResults> run_still_demo(const DirConfig& config, const StillDemo
         std::vector<TovImage> training;
         for (const std::string& path : run.training_paths) training.push_back(TRY(read_demo_input(path)));
         std::vector<GreyView> views;
-        for (const TovImage& picture : training)
-            views.push_back({picture.pixels, picture.size.columns, picture.size.rows});
+        for (const TovImage& picture : training) views.push_back(picture.view());
         CodingContext context = run.context;
         context.training = views;
         if (!memory_available(run.coder.working_memory(input.size, run.values, context))) return memory_box();
-        const GreyView picture{input.pixels, input.size.columns, input.size.rows};
-        Result<Coded> coded = run.coder.code(picture, run.values, context);
+        Result<Coded> coded = run.coder.code(input.view(), run.values, context);
         if (!coded) {
             Failure failure = std::move(coded).failure();
             return run.coder.demo_failure ? run.coder.demo_failure(std::move(failure), run.input_path, memory_box())

@@ -194,9 +194,9 @@ struct CoderDescriptor {
     // The sweep: the curves of every setting in its plot, the points they
     // hold in all, and the one curve the comparison of every technique takes
     // (some of several coded, rd_best_curves).
-    Result<std::vector<RdCurvePlan>> (*sweep)(const RdImage& image, const RdOptions& options) = nullptr;
+    Result<std::vector<RdCurvePlan>> (*sweep)(const NamedPicture& image, const RdOptions& options) = nullptr;
     int sweep_points = 0;
-    Result<std::vector<RdCurvePlan>> (*best_candidates)(const RdImage& image, const RdOptions& options) = nullptr;
+    Result<std::vector<RdCurvePlan>> (*best_candidates)(const NamedPicture& image, const RdOptions& options) = nullptr;
     int best_points = 0;
     // Which of the candidates' curves the comparison takes.
     std::size_t (*best_of)(std::span<const RdCurve> candidates) = nullptr;

@@ -39,15 +39,15 @@ void frame(RdCurveSet& set, const std::string& image_name) {
 }
 
 // Every block size; the comparison takes 8 x 8.
-Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions&) {
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions&) {
     std::vector<RdCurvePlan> plans;
-    for (int block : {4, 8, 16}) plans.push_back(rd_dct_plan(image, block));
+    for (int block : {4, 8, 16}) plans.push_back(rd_dct_plan(image.picture, block));
     return plans;
 }
 
-Result<std::vector<RdCurvePlan>> best_candidates(const RdImage& image, const RdOptions&) {
+Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, const RdOptions&) {
     std::vector<RdCurvePlan> plans;
-    plans.push_back(rd_dct_plan(image, 8));
+    plans.push_back(rd_dct_plan(image.picture, 8));
     return plans;
 }
 
@@ -58,7 +58,7 @@ std::size_t working_memory(ImageSize size, const ParameterValues&, const CodingC
 
 Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext&) {
     const DctParameters chosen = dct_parameters(values);
-    DctResults results = TRY(dct_code(picture.pixels, picture.columns, picture.rows, chosen));
+    DctResults results = TRY(dct_code(picture, chosen));
     const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
     const double rate = results.bits_per_pixel;
     Coded coded;

@@ -60,7 +60,7 @@ void frame(RdCurveSet& set, const std::string& image_name) {
 
 // The four rows (one a model): the table's that the options or the image's
 // name give, or fitted to the picture.
-Result<std::vector<DpcmPredictionRow>> prediction_rows(const RdImage& image, const RdOptions& options) {
+Result<std::vector<DpcmPredictionRow>> prediction_rows(const NamedPicture& image, const RdOptions& options) {
     std::optional<int> table = options.dpcm_table_row;
     if (table && (*table < 0 || *table >= dpcm_image_count))
         return Failure{"no row " + std::to_string(*table) + " in the DPCM tables"};
@@ -72,17 +72,17 @@ Result<std::vector<DpcmPredictionRow>> prediction_rows(const RdImage& image, con
         if (table && !options.dpcm_fit)
             rows.push_back(dpcm_table_row(*table, model));
         else
-            rows.push_back(TRY(dpcm_fit_row(image.pixels, image.columns, image.rows, model)));
+            rows.push_back(TRY(dpcm_fit_row(image.picture.pixels, image.picture.columns, image.picture.rows, model)));
     }
     return rows;
 }
 
 // Every model; the comparison codes them all too and keeps one (best_model).
-Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions& options) {
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions& options) {
     const std::vector<DpcmPredictionRow> rows = TRY(prediction_rows(image, options));
     std::vector<RdCurvePlan> plans;
     for (int model = 0; model < dpcm_model_count; ++model)
-        plans.push_back(rd_dpcm_plan(image, rows[std::size_t(model)], model));
+        plans.push_back(rd_dpcm_plan(image.picture, rows[std::size_t(model)], model));
     return plans;
 }
 

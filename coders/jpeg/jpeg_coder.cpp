@@ -40,15 +40,15 @@ void frame(RdCurveSet& set, const std::string& image_name) {
 }
 
 // The standard tables and the optimised ones; the comparison takes the second.
-Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions&) {
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions&) {
     std::vector<RdCurvePlan> plans;
-    for (bool optimised : {false, true}) plans.push_back(rd_jpeg_plan(image, optimised));
+    for (bool optimised : {false, true}) plans.push_back(rd_jpeg_plan(image.picture, optimised));
     return plans;
 }
 
-Result<std::vector<RdCurvePlan>> best_candidates(const RdImage& image, const RdOptions&) {
+Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, const RdOptions&) {
     std::vector<RdCurvePlan> plans;
-    plans.push_back(rd_jpeg_plan(image, true));
+    plans.push_back(rd_jpeg_plan(image.picture, true));
     return plans;
 }
 
@@ -60,7 +60,7 @@ std::size_t working_memory(ImageSize size, const ParameterValues&, const CodingC
 
 Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext&) {
     const JpegOptions options = jpeg_options(values);
-    JpegResults results = TRY(jpeg_code(picture.pixels, picture.columns, picture.rows, options));
+    JpegResults results = TRY(jpeg_code(picture, options));
     const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
     const double rate = results.bits_per_pixel;
     Coded coded;

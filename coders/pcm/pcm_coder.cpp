@@ -30,15 +30,15 @@ void frame(RdCurveSet& set, const std::string& image_name) {
 }
 
 // Without dither and with a dither of one step; the comparison takes the first.
-Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions&) {
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions&) {
     std::vector<RdCurvePlan> plans;
-    for (double dither : {0.0, 1.0}) plans.push_back(rd_pcm_plan(image, dither));
+    for (double dither : {0.0, 1.0}) plans.push_back(rd_pcm_plan(image.picture, dither));
     return plans;
 }
 
-Result<std::vector<RdCurvePlan>> best_candidates(const RdImage& image, const RdOptions&) {
+Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, const RdOptions&) {
     std::vector<RdCurvePlan> plans;
-    plans.push_back(rd_pcm_plan(image, 0.0));
+    plans.push_back(rd_pcm_plan(image.picture, 0.0));
     return plans;
 }
 

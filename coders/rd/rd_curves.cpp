@@ -111,7 +111,7 @@ RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name) {
 
 int rd_point_count(RdTechnique technique) { return coder_of(technique).sweep_points; }
 
-Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const RdOptions& options,
+Result<RdCurveSet> rd_curves(RdTechnique technique, const NamedPicture& image, const RdOptions& options,
                              const RdProgress& progress) {
     RdCurveSet set = rd_frame(technique, image.name);
     RdTally tally(progress, rd_point_count(technique));
@@ -119,7 +119,7 @@ Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const 
     std::vector<RdCurvePlan> plans = TRY(coder_of(technique).sweep(image, options));
     std::vector<RdCompanion> companions;
     for (const RdCurvePlan& plan : plans) companions.push_back(plan.companion);
-    std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
+    std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.picture.pixels.size(), tally));
     for (std::size_t c = 0; c < curves.size(); ++c) {
         set.curves.push_back(curves[c]);
         if (companions[c]) set.curves.push_back(companions[c](curves[c]));
@@ -135,7 +135,7 @@ int rd_best_point_count() {
 
 // Every technique's candidates are coded together, then each keeps the one
 // its descriptor chooses.
-Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options, const RdProgress& progress) {
+Result<RdCurveSet> rd_best_curves(const NamedPicture& image, const RdOptions& options, const RdProgress& progress) {
     RdCurveSet set;
     set.combined = true;
     set.title = "Every technique on " + image.name + " at its best setting";
@@ -153,7 +153,7 @@ Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options
         for (RdCurvePlan& plan : candidates) plans.push_back(std::move(plan));
     }
     firsts.push_back(plans.size());
-    std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.pixels.size(), tally));
+    std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.picture.pixels.size(), tally));
     const auto registry = coder_registry();
     for (std::size_t t = 0; t < registry.size(); ++t) {
         const std::span<const RdCurve> candidates(curves.begin() + std::ptrdiff_t(firsts[t]),

@@ -60,19 +60,19 @@ void frame(RdCurveSet& set, const std::string& image_name) {
 }
 
 // Both banks, nothing zeroed, with weighted steps and with one step.
-Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions&) {
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions&) {
     std::vector<RdCurvePlan> plans;
     for (SubbandSteps steps : {SubbandSteps::weighted, SubbandSteps::uniform})
         for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97})
-            plans.push_back(rd_subband_plan(image, filter, rd_subband_levels, steps));
+            plans.push_back(rd_subband_plan(image.picture, filter, rd_subband_levels, steps));
     return plans;
 }
 
 // The 9/7 bank with weighted steps at 3 and 5 levels: the better (best_levels).
-Result<std::vector<RdCurvePlan>> best_candidates(const RdImage& image, const RdOptions&) {
+Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, const RdOptions&) {
     std::vector<RdCurvePlan> plans;
     for (int levels : {3, 5})
-        plans.push_back(rd_subband_plan(image, SubbandFilter::irreversible_97, levels, SubbandSteps::weighted));
+        plans.push_back(rd_subband_plan(image.picture, SubbandFilter::irreversible_97, levels, SubbandSteps::weighted));
     return plans;
 }
 
@@ -108,7 +108,7 @@ std::string printed_bands(const std::vector<SubbandBand>& bands, int zeroed) {
 
 Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext&) {
     const SubbandParameters chosen = subband_parameters(values);
-    SubbandResults results = TRY(subband_code(picture.pixels, picture.columns, picture.rows, chosen));
+    SubbandResults results = TRY(subband_code(picture, chosen));
     const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
     const double rate = results.bits_per_pixel;
     Coded coded;

@@ -40,15 +40,15 @@ void frame(RdCurveSet& set, const std::string& image_name) {
 }
 
 // Without a prefilter and with the 21-tap Hamming one; the comparison takes the second.
-Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions&) {
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions&) {
     std::vector<RdCurvePlan> plans;
-    for (int taps : {0, 21}) plans.push_back(rd_subsample_plan(image, taps));
+    for (int taps : {0, 21}) plans.push_back(rd_subsample_plan(image.picture, taps));
     return plans;
 }
 
-Result<std::vector<RdCurvePlan>> best_candidates(const RdImage& image, const RdOptions&) {
+Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, const RdOptions&) {
     std::vector<RdCurvePlan> plans;
-    plans.push_back(rd_subsample_plan(image, 21));
+    plans.push_back(rd_subsample_plan(image.picture, 21));
     return plans;
 }
 

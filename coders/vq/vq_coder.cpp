@@ -48,14 +48,8 @@ bool names_a_test_image(std::string_view name) {
     return false;
 }
 
-Result<std::vector<std::uint8_t>> training_vectors(std::span<const RdImage> images, int block) {
-    std::vector<VqImage> views;
-    for (const RdImage& image : images) views.push_back({image.pixels, image.columns, image.rows});
-    return vq_training_vectors(views, block);
-}
-
 // Both block sizes, each trained on the image itself and on the other test images.
-Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions& options) {
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions& options) {
     const std::size_t expected = rd_training_names(image.name).size();
     if (options.vq_training.size() != expected)
         return Failure{"VQ trains on " + std::to_string(expected) + " other test images, not " +
@@ -64,18 +58,18 @@ Result<std::vector<RdCurvePlan>> sweep(const RdImage& image, const RdOptions& op
     std::vector<RdCurvePlan> plans;
     for (int block : {2, 4}) {
         auto other_vectors =
-            std::make_shared<const std::vector<std::uint8_t>>(TRY(training_vectors(options.vq_training, block)));
-        plans.push_back(rd_vq_plan(image, block, nullptr, "the image"));
-        plans.push_back(rd_vq_plan(image, block, other_vectors, others));
+            std::make_shared<const std::vector<std::uint8_t>>(TRY(vq_training_vectors(options.vq_training, block)));
+        plans.push_back(rd_vq_plan(image.picture, block, nullptr, "the image"));
+        plans.push_back(rd_vq_plan(image.picture, block, other_vectors, others));
     }
     return plans;
 }
 
 // Trained on the image (so options.vq_training is not read), its codebook
 // counted, in 4 x 4 and 2 x 2 blocks: the better.
-Result<std::vector<RdCurvePlan>> best_candidates(const RdImage& image, const RdOptions&) {
+Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, const RdOptions&) {
     std::vector<RdCurvePlan> plans;
-    for (int block : {4, 2}) plans.push_back(rd_vq_plan(image, block, nullptr, "the image"));
+    for (int block : {4, 2}) plans.push_back(rd_vq_plan(image.picture, block, nullptr, "the image"));
     return plans;
 }
 
@@ -128,14 +122,10 @@ std::string printed_training(const CodingContext& context, int block, std::size_
 Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext& context) {
     const VqParameters chosen = vq_parameters(values);
     std::vector<std::uint8_t> vectors;
-    if (!context.training.empty()) {
-        std::vector<VqImage> views;
-        for (const GreyView& other : context.training) views.push_back({other.pixels, other.columns, other.rows});
-        vectors = TRY(vq_training_vectors(views, chosen.block));
-    }
+    if (!context.training.empty()) vectors = TRY(vq_training_vectors(context.training, chosen.block));
     VqProgress progress;
     if (context.still_wanted) progress = [&context](int size) { return context.still_wanted(size); };
-    VqResults results = TRY(vq_code({picture.pixels, picture.columns, picture.rows}, vectors, chosen, progress));
+    VqResults results = TRY(vq_code(picture, vectors, chosen, progress));
     const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
     const std::optional<double> codebook =
         results.codebook_sent ? std::optional(results.codebook_bits_per_pixel) : std::nullopt;

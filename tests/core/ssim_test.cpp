@@ -112,15 +112,15 @@ const std::pair<const char*, Coder> coders[] = {
      }},
     {"DCT N=8 K=6 step 16",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(dct_code(image, columns, rows, {8, 6, 16}));
+         return decoded_of(dct_code({image, columns, rows}, {8, 6, 16}));
      }},
     {"JPEG Q 20",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(jpeg_code(image, columns, rows, {20, false}));
+         return decoded_of(jpeg_code({image, columns, rows}, {20, false}));
      }},
     {"subband 9/7 L=3 step 32 D=1",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(subband_code(image, columns, rows, {SubbandFilter::irreversible_97, 3, 32, 1}));
+         return decoded_of(subband_code({image, columns, rows}, {SubbandFilter::irreversible_97, 3, 32, 1}));
      }},
     {"VQ 4 x 4 b=5",
      [](const Bytes& image, int columns, int rows, int) {

@@ -119,7 +119,7 @@ TEST(DctDialog, OneRunOpensItsThreeViewersWithTheCodersPictures) {
         EXPECT_EQ(s.starts.lines[2],
                   "/opt/demo/Tov_View -caption " + base + ";~~ERROR -xy 380 240 " + temp + "Pavex_AA.AAC");
         const auto input = image(c.base_name);
-        const auto coded = dct_code(input, 200, 200, c.parameters);
+        const auto coded = dct_code({input, 200, 200}, c.parameters);
         ASSERT_TRUE(coded) << c.name;
         EXPECT_EQ(s.result(0), coded->decoded) << c.name;
         EXPECT_EQ(s.result(1), coded->coefficients) << c.name;

@@ -124,7 +124,7 @@ TEST(JpegDialog, OneRunOpensTheDecodedPictureAndTheErrorImageAndKeepsTheFile) {
         EXPECT_EQ(s.starts.lines[1], "/opt/demo/Tov_View -caption " + std::string(c.caption) + ";~~ERROR -xy 590 10 " +
                                          temp + "Pavex_AA.AAB");
         const auto input = load_tov_image(std::string(DATA_DIR) + "/" + c.base_name + ".TOV").value();
-        const auto coded = jpeg_code(input.pixels, input.size.columns, input.size.rows, c.options);
+        const auto coded = jpeg_code(input.view(), c.options);
         ASSERT_TRUE(coded) << c.name;
         EXPECT_EQ(s.result(0), coded->decoded) << c.name;
         EXPECT_EQ(s.result(1), coded->error) << c.name;

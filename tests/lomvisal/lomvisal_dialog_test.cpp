@@ -48,11 +48,11 @@ TovImage test_image(const std::string& base_name) {
 VqResults coded(const TovImage& input, const std::vector<std::string>& training, const VqParameters& parameters) {
     std::vector<TovImage> pictures;
     for (const std::string& name : training) pictures.push_back(test_image(name));
-    std::vector<VqImage> images;
+    std::vector<GreyView> images;
     for (const TovImage& picture : pictures)
-        images.push_back({picture.pixels, picture.size.columns, picture.size.rows});
+        images.push_back(picture.view());
     const auto vectors = vq_vectors(images, parameters.block);
-    auto result = vq_code({input.pixels, input.size.columns, input.size.rows}, vectors, parameters);
+    auto result = vq_code(input.view(), vectors, parameters);
     EXPECT_TRUE(result) << result.error();
     return std::move(result.value());
 }

@@ -452,7 +452,7 @@ TEST(Rd, DctCurvesPerBlockSizeWithEveryCoefficientKept) {
     const std::pair<DctParameters, CsvRow> points[] = {{{4, 16, 1}, rows_of(rows, labels[0]).at(0)},
                                                        {{16, 256, 64}, rows_of(rows, labels[2]).at(6)}};
     for (const auto& [parameters, row] : points) {
-        auto coded = dct_code(original->pixels, 200, 200, parameters);
+        auto coded = dct_code({original->pixels, 200, 200}, parameters);
         ASSERT_TRUE(coded);
         EXPECT_EQ(row.parameter, parameters.step);
         EXPECT_NEAR(row.bits_per_pixel, coded->bits_per_pixel, 1e-6 * coded->bits_per_pixel) << parameters.block;
@@ -493,7 +493,7 @@ TEST(Rd, JpegCurvesOverTheQualitiesWithBothKindsOfTables) {
     // Two points coded here directly.
     const std::pair<JpegOptions, CsvRow> points[] = {{{75, false}, standard.at(14)}, {{10, true}, optimised.at(1)}};
     for (const auto& [options, row] : points) {
-        auto coded = jpeg_code(original->pixels, 200, 200, options);
+        auto coded = jpeg_code({original->pixels, 200, 200}, options);
         ASSERT_TRUE(coded) << coded.error();
         EXPECT_EQ(row.parameter, options.quality);
         EXPECT_NEAR(row.bits_per_pixel, 8.0 * double(coded->file.size()) / 40000.0, 1e-6) << options.quality;
@@ -545,7 +545,7 @@ TEST(Rd, SubbandCurvesForBothFilterBanksAndBothRules) {
         {{SubbandFilter::irreversible_97, 5, 16, 0, SubbandSteps::weighted}, rows_of(rows, labels[1]).at(4)},
         {{SubbandFilter::irreversible_97, 5, 64, 0, SubbandSteps::uniform}, rows_of(rows, labels[3]).at(6)}};
     for (const auto& [parameters, row] : points) {
-        auto coded = subband_code(original->pixels, 200, 200, parameters);
+        auto coded = subband_code({original->pixels, 200, 200}, parameters);
         ASSERT_TRUE(coded);
         EXPECT_EQ(row.parameter, parameters.step);
         EXPECT_NEAR(row.bits_per_pixel, coded->bits_per_pixel, 1e-6 * coded->bits_per_pixel) << parameters.step;

@@ -33,7 +33,6 @@ const CoderDescriptor& tool_coder(std::string_view name) {
     return *coder;
 }
 
-GreyView grey_view(const TovImage& image) { return {image.pixels, image.size.columns, image.size.rows}; }
 
 CodedImages tool_pictures(Coded coded, std::size_t count) {
     CodedImages images;

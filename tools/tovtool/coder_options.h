@@ -34,8 +34,5 @@ Step<Line> parameter_option(const CoderDescriptor& coder, std::string_view key, 
 // The coding subcommands' descriptor by name (a programming error when none).
 const CoderDescriptor& tool_coder(std::string_view name);
 
-// The picture of a TOV image as the coders take it.
-GreyView grey_view(const TovImage& image);
-
 // The first `count` pictures of a coding, for as many output files.
 CodedImages tool_pictures(Coded coded, std::size_t count);

@@ -43,7 +43,7 @@ int run_dct(const DctLine& line) {
     std::string printed;
     const std::span<const std::string> outputs = std::span(line.files).subspan(1);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
-        Coded results = TRY(dct.code(grey_view(image), line.values, {}));
+        Coded results = TRY(dct.code(image.view(), line.values, {}));
         printed = std::move(results.printed);
         return tool_pictures(std::move(results), outputs.size());
     });

@@ -48,7 +48,7 @@ const CommandLine<JpegLine> jpeg_line{"jpeg", &JpegLine::files, {
 int run_encode(const JpegLine& line) {
     auto image = load_tov_image(line.files[0]);
     if (!image) return report_failure("jpeg", image.error());
-    auto coded = jpeg.code(grey_view(*image), line.values, {});
+    auto coded = jpeg.code(image->view(), line.values, {});
     if (!coded) return report_failure("jpeg", coded.error());
     if (auto written = write_whole_file(line.files[1], coded->file); !written)
         return report_failure("jpeg", written.error());

@@ -142,8 +142,7 @@ Result<std::vector<TovImage>> vq_training_images(const RdLine& line) {
 }
 
 Result<RdCurveSet> curves_of(const RdLine& line, const TovImage& image) {
-    const RdImage in{image.pixels, image.size.columns, image.size.rows,
-                     std::filesystem::path(line.files[0]).stem().string()};
+    const NamedPicture in{image.view(), std::filesystem::path(line.files[0]).stem().string()};
     RdOptions options;
     options.dpcm_table_row = line.table_row;
     options.dpcm_fit = line.table == "fit";
@@ -151,7 +150,7 @@ Result<RdCurveSet> curves_of(const RdLine& line, const TovImage& image) {
     std::vector<TovImage> training;
     if (coder_of(*line.technique).sweep_trains_on_test_images) training = TRY(vq_training_images(line));
     for (const TovImage& other : training)
-        options.vq_training.push_back({other.pixels, other.size.columns, other.size.rows, {}});
+        options.vq_training.push_back(other.view());
     return rd_curves(*line.technique, in, options);
 }
 

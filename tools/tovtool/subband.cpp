@@ -45,7 +45,7 @@ int run_subband(const SubbandLine& line) {
     std::string printed;
     const std::span<const std::string> outputs = std::span(line.files).subspan(1);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
-        Coded results = TRY(subband.code(grey_view(image), line.values, {}));
+        Coded results = TRY(subband.code(image.view(), line.values, {}));
         printed = std::move(results.printed);
         return tool_pictures(std::move(results), outputs.size());
     });

@@ -55,11 +55,11 @@ int run_vq(const VqLine& line) {
     auto training_images = read_training_images(line.training);
     if (!training_images) return report_failure("vq", "--train: " + training_images.error());
     std::vector<GreyView> training;
-    for (const TovImage& other : *training_images) training.push_back(grey_view(other));
+    for (const TovImage& other : *training_images) training.push_back(other.view());
     CodingContext context;
     context.training = training;
     context.training_names = line.training;
-    auto coded = vq.code(grey_view(*image), line.values, context);
+    auto coded = vq.code(image->view(), line.values, context);
     if (!coded) return report_failure("vq", coded.error());
 
     for (std::size_t k = 1; k < line.files.size(); ++k) {
