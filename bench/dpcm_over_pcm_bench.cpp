@@ -26,7 +26,7 @@ void dpcm_over_pcm(benchmark::State& state) {
             benchmark::DoNotOptimize(difference.data());
         },
         [&] {
-            pcm_code(pcm_image, pcm, random);
+            pcm_code_into({picture, side, side}, pcm_image, pcm, random);
             benchmark::DoNotOptimize(pcm_image.data());
         },
         "pcm",

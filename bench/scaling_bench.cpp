@@ -65,13 +65,16 @@ void copy_image(benchmark::State& state) {
 
 void pcm_quantise(benchmark::State& state) {
     RandomSource random;
-    // Quantising an image already quantised costs the same: no restore needed.
-    time_coder(state, [&](std::vector<std::uint8_t>& image) { pcm_code(image, {3, 0.0, 0.0}, random); }, false);
+    const int side = int(state.range(0));
+    const GreyView source{picture(side), side, side};
+    time_coder(state, [&](std::vector<std::uint8_t>& image) { pcm_code_into(source, image, {3, 0.0, 0.0}, random); }, false);
 }
 
 void pcm_dither(benchmark::State& state) {
     RandomSource random;
-    time_coder(state, [&](std::vector<std::uint8_t>& image) { pcm_code(image, {3, 1.0, 0.0}, random); }, true);
+    const int side = int(state.range(0));
+    const GreyView source{picture(side), side, side};
+    time_coder(state, [&](std::vector<std::uint8_t>& image) { pcm_code_into(source, image, {3, 1.0, 0.0}, random); }, false);
 }
 
 void dpcm(benchmark::State& state) {

@@ -39,9 +39,8 @@ RdCurvePlan rd_pcm_plan(GreyView image, double dither) {
                      {}};
     for (int bits = 1; bits <= 7; ++bits)
         plan.points.push_back([image, dither, bits](RdTally&) -> Result<RdPoint> {
-            std::vector<std::uint8_t> coded(image.pixels.begin(), image.pixels.end());
             RandomSource random;
-            pcm_code(coded, {bits, dither, 0.0}, random, fixed_seed);
+            const std::vector<std::uint8_t> coded = TRY(pcm_code(image, {bits, dither, 0.0}, random, fixed_seed));
             return point_of(bits, double(bits), image, coded);
         });
     return plan;

@@ -90,11 +90,9 @@ Bytes decoded_of(Result<Coded> coded) {
 
 const std::pair<const char*, Coder> coders[] = {
     {"PCM b=3 with dither",
-     [](const Bytes& image, int, int, int) {
-         Bytes coded = image;
+     [](const Bytes& image, int columns, int rows, int) {
          RandomSource random;
-         pcm_code(coded, {3, 1.0, 0.0}, random);
-         return coded;
+         return *pcm_code({image, columns, rows}, {3, 1.0, 0.0}, random);
      }},
     {"DPCM model 3 b=2",
      [](const Bytes& image, int columns, int rows, int index) {

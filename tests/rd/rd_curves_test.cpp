@@ -70,7 +70,7 @@ const SeedSource zero_seed = [] { return std::uint16_t(0); };
 Coded pcm_direct(const Bytes& image, int bits, double dither) {
     Coded coded{double(bits), image};
     RandomSource fresh;
-    pcm_code(coded.decoded, {bits, dither, 0.0}, fresh, zero_seed);
+    coded.decoded = *pcm_code({image, 200, 200}, {bits, dither, 0.0}, fresh, zero_seed);
     return coded;
 }
 

@@ -39,14 +39,14 @@ int run_pcm(const PcmLine& line) {
     std::vector<std::string> outputs = {line.files[1]};
     if (line.error_image) outputs.push_back(*line.error_image);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
-        original = image.pixels;
         columns = image.size.columns;
         RandomSource random;  // state 1, as in a fresh program
-        pcm_code(image.pixels, parameters, random, line.seed);
-        if (!line.error_image) return coded_images(std::move(image.pixels));
+        std::vector<std::uint8_t> coded = TRY(pcm_code(image.view(), parameters, random, line.seed));
+        original = std::move(image.pixels);
+        if (!line.error_image) return coded_images(std::move(coded));
         std::vector<std::uint8_t> error(original.size());
-        write_error_image(original, image.pixels, error);
-        return coded_images(std::move(image.pixels), std::move(error));
+        write_error_image(original, coded, error);
+        return coded_images(std::move(coded), std::move(error));
     });
     if (!coded) return report_failure("pcm", coded.error());
     if (auto printed = print_quality(original, coded->images[0], columns); !printed)
