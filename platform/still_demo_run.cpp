@@ -35,7 +35,7 @@ std::string StillDemoResults::path_of(std::string_view name) const {
     return {};
 }
 
-Result<StillDemoResults> run_still_demo(const DirConfig& config, const StillDemoRun& run) {
+Result<StillDemoResults> run_still_demo(const DirConfig& config, StillDemoRun run) {
     std::optional<Coded> figures;  // the coding's, its pictures taken by the files
     std::vector<std::string> names, captions;
     auto coder = [&](TovImage& input) -> Result<SizedImages> {
@@ -43,10 +43,9 @@ Result<StillDemoResults> run_still_demo(const DirConfig& config, const StillDemo
         for (const std::string& path : run.training_paths) training.push_back(TRY(read_demo_input(path)));
         std::vector<GreyView> views;
         for (const TovImage& picture : training) views.push_back(picture.view());
-        CodingContext context = run.context;
-        context.training = views;
-        if (!memory_available(run.coder.working_memory(input.size, run.values, context))) return memory_box();
-        Result<Coded> coded = run.coder.code(input.view(), run.values, context);
+        run.context.training = views;
+        if (!memory_available(run.coder.working_memory(input.size, run.values, run.context))) return memory_box();
+        Result<Coded> coded = run.coder.code(input.view(), run.values, run.context);
         if (!coded) {
             Failure failure = std::move(coded).failure();
             return run.coder.demo_failure ? run.coder.demo_failure(std::move(failure), run.input_path, memory_box())

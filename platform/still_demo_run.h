@@ -47,7 +47,7 @@ struct StillDemoRun {
 
 // The results, or why there are none (for the dialog's boxes); a run that
 // fails leaves no file behind.
-Result<StillDemoResults> run_still_demo(const DirConfig& config, const StillDemoRun& run);
+Result<StillDemoResults> run_still_demo(const DirConfig& config, StillDemoRun run);
 
 // Every result picture in a viewer of its own, captioned with `label` and
 // the picture's words.
