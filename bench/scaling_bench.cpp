@@ -89,9 +89,13 @@ void dpcm(benchmark::State& state) {
 
 void subsample(benchmark::State& state) {
     const int side = int(state.range(0));
+    const GreyView source{picture(side), side, side};
     time_coder(
-        state, [&](std::vector<std::uint8_t>& image) { subsample_image(image, side, side, 2, 21, PrefilterWindow::hamming); },
-        true);
+        state,
+        [&](std::vector<std::uint8_t>& image) {
+            (void)subsample_image_into(source, image, 2, 21, PrefilterWindow::hamming);
+        },
+        false);
 }
 
 void spectrum(benchmark::State& state) {

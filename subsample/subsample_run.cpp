@@ -10,18 +10,19 @@ Result<SubsampleResults> subsample_run(const DirConfig& config, std::string_view
     RdPoint point;
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
         auto error = TRY(allocate_demo_buffer(with_error ? input.pixels.size() : 0));
-        const std::vector<std::uint8_t> original = quality || with_error ? input.pixels : std::vector<std::uint8_t>{};
-        subsample_image(input.pixels, input.size.columns, input.size.rows, factor, taps, window);
+        auto result = subsample_image(input.view(), factor, taps, window);
+        if (!result) return Failure{"GlobalAllocPtr failed."};
+        std::vector<std::uint8_t> coded = std::move(result.value());
         if (quality) {
             // Every factor-th pixel of every factor-th row is kept, at 8 bits.
-            const CodedQuality figures = TRY(measure_quality(original, input.pixels, input.size.columns, input.size.rows));
+            const CodedQuality figures = TRY(measure_quality(input.pixels, coded, input.size.columns, input.size.rows));
             const double bits_per_pixel = 8.0 / double(factor * factor);
-            *quality = readout_text(figures, rate_figures(bits_per_pixel, RdRateCounts::fixed, original.size()));
+            *quality = readout_text(figures, rate_figures(bits_per_pixel, RdRateCounts::fixed, input.pixels.size()));
             point = rd_point_of(factor, bits_per_pixel, figures);
         }
-        if (!with_error) return coded_images(std::move(input.pixels));
-        write_error_image(original, input.pixels, error);
-        return coded_images(std::move(input.pixels), std::move(error));
+        if (!with_error) return coded_images(std::move(coded));
+        write_error_image(input.pixels, coded, error);
+        return coded_images(std::move(coded), std::move(error));
     };
     const auto results = TRY(code_demo_image(config, std::string(input_path), coder));
     return SubsampleResults{results.paths[0], with_error ? results.paths[1] : std::string(), point};

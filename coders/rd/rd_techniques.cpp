@@ -69,8 +69,7 @@ RdCurvePlan rd_subsample_plan(GreyView image, int taps) {
                      {}};
     for (int factor : {2, 4, 8, 16, 32})
         plan.points.push_back([image, taps, factor](RdTally&) -> Result<RdPoint> {
-            std::vector<std::uint8_t> coded(image.pixels.begin(), image.pixels.end());
-            subsample_image(coded, image.columns, image.rows, factor, taps, PrefilterWindow::hamming);
+            const std::vector<std::uint8_t> coded = TRY(subsample_image(image, factor, taps, PrefilterWindow::hamming));
             return point_of(factor, 8.0 / double(factor * factor), image, coded);
         });
     return plan;

@@ -105,7 +105,7 @@ const std::pair<const char*, Coder> coders[] = {
     {"subsampling c=4, 21 taps Hamming",
      [](const Bytes& image, int columns, int rows, int) {
          Bytes coded = image;
-         subsample_image(coded, columns, rows, 4, 21, PrefilterWindow::hamming);
+         coded = *subsample_image({coded, columns, rows}, 4, 21, PrefilterWindow::hamming);
          return coded;
      }},
     {"DCT N=8 K=6 step 16",

@@ -108,13 +108,13 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         {RdTechnique::subsample, 0, 1,
          [](const Bytes& im) {
              Coded coded{8.0 / 16.0, im};
-             subsample_image(coded.decoded, 200, 200, 4, 0, PrefilterWindow::hamming);
+             coded.decoded = *subsample_image({coded.decoded, 200, 200}, 4, 0, PrefilterWindow::hamming);
              return coded;
          }},
         {RdTechnique::subsample, 1, 4,
          [](const Bytes& im) {
              Coded coded{8.0 / 1024.0, im};
-             subsample_image(coded.decoded, 200, 200, 32, 21, PrefilterWindow::hamming);
+             coded.decoded = *subsample_image({coded.decoded, 200, 200}, 32, 21, PrefilterWindow::hamming);
              return coded;
          }},
         {RdTechnique::dct, 2, 3, [](const Bytes& im) { return from(dct_code({im, 200, 200}, {16, 256, 8})); }},

@@ -408,8 +408,8 @@ TEST(Rd, SubsamplingOnALog2AxisOfBitsPerPixel) {
             EXPECT_EQ(curve[k].parameter, factor);
             EXPECT_DOUBLE_EQ(curve[k].bits_per_pixel, 8.0 / (factor * factor));
         }
-        Bytes coded = original->pixels;
-        subsample_image(coded, 200, 200, 8, std::strcmp(setting, "no prefilter") ? 21 : 0, PrefilterWindow::hamming);
+        const Bytes coded = *subsample_image({original->pixels, 200, 200}, 8,
+                                             std::strcmp(setting, "no prefilter") ? 21 : 0, PrefilterWindow::hamming);
         EXPECT_NEAR(curve[2].psnr, psnr_db(original->pixels, coded), 6e-5) << setting;
     }
 

@@ -210,7 +210,7 @@ TEST(Tovtool, SubsampleAndTaps) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.rfind("PSNR: ", 0), 0u);
     auto expected = load_tov_image(input);
-    subsample_image(expected->pixels, 200, 200, 8, 21, PrefilterWindow::hamming);
+    expected->pixels = *subsample_image({expected->pixels, 200, 200}, 8, 21, PrefilterWindow::hamming);
     EXPECT_EQ(load_tov_image(dir.file("s.TOV"))->pixels, expected->pixels);
 
     auto taps = tovtool({"taps", "--taps", "5", "--factor", "2"});

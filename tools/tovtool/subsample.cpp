@@ -34,13 +34,13 @@ int run_subsample(const SubsampleLine& line) {
     std::vector<std::string> outputs = {line.files[1]};
     if (line.error_image) outputs.push_back(*line.error_image);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
-        original = image.pixels;
         columns = image.size.columns;
-        subsample_image(image.pixels, image.size.columns, image.size.rows, line.factor, line.taps, line.window);
-        if (!line.error_image) return coded_images(std::move(image.pixels));
+        std::vector<std::uint8_t> coded = TRY(subsample_image(image.view(), line.factor, line.taps, line.window));
+        original = std::move(image.pixels);
+        if (!line.error_image) return coded_images(std::move(coded));
         std::vector<std::uint8_t> error(original.size());
-        write_error_image(original, image.pixels, error);
-        return coded_images(std::move(image.pixels), std::move(error));
+        write_error_image(original, coded, error);
+        return coded_images(std::move(coded), std::move(error));
     });
     if (!coded) return report_failure("subsample", coded.error());
     if (auto printed = print_quality(original, coded->images[0], columns); !printed)
