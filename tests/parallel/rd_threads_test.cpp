@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "coder.h"
 #include "dpcm_tables.h"
 #include "rd_curves.h"
 #include "threads_support.h"
@@ -34,11 +35,10 @@ std::string table_of(const Result<RdCurveSet>& set) {
 
 TEST(RdThreads, EveryTechniquesCurvesAreTheSameAtEveryThreadCount) {
     const SmallRd small;
-    for (RdTechnique technique : {RdTechnique::pcm, RdTechnique::dpcm, RdTechnique::subsample, RdTechnique::dct,
-                                  RdTechnique::jpeg, RdTechnique::subband, RdTechnique::vq})
+    for (const CoderDescriptor* coder : coder_registry())
         expect_same_at_every_thread_count(
-            [&] { return table_of(rd_curves(technique, small.image(), small.options)); },
-            "technique " + std::to_string(int(technique)));
+            [&] { return table_of(rd_curves(coder->technique, small.image(), small.options)); },
+            "technique " + std::string(coder->name));
     expect_same_at_every_thread_count([&] { return table_of(rd_best_curves(small.image(), small.options)); },
                                       "the best of each");
 }
