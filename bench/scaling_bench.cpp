@@ -81,10 +81,10 @@ void dpcm(benchmark::State& state) {
     const int side = int(state.range(0));
     const DpcmParameters parameters{4, 0, 3, dpcm_coefficients(0, 3), dpcm_error_variance(0, 3), 0.0};
     RandomSource random;
-    std::vector<std::uint8_t> difference(std::size_t(side) * side);
+    const GreyView source{picture(side), side, side};
+    DpcmResults results;
     time_coder(
-        state, [&](std::vector<std::uint8_t>& image) { dpcm_code(image, difference, side, side, parameters, random); },
-        true);
+        state, [&](std::vector<std::uint8_t>&) { (void)dpcm_code_into(source, results, parameters, random); }, false);
 }
 
 void subsample(benchmark::State& state) {

@@ -3,9 +3,10 @@
 #include "demo_files.h"
 #include "dpcm_fit.h"
 #include "coded_figures.h"
+#include "memory_seam.h"
 
-Result<DpcmResults> dpcm_run(const DirConfig& config, std::string_view input_path, DpcmParameters parameters,
-                             RandomSource& random, std::string* quality, DpcmPrediction prediction) {
+Result<DpcmRunResults> dpcm_run(const DirConfig& config, std::string_view input_path, DpcmParameters parameters,
+                                RandomSource& random, std::string* quality, DpcmPrediction prediction) {
     const std::string path(input_path);
     RdPoint point;
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
@@ -16,19 +17,21 @@ Result<DpcmResults> dpcm_run(const DirConfig& config, std::string_view input_pat
             parameters.coefficients = row->coefficients;
             parameters.variance = row->variance;
         }
-        auto difference = TRY(allocate_demo_buffer(input.pixels.size()));
-        const std::vector<std::uint8_t> original = quality ? input.pixels : std::vector<std::uint8_t>{};
-        std::vector<std::uint8_t> indices(quality ? input.pixels.size() : 0);
-        if (!dpcm_code(input.pixels, difference, columns, rows, parameters, random, calendar_seed, indices))
-            return Failure{"GlobalAllocPtr failed."}.then("Could not do the processing!");
+        // The difference picture is the run's to ask for, as every result
+        // is: without it one box; without the coder's own rows, two.
+        if (!memory_available(input.pixels.size())) return Failure{"GlobalAllocPtr failed."};
+        auto result = dpcm_code(input.view(), parameters, random, calendar_seed,
+                                quality ? DpcmIndices::wanted : DpcmIndices::none);
+        if (!result) return Failure{"GlobalAllocPtr failed."}.then("Could not do the processing!");
+        DpcmResults coded = std::move(result.value());
         if (quality) {
-            const CodedQuality figures = TRY(measure_quality(original, input.pixels, columns, rows));
-            const double bits_per_pixel = entropy_bits(indices);
-            *quality = readout_text(figures, rate_figures(bits_per_pixel, RdRateCounts::entropy, original.size()));
+            const CodedQuality figures = TRY(measure_quality(input.pixels, coded.decoded, columns, rows));
+            const double bits_per_pixel = entropy_bits(coded.indices);
+            *quality = readout_text(figures, rate_figures(bits_per_pixel, RdRateCounts::entropy, input.pixels.size()));
             point = rd_point_of(parameters.bits, bits_per_pixel, figures);
         }
-        return coded_images(std::move(input.pixels), std::move(difference));
+        return coded_images(std::move(coded.decoded), std::move(coded.difference));
     };
     const auto results = TRY(code_demo_image(config, path, coder));
-    return DpcmResults{results.paths[0], results.paths[1], point};
+    return DpcmRunResults{results.paths[0], results.paths[1], point};
 }

@@ -11,7 +11,7 @@
 #include "rd_curves.h"
 #include "result.h"
 
-struct DpcmResults {
+struct DpcmRunResults {
     std::string decoded;
     std::string difference;
     RdPoint point;  // the run's rate and quality, as its read-out gives them (with it asked for)
@@ -26,6 +26,6 @@ enum class DpcmPrediction { as_given, fitted };
 // with the empirical entropy of the quantiser indices as the bits per pixel.
 // A fitted run replaces the parameters' coefficients and variance with the
 // fit of their model to the image (dpcm_fit.h).
-Result<DpcmResults> dpcm_run(const DirConfig& config, std::string_view input_path, DpcmParameters parameters,
-                             RandomSource& random, std::string* quality = nullptr,
-                             DpcmPrediction prediction = DpcmPrediction::as_given);
+Result<DpcmRunResults> dpcm_run(const DirConfig& config, std::string_view input_path, DpcmParameters parameters,
+                                RandomSource& random, std::string* quality = nullptr,
+                                DpcmPrediction prediction = DpcmPrediction::as_given);

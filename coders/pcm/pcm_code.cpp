@@ -358,13 +358,6 @@ std::vector<ChunkStart> chunk_starts(std::size_t chunks, std::int32_t pixels, st
     return starts;
 }
 
-// The picture copied into `coded`, piece by piece side by side.
-void copy_picture(std::span<const std::uint8_t> picture, std::span<std::uint8_t> coded) {
-    parallel_ranges(picture.size(), std::size_t(chunk_pixels), [picture, coded](std::size_t begin, std::size_t end) {
-        std::memcpy(coded.data() + begin, picture.data() + begin, end - begin);
-    });
-}
-
 }  // namespace
 
 Result<std::vector<std::uint8_t>> pcm_code(GreyView picture, const PcmParameters& parameters, RandomSource& random,
@@ -385,7 +378,7 @@ void pcm_code_into(GreyView picture, std::span<std::uint8_t> coded, const PcmPar
     const int b = parameters.bits;
     const bool dithered = parameters.dither != 0.0 && b != 0;
     const bool errors = parameters.error_probability != 0.0;
-    if (b == 0 && parameters.dither == 0.0 && !errors) return copy_picture(input, coded);
+    if (b == 0 && parameters.dither == 0.0 && !errors) return copy_side_by_side(input, coded);
 
     const int step = 1 << (8 - b);
     const std::uint8_t mask = b != 0 ? std::uint8_t(0xFF << (8 - b)) : 0xFF;
@@ -412,7 +405,7 @@ void pcm_code_into(GreyView picture, std::span<std::uint8_t> coded, const PcmPar
                                     coded[i] = std::uint8_t((input[i] & mask) | half);
                             });
         else
-            copy_picture(input, coded);
+            copy_side_by_side(input, coded);
         if (errors) {
             Channel channel{random, spacing, code_bits, first_error};
             while (channel.next < pixels) {

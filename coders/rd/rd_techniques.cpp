@@ -52,13 +52,10 @@ RdCurvePlan rd_dpcm_plan(GreyView image, const DpcmPredictionRow& row, int model
     RdCurvePlan plan{{model_names[model], {}, RdTechnique::dpcm, RdRateCounts::entropy}, {}};
     for (int bits = 1; bits <= 6; ++bits)
         plan.points.push_back([image, row, model, bits](RdTally&) -> Result<RdPoint> {
-            std::vector<std::uint8_t> decoded(image.pixels.begin(), image.pixels.end());
-            std::vector<std::uint8_t> difference(image.pixels.size()), indices(image.pixels.size());
             const DpcmParameters parameters{bits, 0, model, row.coefficients, row.variance, 0.0};
             RandomSource random;
-            if (!dpcm_code(decoded, difference, image.columns, image.rows, parameters, random, fixed_seed, indices))
-                return Failure{"not enough memory for the coder"};
-            return point_of(bits, entropy_bits(indices), image, decoded);
+            const DpcmResults coded = TRY(dpcm_code(image, parameters, random, fixed_seed, DpcmIndices::wanted));
+            return point_of(bits, entropy_bits(coded.indices), image, coded.decoded);
         });
     return plan;
 }

@@ -96,11 +96,11 @@ const std::pair<const char*, Coder> coders[] = {
      }},
     {"DPCM model 3 b=2",
      [](const Bytes& image, int columns, int rows, int index) {
-         Bytes coded = image, difference(image.size());
          RandomSource random;
          const DpcmParameters p{2, 0, 3, dpcm_coefficients(index, 3), dpcm_error_variance(index, 3), 0.0};
-         EXPECT_TRUE(dpcm_code(coded, difference, columns, rows, p, random));
-         return coded;
+         auto coded = dpcm_code({image, columns, rows}, p, random);
+         EXPECT_TRUE(coded);
+         return coded ? coded->decoded : Bytes{};
      }},
     {"subsampling c=4, 21 taps Hamming",
      [](const Bytes& image, int columns, int rows, int) {

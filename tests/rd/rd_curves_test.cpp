@@ -75,14 +75,12 @@ Coded pcm_direct(const Bytes& image, int bits, double dither) {
 }
 
 Coded dpcm_direct(const Bytes& image, int bits, int model) {
-    Coded coded{0.0, image};
-    Bytes difference(image.size()), indices(image.size());
     RandomSource fresh;
-    EXPECT_TRUE(dpcm_code(coded.decoded, difference, 200, 200,
-                          {bits, 0, model, dpcm_coefficients(0, model), dpcm_error_variance(0, model), 0.0}, fresh,
-                          zero_seed, indices));
-    coded.bits_per_pixel = entropy_bits(indices);
-    return coded;
+    auto coded = dpcm_code({image, 200, 200},
+                           {bits, 0, model, dpcm_coefficients(0, model), dpcm_error_variance(0, model), 0.0}, fresh,
+                           zero_seed, DpcmIndices::wanted);
+    EXPECT_TRUE(coded);
+    return {entropy_bits(coded->indices), coded->decoded};
 }
 
 template <class Results>
@@ -168,7 +166,6 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
     EXPECT_EQ(lossless.psnr, INFINITY);
 }
 
-Bytes holiday_bytes(const NamedPicture& image) { return Bytes(image.picture.pixels.begin(), image.picture.pixels.end()); }
 
 bool same_points(const RdCurve& a, const RdCurve& b) {
     return a.label == b.label && a.technique == b.technique &&
@@ -243,14 +240,13 @@ TEST(RdCurves, DpcmFitsWhereNoTableRowNamesThePicture) {
     for (int model = 0; model < dpcm_model_count; ++model) {
         const auto row = dpcm_fit_row(holiday.picture.pixels, 200, 200, model);
         ASSERT_TRUE(row);
-        Coded coded{0.0, holiday_bytes(holiday)};
-        Bytes difference(coded.decoded.size()), indices(coded.decoded.size());
         RandomSource fresh;
-        ASSERT_TRUE(dpcm_code(coded.decoded, difference, 200, 200, {3, 0, model, row->coefficients, row->variance, 0.0},
-                              fresh, zero_seed, indices));
+        auto coded = dpcm_code(holiday.picture, {3, 0, model, row->coefficients, row->variance, 0.0}, fresh, zero_seed,
+                               DpcmIndices::wanted);
+        ASSERT_TRUE(coded);
         const RdPoint& point = fitted->curves[std::size_t(model)].points[2];
-        EXPECT_EQ(point.bits_per_pixel, entropy_bits(indices)) << model;
-        EXPECT_EQ(point.mse, compare_images(holiday.picture.pixels, coded.decoded).mse) << model;
+        EXPECT_EQ(point.bits_per_pixel, entropy_bits(coded->indices)) << model;
+        EXPECT_EQ(point.mse, compare_images(holiday.picture.pixels, coded->decoded).mse) << model;
         EXPECT_TRUE(same_points(camm200_fitted->curves[std::size_t(model)], fitted->curves[std::size_t(model)]));
     }
     auto tiny = rd_curves(RdTechnique::dpcm, {{std::span(holiday.picture.pixels).first(2), 2, 1}, "tiny"}, {});

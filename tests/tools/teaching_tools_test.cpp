@@ -376,16 +376,15 @@ TEST(Rd, DpcmRatesAreTheEntropyOfTheIndices) {
     // Model 2 at 3 bits, coded here directly.
     auto image = load_tov_image(camm200());
     ASSERT_TRUE(image);
-    const Bytes original = image->pixels;
-    Bytes difference(original.size()), indices(original.size());
     RandomSource fresh;
-    ASSERT_TRUE(dpcm_code(image->pixels, difference, 200, 200,
-                          {3, 0, 2, dpcm_coefficients(0, 2), dpcm_error_variance(0, 2), 0.0}, fresh,
-                          [] { return std::uint16_t(0); }, indices));
+    auto coded = dpcm_code(image->view(), {3, 0, 2, dpcm_coefficients(0, 2), dpcm_error_variance(0, 2), 0.0}, fresh,
+                           [] { return std::uint16_t(0); }, DpcmIndices::wanted);
+    ASSERT_TRUE(coded);
+    const Bytes& indices = coded->indices;
     const CsvRow point = rows_of(rows, "model 2 (+ up-left)").at(2);
     EXPECT_EQ(point.parameter, 3);
     EXPECT_NEAR(point.bits_per_pixel, entropy_bits(indices), 1e-6);
-    EXPECT_NEAR(point.psnr, psnr_db(original, image->pixels), 6e-5);
+    EXPECT_NEAR(point.psnr, psnr_db(image->pixels, coded->decoded), 6e-5);
 
     expect_curves(parse_svg(dir.file("d.svg")),
                   {"model 0 (left)", "model 1 (+ up)", "model 2 (+ up-left)", "model 3 (+ up-right)"}, 6, "entropy");

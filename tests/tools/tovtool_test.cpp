@@ -136,13 +136,12 @@ TEST(Tovtool, DpcmWritesBothResultsAndTheRate) {
     auto decoded = load_tov_image(dir.file("d.TOV"));
     auto difference = load_tov_image(dir.file("e.TOV"));
     ASSERT_TRUE(original && decoded && difference);
-    auto expected = original->pixels;
-    std::vector<std::uint8_t> expected_difference(expected.size());
     RandomSource fresh;
-    ASSERT_TRUE(dpcm_code(expected, expected_difference, 200, 200,
-                          {3, 1, 2, dpcm_coefficients(2, 2), dpcm_error_variance(2, 2), 0.0}, fresh));
-    EXPECT_EQ(decoded->pixels, expected);
-    EXPECT_EQ(difference->pixels, expected_difference);
+    auto expected =
+        dpcm_code(original->view(), {3, 1, 2, dpcm_coefficients(2, 2), dpcm_error_variance(2, 2), 0.0}, fresh);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(decoded->pixels, expected->decoded);
+    EXPECT_EQ(difference->pixels, expected->difference);
     EXPECT_EQ(difference->header, original->header);
 }
 
@@ -177,14 +176,12 @@ TEST(Tovtool, DpcmFitsThePredictorToTheImageAndPrintsTheRow) {
                   row->coefficients.left, row->coefficients.up, row->coefficients.up_left, row->coefficients.up_right,
                   row->variance);
     EXPECT_NE(result.out.find(expected_line), std::string::npos) << result.out;
-    auto expected = original->pixels;
-    std::vector<std::uint8_t> difference(expected.size());
     RandomSource fresh;
-    ASSERT_TRUE(dpcm_code(expected, difference, original->size.columns, original->size.rows,
-                          {3, 0, 3, row->coefficients, row->variance, 0.0}, fresh));
+    auto expected = dpcm_code(original->view(), {3, 0, 3, row->coefficients, row->variance, 0.0}, fresh);
+    ASSERT_TRUE(expected);
     auto decoded = load_tov_image(dir.file("d.TOV"));
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->pixels, expected);
+    EXPECT_EQ(decoded->pixels, expected->decoded);
 
     // The table's row is printed too, and differs from the fit.
     auto table = tovtool({"dpcm", "--bits", "3", "--model", "3", "--table", "baboon", dir.file("holiday.TOV"),

@@ -77,16 +77,14 @@ int run_dpcm(const DpcmLine& line) {
                               : Result<DpcmPredictionRow>(dpcm_table_row(line.table_row, line.model));
             if (!chosen) return Failure{input_path + ": " + chosen.error()};
             row = *chosen;
-            original = image.pixels;
             image_columns = columns;
-            std::vector<std::uint8_t> difference(original.size());
-            indices.resize(original.size());
             const DpcmParameters parameters{line.bits,         line.odd ? 1 : 0, line.model, row->coefficients,
                                             row->variance, line.error_probability};
             RandomSource random;  // state 1, as in a fresh program
-            if (!dpcm_code(image.pixels, difference, columns, rows, parameters, random, line.seed, indices))
-                return Failure{"not enough memory for the coder"};
-            return coded_images(std::move(image.pixels), std::move(difference));
+            DpcmResults results = TRY(dpcm_code(image.view(), parameters, random, line.seed, DpcmIndices::wanted));
+            original = std::move(image.pixels);
+            indices = std::move(results.indices);
+            return coded_images(std::move(results.decoded), std::move(results.difference));
         });
     if (!coded) return report_failure("dpcm", coded.error());
     print_row(fit ? "fitted to the image" : "table row " + std::string(dpcm_image_names[std::size_t(line.table_row)]),
