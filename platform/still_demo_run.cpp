@@ -44,6 +44,7 @@ Result<StillDemoResults> run_still_demo(const DirConfig& config, StillDemoRun ru
         std::vector<GreyView> views;
         for (const TovImage& picture : training) views.push_back(picture.view());
         run.context.training = views;
+        run.context.input_path = run.input_path;
         if (!memory_available(run.coder.working_memory(input.size, run.values, run.context))) return memory_box();
         Result<Coded> coded = run.coder.code(input.view(), run.values, run.context);
         if (!coded) {

@@ -122,13 +122,15 @@ std::string table_caption(std::span<const CoderParameter> table, const Parameter
 
 // What a coding may use beyond the picture and its values: the random source
 // a demo keeps across runs (PCM's and DPCM's channel), the seed of a channel
-// with errors, the picture's base name or the table row to use (DPCM's), the
-// pictures to train on (VQ's; none: the picture itself) and their names,
-// whether the error image is wanted where it is optional, and whether a long
-// coding is still wanted.
+// with errors, the picture's path and the name of its row in a table (DPCM's:
+// the test image's base name), the pictures to train on (VQ's; none: the
+// picture itself) and their names, whether the error image is wanted where it
+// is optional, and whether a long coding is still wanted.
 struct CodingContext {
-    RandomSource* random = nullptr;  // none: a fresh source at state 1
+    RandomSource* random = nullptr;    // none: a fresh source at state 1
     const SeedSource* seed = nullptr;  // none: the calendar time
+    // A failure about the picture itself (DPCM's fit) is titled with it.
+    std::string_view input_path;
     std::string_view image_name;
     std::span<const GreyView> training;
     std::span<const std::string> training_names;  // what the printed lines call them

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "coder.h"
 #include "spectrum.h"
 #include "test_support.h"
 #include "tovtool_process.h"
@@ -318,6 +319,22 @@ TEST(Tovtool, EverySubcommandHasHelp) {
         auto help = tovtool({name, "--help"});
         EXPECT_EQ(help.status, 0) << name;
         EXPECT_EQ(help.out.rfind(std::string("usage: tovtool ") + name, 0), 0u) << help.out;
+    }
+}
+
+// Every technique the registry lists is a coding subcommand whose usage names
+// each parameter tovtool takes, and a --technique of tovtool rd.
+TEST(Tovtool, EveryTechniqueIsASubcommandAndASweep) {
+    for (const CoderDescriptor* coder : coder_registry()) {
+        const std::string name(coder->name);
+        auto help = tovtool({name, "--help"});
+        EXPECT_EQ(help.status, 0) << name;
+        for (const CoderParameter& row : coder->parameters)
+            if (row.form != ToolForm::none) {
+                EXPECT_NE(help.out.find("--" + std::string(row.key)), std::string::npos) << name << " " << row.key;
+            }
+        auto sweep = tovtool({"rd", "--technique", name, "missing.TOV"});
+        EXPECT_EQ(sweep.status, 1) << name << ": the file fails, not the command line: " << sweep.err;
     }
 }
 
