@@ -10,6 +10,7 @@
 
 #include "coded_figures.h"
 #include "coder.h"
+#include "dpcm_fit.h"
 #include "memory_seam.h"
 #include "still_demo_run.h"
 #include "test_support.h"
@@ -137,4 +138,24 @@ TEST(StillDemoRun, AMissingTrainingPictureIsTheInputsBox) {
     EXPECT_EQ(results.error(), "Can't open input file.");
     EXPECT_EQ(results.failure().title(), training[2]);
     EXPECT_TRUE(files_in(place.temp.path()).empty());
+}
+
+// DPCM's predictor fitted to a picture too small for a fit: the box names the
+// picture and says why, and no result is left.
+TEST(StillDemoRun, APictureTooSmallToFitAPredictorIsNamed) {
+    const RunPlace place;
+    const std::string path = place.temp.file("tiny.TOV");
+    write_bytes(path, tov_bytes(2, 1, {16, 32}));
+    const CoderDescriptor& dpcm = coder_of(RdTechnique::dpcm);
+    ParameterValues values = start_values(dpcm.parameters);
+    set_value(dpcm.parameters, values, "fit", 1);
+    CodingContext context;
+    auto results = run_still_demo(place.config, {dpcm, path, values, context, {}});
+    ASSERT_FALSE(results);
+    const std::vector<std::uint8_t> pixels = {16, 32};
+    const auto why = dpcm_fit_row(pixels, 2, 1, 3);
+    ASSERT_FALSE(why);
+    EXPECT_EQ(results.error(), "Cannot fit a predictor to " + path + ": " + why.error());
+    EXPECT_FALSE(results.failure().title());
+    EXPECT_EQ(files_in(place.temp.path()), std::set<std::string>{"tiny.TOV"});
 }
