@@ -75,6 +75,17 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 
 }  // namespace
 
+// All coefficients kept, so that only the step sets the rate.
+RdCurvePlan rd_dct_plan(GreyView image, int block) {
+    RdCurvePlan plan{{rd_blocks_text(block) + " blocks", {}, RdTechnique::dct, RdRateCounts::entropy}, {}};
+    for (int step = 1; step <= 128; step *= 2)
+        plan.points.push_back([image, block, step](RdTally&) -> Result<RdPoint> {
+            DctResults coded = TRY(dct_code(image, {block, block * block, step}));
+            return rd_point_against(step, coded.bits_per_pixel, image, coded.decoded);
+        });
+    return plan;
+}
+
 extern const CoderDescriptor dct_coder = {
     .name = "dct",
     .title = "DCT",

@@ -167,6 +167,20 @@ std::size_t best_model(std::span<const RdCurve> models) {
 
 }  // namespace
 
+RdCurvePlan rd_dpcm_plan(GreyView image, const DpcmPredictionRow& row, int model) {
+    const char* const model_names[dpcm_model_count] = {"model 0 (left)", "model 1 (+ up)", "model 2 (+ up-left)",
+                                                       "model 3 (+ up-right)"};
+    RdCurvePlan plan{{model_names[model], {}, RdTechnique::dpcm, RdRateCounts::entropy}, {}};
+    for (int bits = 1; bits <= 6; ++bits)
+        plan.points.push_back([image, row, model, bits](RdTally&) -> Result<RdPoint> {
+            const DpcmParameters parameters{bits, 0, model, row.coefficients, row.variance, 0.0};
+            RandomSource random;
+            const DpcmResults coded = TRY(dpcm_code(image, parameters, random, rd_fixed_seed, DpcmIndices::wanted));
+            return rd_point_against(bits, entropy_bits(coded.indices), image, coded.decoded);
+        });
+    return plan;
+}
+
 extern const CoderDescriptor dpcm_coder = {
     .name = "dpcm",
     .title = "DPCM",

@@ -84,6 +84,20 @@ Failure demo_failure(Failure failure, std::string_view, Failure) { return failur
 
 }  // namespace
 
+// The qualities of the JPEG demo's bar, 5, 10 .. 100; the rate is the JFIF
+// file's size, as the demo and 'tovtool jpeg' give it.
+RdCurvePlan rd_jpeg_plan(GreyView image, bool optimised) {
+    RdCurvePlan plan{{optimised ? "optimised Huffman tables (K.2)" : "standard Huffman tables (K.3 and K.5)", {},
+                      RdTechnique::jpeg, RdRateCounts::file},
+                     {}};
+    for (int quality = 5; quality <= 100; quality += 5)
+        plan.points.push_back([image, optimised, quality](RdTally&) -> Result<RdPoint> {
+            JpegResults coded = TRY(jpeg_code(image, {quality, optimised}));
+            return rd_point_against(quality, coded.bits_per_pixel, image, coded.decoded);
+        });
+    return plan;
+}
+
 extern const CoderDescriptor jpeg_coder = {
     .name = "jpeg",
     .title = "JPEG",

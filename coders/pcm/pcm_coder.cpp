@@ -80,6 +80,19 @@ Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, cons
 
 }  // namespace
 
+RdCurvePlan rd_pcm_plan(GreyView image, double dither) {
+    RdCurvePlan plan{{dither == 0.0 ? "no dither" : "dither of 1 quantiser step", {}, RdTechnique::pcm,
+                      RdRateCounts::fixed},
+                     {}};
+    for (int bits = 1; bits <= 7; ++bits)
+        plan.points.push_back([image, dither, bits](RdTally&) -> Result<RdPoint> {
+            RandomSource random;
+            const std::vector<std::uint8_t> coded = TRY(pcm_code(image, {bits, dither, 0.0}, random, rd_fixed_seed));
+            return rd_point_against(bits, double(bits), image, coded);
+        });
+    return plan;
+}
+
 extern const CoderDescriptor pcm_coder = {
     .name = "pcm",
     .title = "PCM",

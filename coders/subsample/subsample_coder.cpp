@@ -89,6 +89,18 @@ Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, cons
 
 }  // namespace
 
+RdCurvePlan rd_subsample_plan(GreyView image, int taps) {
+    RdCurvePlan plan{{taps == 0 ? "no prefilter" : std::to_string(taps) + "-tap Hamming prefilter", {},
+                      RdTechnique::subsample, RdRateCounts::fixed},
+                     {}};
+    for (int factor : {2, 4, 8, 16, 32})
+        plan.points.push_back([image, taps, factor](RdTally&) -> Result<RdPoint> {
+            const std::vector<std::uint8_t> coded = TRY(subsample_image(image, factor, taps, PrefilterWindow::hamming));
+            return rd_point_against(factor, 8.0 / double(factor * factor), image, coded);
+        });
+    return plan;
+}
+
 extern const CoderDescriptor subsample_coder = {
     .name = "subsample",
     .title = "subsampling",
