@@ -300,7 +300,9 @@ TEST(Tovtool, SpectrumCentredAndUncentred) {
         if (*flag) arguments.insert(arguments.begin() + 1, flag);
         ASSERT_EQ(tovtool(arguments).status, 0);
         auto pixels = load_tov_image(dir.file("noise.TOV"))->pixels;
-        ASSERT_TRUE(compute_log_spectrum(pixels, 40, 33, 40, !*flag));
+        auto spectrum = compute_log_spectrum({pixels, 40, 33}, !*flag);
+        ASSERT_TRUE(spectrum);
+        pixels = *spectrum;
         EXPECT_EQ(load_tov_image(dir.file("n.TOV"))->pixels, pixels) << flag;
     }
     auto refused = tovtool({"spectrum", dir.file("missing.TOV"), dir.file("g.TOV")});
