@@ -12,7 +12,7 @@ Result<DpcmRunResults> dpcm_run(const DirConfig& config, std::string_view input_
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
         const int columns = input.size.columns, rows = input.size.rows;
         if (prediction == DpcmPrediction::fitted) {
-            auto row = dpcm_fit_row(input.pixels, columns, rows, parameters.model);
+            auto row = dpcm_fit_row(input.view(), parameters.model);
             if (!row) return Failure{"Cannot fit a predictor to " + path + ": " + row.error()};
             parameters.coefficients = row->coefficients;
             parameters.variance = row->variance;

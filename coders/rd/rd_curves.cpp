@@ -163,7 +163,7 @@ Result<std::vector<DpcmPredictionRow>> dpcm_rows(const NamedPicture& image, cons
         if (table && !options.dpcm_fit)
             rows.push_back(dpcm_table_row(*table, model));
         else
-            rows.push_back(TRY(dpcm_fit_row(image.picture.pixels, image.picture.columns, image.picture.rows, model)));
+            rows.push_back(TRY(dpcm_fit_row(image.picture, model)));
     }
     return rows;
 }

@@ -165,7 +165,7 @@ TEST(Tovtool, DpcmFitsThePredictorToTheImageAndPrintsTheRow) {
     write_bytes(dir.file("holiday.TOV"), read_bytes(std::string(DATA_DIR) + "/baboon.TOV"));
     auto original = load_tov_image(dir.file("holiday.TOV"));
     ASSERT_TRUE(original);
-    const auto row = dpcm_fit_row(original->pixels, original->size.columns, original->size.rows, 3);
+    const auto row = dpcm_fit_row(original->view(), 3);
     ASSERT_TRUE(row);
     auto result = tovtool({"dpcm", "--bits", "3", "--model", "3", "--table", "fit", dir.file("holiday.TOV"),
                            dir.file("d.TOV"), dir.file("e.TOV")});

@@ -72,12 +72,11 @@ int run_dpcm(const DpcmLine& line) {
     int image_columns = 0;
     auto coded = code_tool_image(
         input_path, std::span(line.files).subspan(1), [&](TovImage& image) -> Result<CodedImages> {
-            const int columns = image.size.columns, rows = image.size.rows;
-            auto chosen = fit ? dpcm_fit_row(image.pixels, columns, rows, line.model)
+            auto chosen = fit ? dpcm_fit_row(image.view(), line.model)
                               : Result<DpcmPredictionRow>(dpcm_table_row(line.table_row, line.model));
             if (!chosen) return Failure{input_path + ": " + chosen.error()};
             row = *chosen;
-            image_columns = columns;
+            image_columns = image.size.columns;
             const DpcmParameters parameters{line.bits,         line.odd ? 1 : 0, line.model, row->coefficients,
                                             row->variance, line.error_probability};
             RandomSource random;  // state 1, as in a fresh program
