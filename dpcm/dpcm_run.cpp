@@ -10,7 +10,6 @@ Result<DpcmRunResults> dpcm_run(const DirConfig& config, std::string_view input_
     const std::string path(input_path);
     RdPoint point;
     auto coder = [&](TovImage& input) -> Result<CodedImages> {
-        const int columns = input.size.columns, rows = input.size.rows;
         if (prediction == DpcmPrediction::fitted) {
             auto row = dpcm_fit_row(input.view(), parameters.model);
             if (!row) return Failure{"Cannot fit a predictor to " + path + ": " + row.error()};
@@ -25,7 +24,7 @@ Result<DpcmRunResults> dpcm_run(const DirConfig& config, std::string_view input_
         if (!result) return Failure{"GlobalAllocPtr failed."}.then("Could not do the processing!");
         DpcmResults coded = std::move(result.value());
         if (quality) {
-            const CodedQuality figures = TRY(measure_quality(input.pixels, coded.decoded, columns, rows));
+            const CodedQuality figures = TRY(measure_quality(input.view(), coded.decoded));
             const double bits_per_pixel = entropy_bits(coded.indices);
             *quality = readout_text(figures, rate_figures(bits_per_pixel, RdRateCounts::entropy, input.pixels.size()));
             point = rd_point_of(parameters.bits, bits_per_pixel, figures);

@@ -19,7 +19,7 @@ Result<JpegRunResults> jpeg_run(const DirConfig& config, std::string_view input_
         // the input's size at quality 100), the decoded and the error image.
         if (!memory_available(3 * input.pixels.size())) return Failure{"GlobalAllocPtr failed."};
         auto coded = TRY(jpeg_code(input.view(), options));
-        const CodedQuality figures = TRY(measure_quality(input.pixels, coded.decoded, input.size.columns, input.size.rows));
+        const CodedQuality figures = TRY(measure_quality(input.view(), coded.decoded));
         readout = readout_text(figures, file_figures(coded.bits_per_pixel, coded.file.size(), coded.header_bytes));
         point = rd_point_of(options.quality, coded.bits_per_pixel, figures);
         file = std::move(coded.file);

@@ -56,7 +56,7 @@ Result<LomvisalRunResults> lomvisal_run(const DirConfig& config, std::string_vie
         VqResults coded = std::move(result.value());
         if (quality) {
             const CodedQuality figures =
-                TRY(measure_quality(input.pixels, coded.decoded, input.size.columns, input.size.rows));
+                TRY(measure_quality(input.view(), coded.decoded));
             const std::optional<double> codebook =
                 coded.codebook_sent ? std::optional(coded.codebook_bits_per_pixel) : std::nullopt;
             *quality = readout_text(figures, vq_rate_figures(coded.bits_per_pixel, codebook, coded.index_entropy));

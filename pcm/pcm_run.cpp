@@ -16,7 +16,7 @@ Result<PcmResults> pcm_run(const DirConfig& config, std::string_view input_path,
         std::vector<std::uint8_t> coded = std::move(result.value());
         // Each pixel is sent as its b-bit code (8 bits when it is not quantised).
         if (quality) {
-            const CodedQuality figures = TRY(measure_quality(input.pixels, coded, input.size.columns, input.size.rows));
+            const CodedQuality figures = TRY(measure_quality(input.view(), coded));
             const int bits = parameters.bits > 0 ? parameters.bits : 8;
             *quality = readout_text(figures, rate_figures(bits, RdRateCounts::fixed, input.pixels.size()));
             point = rd_point_of(bits, double(bits), figures);

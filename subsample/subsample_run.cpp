@@ -15,7 +15,7 @@ Result<SubsampleResults> subsample_run(const DirConfig& config, std::string_view
         std::vector<std::uint8_t> coded = std::move(result.value());
         if (quality) {
             // Every factor-th pixel of every factor-th row is kept, at 8 bits.
-            const CodedQuality figures = TRY(measure_quality(input.pixels, coded, input.size.columns, input.size.rows));
+            const CodedQuality figures = TRY(measure_quality(input.view(), coded));
             const double bits_per_pixel = 8.0 / double(factor * factor);
             *quality = readout_text(figures, rate_figures(bits_per_pixel, RdRateCounts::fixed, input.pixels.size()));
             point = rd_point_of(factor, bits_per_pixel, figures);

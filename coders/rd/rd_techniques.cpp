@@ -25,7 +25,7 @@ const SeedSource fixed_seed = [] { return std::uint16_t(0); };
 
 Result<RdPoint> point_of(int parameter, double bits_per_pixel, GreyView image,
                          std::span<const std::uint8_t> coded) {
-    const CodedQuality quality = TRY(measure_quality(image.pixels, coded, image.columns, image.rows));
+    const CodedQuality quality = TRY(measure_quality(image, coded));
     return rd_point_of(parameter, bits_per_pixel, quality);
 }
 
