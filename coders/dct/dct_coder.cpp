@@ -59,7 +59,7 @@ std::size_t working_memory(ImageSize size, const ParameterValues&, const CodingC
 Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext&) {
     const DctParameters chosen = dct_parameters(values);
     DctResults results = TRY(dct_code(picture, chosen));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, results.decoded));
     const double rate = results.bits_per_pixel;
     Coded coded;
     coded.point = rd_point_of(chosen.step, rate, quality);

@@ -63,7 +63,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
     const bool fitted = value(values, "fit") != 0 || !table_row;
     DpcmPredictionRow row;
     if (fitted) {
-        auto fit = dpcm_fit_row(picture.pixels, picture.columns, picture.rows, model);
+        auto fit = dpcm_fit_row(picture, model);
         if (!fit) return Failure{std::string(context.input_path), fit.error()};
         row = *fit;
     } else {
@@ -76,7 +76,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
     const SeedSource seed = context.seed ? *context.seed : SeedSource(calendar_seed);
     auto results = dpcm_code(picture, chosen, random, seed, DpcmIndices::wanted);
     if (!results) return Failure{std::string(no_coder_memory)};
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, results->decoded, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, results->decoded));
     const double rate = entropy_bits(results->indices);
     const DpcmCoefficients& c = row.coefficients;
     const std::string source = fitted ? "fitted to the image" : "table row " + std::string(context.image_name);
@@ -137,7 +137,7 @@ Result<std::vector<DpcmPredictionRow>> prediction_rows(const NamedPicture& image
         if (table && !options.dpcm_fit)
             rows.push_back(dpcm_table_row(*table, model));
         else
-            rows.push_back(TRY(dpcm_fit_row(image.picture.pixels, image.picture.columns, image.picture.rows, model)));
+            rows.push_back(TRY(dpcm_fit_row(image.picture, model)));
     }
     return rows;
 }

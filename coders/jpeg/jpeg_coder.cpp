@@ -61,7 +61,7 @@ std::size_t working_memory(ImageSize size, const ParameterValues&, const CodingC
 Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext&) {
     const JpegOptions options = jpeg_options(values);
     JpegResults results = TRY(jpeg_code(picture, options));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, results.decoded));
     const double rate = results.bits_per_pixel;
     Coded coded;
     coded.point = rd_point_of(options.quality, rate, quality);

@@ -41,7 +41,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
     RandomSource& random = context.random ? *context.random : fresh;
     const SeedSource seed = context.seed ? *context.seed : SeedSource(calendar_seed);
     std::vector<std::uint8_t> pixels = TRY(pcm_code(picture, chosen, random, seed));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, pixels, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, pixels));
     // Each pixel is sent as its b-bit code (8 bits when it is not quantised).
     const int bits = chosen.bits > 0 ? chosen.bits : 8;
     Coded coded;

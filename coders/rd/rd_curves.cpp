@@ -104,7 +104,7 @@ Result<std::vector<RdCurve>> rd_run_plans(std::vector<RdCurvePlan> plans, std::s
 
 Result<RdPoint> rd_point_against(int parameter, double bits_per_pixel, GreyView image,
                                  std::span<const std::uint8_t> coded) {
-    const CodedQuality quality = TRY(measure_quality(image.pixels, coded, image.columns, image.rows));
+    const CodedQuality quality = TRY(measure_quality(image, coded));
     return rd_point_of(parameter, bits_per_pixel, quality);
 }
 

@@ -109,7 +109,7 @@ std::string printed_bands(const std::vector<SubbandBand>& bands, int zeroed) {
 Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext&) {
     const SubbandParameters chosen = subband_parameters(values);
     SubbandResults results = TRY(subband_code(picture, chosen));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, results.decoded));
     const double rate = results.bits_per_pixel;
     Coded coded;
     coded.point = rd_point_of(chosen.step, rate, quality);

@@ -46,7 +46,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
     const int factor = value(values, "factor");
     std::vector<std::uint8_t> pixels =
         TRY(subsample_image(picture, factor, value(values, "taps"), PrefilterWindow(value(values, "window"))));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, pixels, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, pixels));
     // Every factor-th pixel of every factor-th row is kept, at 8 bits.
     const double rate = 8.0 / double(factor * factor);
     Coded coded;

@@ -126,7 +126,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
     VqProgress progress;
     if (context.still_wanted) progress = [&context](int size) { return context.still_wanted(size); };
     VqResults results = TRY(vq_code(picture, vectors, chosen, progress));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, results.decoded));
     const std::optional<double> codebook =
         results.codebook_sent ? std::optional(results.codebook_bits_per_pixel) : std::nullopt;
     Coded coded;

@@ -160,7 +160,7 @@ TEST(DpcmDialog, FitPredictorToImageCodesWithTheImagesOwnRow) {
     auto input = load_tov_image(std::string(DATA_DIR) + "/clown200.TOV");
     auto decoded = load_tov_image(viewer_file_of(s.starts.lines[0]));
     ASSERT_TRUE(input && decoded);
-    const auto row = dpcm_fit_row(input->pixels, 200, 200, 1);
+    const auto row = dpcm_fit_row({input->pixels, 200, 200}, 1);
     ASSERT_TRUE(row);
     DpcmParameters fitted = s.demo.parameters(*s.dialog);
     EXPECT_NE(fitted.variance, row->variance) << "the dialog's parameters keep the table's row";

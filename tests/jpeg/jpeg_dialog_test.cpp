@@ -132,7 +132,7 @@ TEST(JpegDialog, OneRunOpensTheDecodedPictureAndTheErrorImageAndKeepsTheFile) {
         EXPECT_EQ(read_bytes(s.demo.kept_file()), coded->file) << c.name;
         EXPECT_EQ(s.dialog->tooltip(quality_readout), s.demo.kept_file()) << c.name;
         const std::string readout = s.dialog->text(quality_readout);
-        const auto quality = measure_quality(input.pixels, coded->decoded, input.size.columns, input.size.rows);
+        const auto quality = measure_quality(input.view(), coded->decoded);
         ASSERT_TRUE(quality);
         EXPECT_EQ(readout, readout_text(*quality, file_figures(coded->bits_per_pixel, coded->file.size(),
                                                                coded->header_bytes)))

@@ -208,7 +208,7 @@ TEST(LomvisalDialog, OneRunOpensItsThreeViewersWithTheCodersPictures) {
         EXPECT_EQ(codebook.pixels, expected.codebook);
         EXPECT_EQ(codebook.header, tov_header_with_size(input.header, codebook.size));
         const std::string readout = s.dialog->text(quality_readout);
-        const auto quality = measure_quality(input.pixels, expected.decoded, input.size.columns, input.size.rows);
+        const auto quality = measure_quality(input.view(), expected.decoded);
         ASSERT_TRUE(quality);
         const std::optional<double> sent_codebook =
             c.training.empty() ? std::optional(expected.codebook_bits_per_pixel) : std::nullopt;

@@ -37,7 +37,7 @@ Result<SeedSource> parse_seed(std::string_view option, std::string_view text) {
 Result<void> print_quality(std::span<const std::uint8_t> original, std::span<const std::uint8_t> coded, int columns) {
     const double psnr = psnr_db(original, coded);
     const int rows = columns > 0 ? int(original.size() / std::size_t(columns)) : 0;
-    const std::optional<double> figure = TRY(ssim(original, coded, columns, rows));
+    const std::optional<double> figure = TRY(ssim({original, columns, rows}, coded));
     if (std::isinf(psnr))
         std::printf("PSNR: inf\n");
     else
