@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "dct_run.h"
 #include "result_launch.h"
+#include "still_demo_run.h"
 #include "wait_cursor.h"
 
 namespace {
@@ -103,19 +103,14 @@ bool DctDialog::handle(Dialog& dialog, const DialogEvent& event) {
 void DctDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     const DctParameters chosen = parameters();
-    std::string quality;
-    const auto results = dct_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), chosen, &quality);
-    if (!frame_.show_outcome(dialog, results, quality)) return;
+    const CoderDescriptor& coder = coder_of(RdTechnique::dct);
+    ParameterValues values = start_values(coder.parameters);
+    set_value(coder.parameters, values, "block", chosen.block);
+    set_value(coder.parameters, values, "keep", chosen.keep);
+    set_value(coder.parameters, values, "step", chosen.step);
+    const auto results =
+        run_still_demo(config_, {coder, frame_.chosen_input_path(dialog, config_.data_dir), values, {}, {}});
+    if (!frame_.show_outcome(dialog, results, results ? results->readout : std::string())) return;
     frame_.mark_run(results->point);
-    std::string caption = frame_.chosen_label(dialog);
-    char fragment[96];
-    std::snprintf(fragment, sizeof fragment, ";~~DCT:~[%dx%d];~~KEEP:~[%d];~~STEP:~[%d]", chosen.block, chosen.block,
-                  chosen.keep, chosen.step);
-    append_caption(caption, fragment);
-    viewers_.start(&dialog, caption, results->decoded);
-    std::string coefficients_caption = caption, error_caption = caption;
-    append_caption(coefficients_caption, ";~~COEFFS");
-    append_caption(error_caption, ";~~ERROR");
-    viewers_.start(&dialog, coefficients_caption, results->coefficients);
-    viewers_.start(&dialog, error_caption, results->error);
+    show_still_demo_results(viewers_, &dialog, frame_.chosen_label(dialog), *results);
 }

@@ -1,10 +1,8 @@
 #include "dpcm_dialog.h"
 
-#include <cstdio>
-
-#include "dpcm_run.h"
 #include "model_pictures.h"
 #include "result_launch.h"
+#include "still_demo_run.h"
 #include "wait_cursor.h"
 
 namespace {
@@ -45,12 +43,6 @@ std::vector<ControlSpec> dpcm_controls() {
     };
     controls.insert(controls.end(), rest.begin(), rest.end());
     return controls;
-}
-
-std::string formatted(const char* format, auto value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 }  // namespace
@@ -158,20 +150,22 @@ void DpcmDialog::bit_rate_moved(Dialog& dialog) {
 void DpcmDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     const DpcmParameters p = parameters(dialog);
-    std::string quality;
-    const bool fitted = fits_predictor(dialog);
-    const auto results = dpcm_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), p, random_, &quality,
-                                  fitted ? DpcmPrediction::fitted : DpcmPrediction::as_given);
-    if (!frame_.show_outcome(dialog, results, quality)) return;
+    const CoderDescriptor& coder = coder_of(RdTechnique::dpcm);
+    ParameterValues values = start_values(coder.parameters);
+    set_value(coder.parameters, values, "model", p.model);
+    set_value(coder.parameters, values, "fit", fits_predictor(dialog) ? 1 : 0);
+    set_value(coder.parameters, values, "bits", p.bits);
+    set_value(coder.parameters, values, "odd", p.fewer_levels);
+    set_value(coder.parameters, values, "channel-errors", dialog.checked(errors_box) ? 1 : 0);
+    set_value(coder.parameters, values, "errors", p.error_probability);
+    // A test image's row of the tables, by its name; a picture of one's own has none.
+    const std::string table_row = frame_.own_picture_chosen() ? "" : frame_.chosen_base_name(dialog);
+    CodingContext context;
+    context.random = &random_;
+    context.image_name = table_row;
+    const auto results = run_still_demo(
+        config_, {coder, frame_.chosen_input_path(dialog, config_.data_dir), values, std::move(context), {}});
+    if (!frame_.show_outcome(dialog, results, results ? results->readout : std::string())) return;
     frame_.mark_run(results->point);
-    const std::string label = frame_.chosen_label(dialog);
-    std::string decoded_caption = label;
-    append_caption(decoded_caption, formatted(";~~%d~lev.", (1 << p.bits) - p.fewer_levels));
-    append_caption(decoded_caption, formatted(";~~Pred:~%d", p.model));
-    if (fitted) append_caption(decoded_caption, "~fitted");
-    if (dialog.checked(errors_box)) append_caption(decoded_caption, formatted(";~~Err:~%s", error_texts[error_position_]));
-    viewers_.start(&dialog, decoded_caption, results->decoded);
-    std::string difference_caption = label;
-    append_caption(difference_caption, ";~Difference~[*5]");
-    viewers_.start(&dialog, difference_caption, results->difference);
+    show_still_demo_results(viewers_, &dialog, frame_.chosen_label(dialog), *results);
 }

@@ -83,15 +83,14 @@ void JpegDialog::run_coding(Dialog& dialog) {
     kept_.remove();  // the last run's file goes, whatever this run gives
     dialog.set_tooltip(quality_readout, "");
     const JpegOptions chosen = options(dialog);
-    std::string quality;
-    auto results = jpeg_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), chosen, &quality);
-    if (!frame_.show_outcome(dialog, results, quality)) return;
+    const CoderDescriptor& coder = coder_of(RdTechnique::jpeg);
+    ParameterValues values = start_values(coder.parameters);
+    set_value(coder.parameters, values, "quality", chosen.quality);
+    set_value(coder.parameters, values, "optimise", chosen.optimised_tables ? 1 : 0);
+    auto results = run_still_demo(config_, {coder, frame_.chosen_input_path(dialog, config_.data_dir), values, {}, {}});
+    if (!frame_.show_outcome(dialog, results, results ? results->readout : std::string())) return;
     frame_.mark_run(results->point);
-    kept_.keep(results->jpeg_file);
-    dialog.set_tooltip(quality_readout, results->jpeg_file);
-    const std::string caption = jpeg_caption(frame_.chosen_label(dialog), chosen);
-    std::string error_caption = caption;
-    append_caption(error_caption, ";~~ERROR");
-    viewers_.start(&dialog, caption, results->decoded);
-    viewers_.start(&dialog, error_caption, results->error);
+    kept_.keep(results->kept_file);
+    dialog.set_tooltip(quality_readout, results->kept_file);
+    show_still_demo_results(viewers_, &dialog, frame_.chosen_label(dialog), *results);
 }

@@ -11,8 +11,8 @@
 #include "dir_config.h"
 #include "help_topics.h"
 #include "jpeg_codec.h"
-#include "jpeg_run.h"
 #include "result_viewer.h"
+#include "still_demo_run.h"
 
 // The dialog's own controls (the frame's are in demo_frame.h).
 namespace jpeg_ids {

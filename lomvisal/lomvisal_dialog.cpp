@@ -136,44 +136,44 @@ void LomvisalDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     const VqParameters chosen = parameters();
     const VqTrainingSet training = training_set();
-    const std::string caption = lomvisal_caption(frame_.chosen_label(dialog), chosen, training);
-    const std::string input = frame_.chosen_input_path(dialog, config_.data_dir);
+    const std::string label = frame_.chosen_label(dialog);
+    const CoderDescriptor& coder = coder_of(RdTechnique::vq);
+    ParameterValues values = start_values(coder.parameters);
+    set_value(coder.parameters, values, "block", chosen.block);
+    set_value(coder.parameters, values, "bits", chosen.bits);
+    set_value(coder.parameters, values, "train", training == VqTrainingSet::others ? 1 : 0);
     const std::vector<std::string> training_paths =
         training == VqTrainingSet::self
             ? std::vector<std::string>{}
             : other_training_paths(config_.data_dir, frame_.own_picture_chosen() ? "" : frame_.chosen_base_name(dialog));
+    const std::string input = frame_.chosen_input_path(dialog, config_.data_dir);
     const std::string size = std::to_string(1 << chosen.bits);
 
     enable_choices(dialog, false);
     dialog.set_text(quality_readout, "Training \u2026");
-    std::string quality;
-    std::optional<Result<LomvisalRunResults>> outcome;
+    std::optional<Result<StillDemoResults>> outcome;
     task_.start(
-        [config = config_, input, training_paths, chosen, &quality](const TaskProgress& progress) {
-            return lomvisal_run(config, input, training_paths, chosen, progress, &quality);
+        [config = config_, coder = &coder, input, values, training_paths](const TaskProgress& progress) {
+            CodingContext context;
+            context.still_wanted = progress;
+            return run_still_demo(config, {*coder, input, values, std::move(context), training_paths});
         },
         [&dialog, size](int step) {
             dialog.set_text(quality_readout, "Training " + std::to_string(step) + " of " + size + " \u2026");
         },
-        [&outcome](Result<LomvisalRunResults> answer) { outcome = std::move(answer); });
+        [&outcome](Result<StillDemoResults> answer) { outcome = std::move(answer); });
     task_.wait();
     enable_choices(dialog, true);
 
     if (close_after_run_) {
         // Abandoned: a run that ended before it heard so leaves nothing either.
         if (*outcome)
-            for (const std::string* path : {&(*outcome)->decoded, &(*outcome)->codebook, &(*outcome)->error})
-                std::remove(path->c_str());
+            for (const ShownPicture& picture : (*outcome)->pictures) std::remove(picture.path.c_str());
         close_after_run_ = false;
         frame_.command(dialog, id_close);
         return;
     }
-    if (!frame_.show_outcome(dialog, *outcome, quality)) return;
+    if (!frame_.show_outcome(dialog, *outcome, *outcome ? (*outcome)->readout : std::string())) return;
     frame_.mark_run((*outcome)->point);
-    std::string codebook_caption = caption, error_caption = caption;
-    append_caption(codebook_caption, ";~~CODEBOOK");
-    append_caption(error_caption, ";~~ERROR");
-    viewers_.start(&dialog, caption, (*outcome)->decoded);
-    viewers_.start(&dialog, codebook_caption, (*outcome)->codebook);
-    viewers_.start(&dialog, error_caption, (*outcome)->error);
+    show_still_demo_results(viewers_, &dialog, label, **outcome);
 }

@@ -13,8 +13,8 @@
 #include "demo_frame.h"
 #include "dir_config.h"
 #include "help_topics.h"
-#include "lomvisal_run.h"
 #include "result_viewer.h"
+#include "still_demo_run.h"
 #include "vq.h"
 
 // The dialog's own controls (the frame's are in demo_frame.h): the block
@@ -72,6 +72,6 @@ private:
     int block_id_ = lomvisal_ids::block_4;
     int codebook_position_ = 7;  // b - 1: 256 codewords
     int training_id_ = lomvisal_ids::train_self;
-    BackgroundTask<Result<LomvisalRunResults>> task_;
+    BackgroundTask<Result<StillDemoResults>> task_;
     bool close_after_run_ = false;
 };

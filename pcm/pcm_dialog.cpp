@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "pcm_run.h"
 #include "result_launch.h"
+#include "still_demo_run.h"
 #include "wait_cursor.h"
 
 namespace {
@@ -49,12 +49,6 @@ std::vector<ControlSpec> pcm_controls() {
     }
     controls.push_back({error_image_box, ControlKind::check_box, "Show &Error Image", 20, 213, 120, 10});
     return controls;
-}
-
-std::string format_fragment(const char* format, const char* label) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, label);
-    return text;
 }
 
 }  // namespace
@@ -112,24 +106,21 @@ bool PcmDialog::handle(Dialog& dialog, const DialogEvent& event) {
 
 void PcmDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
-    auto chosen = [&](int g) { return dialog.checked(groups[g].box); };
-    auto value = [&](int g) { return groups[g].values[std::size_t(positions_[g])]; };
-    PcmParameters parameters;
-    parameters.error_probability = chosen(2) ? value(2) : 0.0;
-    parameters.dither = chosen(1) ? value(1) : 0.0;
-    parameters.bits = chosen(0) ? int(value(0)) : 0;
-    std::string quality;
-    const auto results = pcm_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), parameters, random_,
-                                 &quality, dialog.checked(error_image_box) ? ErrorImage::wanted : ErrorImage::none);
-    if (!frame_.show_outcome(dialog, results, quality)) return;
+    const CoderDescriptor& coder = coder_of(RdTechnique::pcm);
+    ParameterValues values = start_values(coder.parameters);
+    const char* const switches[3] = {"quantise", "dithering", "channel-errors"};
+    const char* const keys[3] = {"bits", "dither", "errors"};
+    for (int g = 0; g < 3; ++g) {
+        const bool chosen = dialog.checked(groups[g].box);
+        set_value(coder.parameters, values, switches[g], chosen ? 1 : 0);
+        set_value(coder.parameters, values, keys[g], chosen ? groups[g].values[std::size_t(positions_[g])] : 0.0);
+    }
+    CodingContext context;
+    context.random = &random_;
+    context.error_image = dialog.checked(error_image_box);
+    const auto results = run_still_demo(
+        config_, {coder, frame_.chosen_input_path(dialog, config_.data_dir), values, std::move(context), {}});
+    if (!frame_.show_outcome(dialog, results, results ? results->readout : std::string())) return;
     frame_.mark_run(results->point);
-    const std::string label = frame_.chosen_label(dialog);
-    std::string caption = label;
-    for (int g = 0; g < 3; ++g)
-        if (chosen(g)) append_caption(caption, format_fragment(groups[g].fragment, groups[g].labels[std::size_t(positions_[g])]));
-    viewers_.start(&dialog, caption, results->coded);
-    if (results->error.empty()) return;
-    std::string error_caption = label;
-    append_caption(error_caption, error_image_caption);
-    viewers_.start(&dialog, error_caption, results->error);
+    show_still_demo_results(viewers_, &dialog, frame_.chosen_label(dialog), *results);
 }

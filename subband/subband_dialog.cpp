@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "result_launch.h"
-#include "subband_run.h"
+#include "still_demo_run.h"
 #include "wait_cursor.h"
 
 namespace {
@@ -129,15 +129,16 @@ bool SubbandDialog::handle(Dialog& dialog, const DialogEvent& event) {
 void SubbandDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     const SubbandParameters chosen = parameters();
-    std::string quality;
-    const auto results = subband_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), chosen, &quality);
-    if (!frame_.show_outcome(dialog, results, quality)) return;
+    const CoderDescriptor& coder = coder_of(RdTechnique::subband);
+    ParameterValues values = start_values(coder.parameters);
+    set_value(coder.parameters, values, "filter", double(chosen.filter));
+    set_value(coder.parameters, values, "levels", chosen.levels);
+    set_value(coder.parameters, values, "step", chosen.step);
+    set_value(coder.parameters, values, "steps", double(chosen.steps));
+    set_value(coder.parameters, values, "zero", chosen.zeroed);
+    const auto results =
+        run_still_demo(config_, {coder, frame_.chosen_input_path(dialog, config_.data_dir), values, {}, {}});
+    if (!frame_.show_outcome(dialog, results, results ? results->readout : std::string())) return;
     frame_.mark_run(results->point);
-    const std::string caption = subband_caption(frame_.chosen_label(dialog), chosen);
-    std::string bands_caption = caption, error_caption = caption;
-    append_caption(bands_caption, ";~~BANDS");
-    append_caption(error_caption, ";~~ERROR");
-    viewers_.start(&dialog, caption, results->decoded);
-    viewers_.start(&dialog, bands_caption, results->bands);
-    viewers_.start(&dialog, error_caption, results->error);
+    show_still_demo_results(viewers_, &dialog, frame_.chosen_label(dialog), *results);
 }

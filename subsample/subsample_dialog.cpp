@@ -1,9 +1,7 @@
 #include "subsample_dialog.h"
 
-#include <cstdio>
-
 #include "result_launch.h"
-#include "subsample_run.h"
+#include "still_demo_run.h"
 #include "wait_cursor.h"
 
 namespace {
@@ -16,10 +14,6 @@ static_assert(rectangular == int(PrefilterWindow::rectangular) && triangular == 
 constexpr int taps_at[5] = {5, 9, 13, 17, 21};
 
 int factor_at(int position) { return 2 << position; }
-
-const char* window_caption(int id) {
-    return id == rectangular ? "Rect" : (id == triangular ? "Triang" : "Hamm");
-}
 
 std::vector<ControlSpec> subsample_controls() {
     return {
@@ -105,27 +99,18 @@ bool SubsampleDialog::handle(Dialog& dialog, const DialogEvent& event) {
 
 void SubsampleDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
-    const int n = taps(dialog), c = factor(dialog);
-    std::string quality;
-    const ErrorImage error_image = dialog.checked(error_image_box) ? ErrorImage::wanted : ErrorImage::none;
-    const auto results = subsample_run(config_, frame_.chosen_input_path(dialog, config_.data_dir), c, n, window(),
-                                       &quality, error_image);
-    if (!frame_.show_outcome(dialog, results, quality)) return;
+    const CoderDescriptor& coder = coder_of(RdTechnique::subsample);
+    ParameterValues values = start_values(coder.parameters);
+    set_value(coder.parameters, values, "prefilter", dialog.checked(prefilter_box) ? 1 : 0);
+    set_value(coder.parameters, values, "taps", taps(dialog));
+    set_value(coder.parameters, values, "window", double(window()));
+    set_value(coder.parameters, values, "subsample", dialog.checked(subsample_box) ? 1 : 0);
+    set_value(coder.parameters, values, "factor", factor(dialog));
+    CodingContext context;
+    context.error_image = dialog.checked(error_image_box);
+    const auto results = run_still_demo(
+        config_, {coder, frame_.chosen_input_path(dialog, config_.data_dir), values, std::move(context), {}});
+    if (!frame_.show_outcome(dialog, results, results ? results->readout : std::string())) return;
     frame_.mark_run(results->point);
-    const std::string label = frame_.chosen_label(dialog);
-    std::string caption = label;
-    char fragment[64];
-    if (dialog.checked(prefilter_box)) {
-        std::snprintf(fragment, sizeof fragment, ";~~PF:~[%d,%s]", n, window_caption(window_id_));
-        append_caption(caption, fragment);
-    }
-    if (dialog.checked(subsample_box)) {
-        std::snprintf(fragment, sizeof fragment, ";~~SS:~[%d]", c);
-        append_caption(caption, fragment);
-    }
-    viewers_.start(&dialog, caption, results->coded);
-    if (results->error.empty()) return;
-    std::string error_caption = label;
-    append_caption(error_caption, error_image_caption);
-    viewers_.start(&dialog, error_caption, results->error);
+    show_still_demo_results(viewers_, &dialog, frame_.chosen_label(dialog), *results);
 }

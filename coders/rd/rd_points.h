@@ -7,9 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "dpcm_tables.h"
+#include "random_source.h"
 #include "rd_curves.h"
 #include "subband.h"
 
@@ -59,17 +61,28 @@ struct RdCurvePlan {
     RdCompanion companion;  // none: the curve stands alone
 };
 
-RdCurvePlan rd_pcm_plan(const RdImage& image, double dither);
+// A point's figures: `coded` against the picture.
+Result<RdPoint> rd_point_against(int parameter, double bits_per_pixel, GreyView image,
+                                 std::span<const std::uint8_t> coded);
+// The coders start from a fresh random source, as a fresh demo run does, and
+// have no channel errors, so the seed is never drawn; a fixed one keeps the
+// calendar out all the same.
+extern const SeedSource rd_fixed_seed;
+// "4 x 4", as the curves' labels name a block size.
+std::string rd_blocks_text(int block);
+
+// Each technique's curve at one setting (in the technique's folder).
+RdCurvePlan rd_pcm_plan(GreyView image, double dither);
 // `row` the model's coefficients and error variance, from the tables or fitted.
-RdCurvePlan rd_dpcm_plan(const RdImage& image, const DpcmPredictionRow& row, int model);
-RdCurvePlan rd_subsample_plan(const RdImage& image, int taps);
-RdCurvePlan rd_dct_plan(const RdImage& image, int block);
-RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised);
-RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter, int levels, SubbandSteps steps);
+RdCurvePlan rd_dpcm_plan(GreyView image, const DpcmPredictionRow& row, int model);
+RdCurvePlan rd_subsample_plan(GreyView image, int taps);
+RdCurvePlan rd_dct_plan(GreyView image, int block);
+RdCurvePlan rd_jpeg_plan(GreyView image, bool optimised);
+RdCurvePlan rd_subband_plan(GreyView image, SubbandFilter filter, int levels, SubbandSteps steps);
 // Trained on `training` (the image's own vectors when null), named after
 // `trained_on`. A codebook trained on the image is sent with it: its points'
 // rates count the codebook (VqResults::sent_bits_per_pixel).
-RdCurvePlan rd_vq_plan(const RdImage& image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
+RdCurvePlan rd_vq_plan(GreyView image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
                        const std::string& trained_on);
 
 // Codes every point of the plans, on as many threads as the picture's size

@@ -119,13 +119,13 @@ TEST(DctDialog, OneRunOpensItsThreeViewersWithTheCodersPictures) {
         EXPECT_EQ(s.starts.lines[2],
                   "/opt/demo/Tov_View -caption " + base + ";~~ERROR -xy 380 240 " + temp + "Pavex_AA.AAC");
         const auto input = image(c.base_name);
-        const auto coded = dct_code(input, 200, 200, c.parameters);
+        const auto coded = dct_code({input, 200, 200}, c.parameters);
         ASSERT_TRUE(coded) << c.name;
         EXPECT_EQ(s.result(0), coded->decoded) << c.name;
         EXPECT_EQ(s.result(1), coded->coefficients) << c.name;
         EXPECT_EQ(s.result(2), coded->error) << c.name;
         const std::string readout = s.dialog->text(quality_readout);
-        const auto quality = measure_quality(input, coded->decoded, 200, 200);
+        const auto quality = measure_quality({input, 200, 200}, coded->decoded);
         ASSERT_TRUE(quality);
         EXPECT_EQ(readout, readout_text(*quality, rate_figures(coded->bits_per_pixel, RdRateCounts::entropy, 40000)))
             << c.name;

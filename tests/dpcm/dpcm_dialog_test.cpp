@@ -123,23 +123,23 @@ TEST(DpcmDialog, ResultsAreTheCodersOutputWithTheInputsHeader) {
     ASSERT_TRUE(input && decoded && difference);
     EXPECT_EQ(decoded->header, input->header);
     EXPECT_EQ(difference->header, input->header);
-    auto expected = input->pixels;
-    std::vector<std::uint8_t> expected_difference(expected.size());
     RandomSource fresh;
-    ASSERT_TRUE(dpcm_code(expected, expected_difference, 200, 200, s.demo.parameters(*s.dialog), fresh));
-    EXPECT_EQ(decoded->pixels, expected);
-    EXPECT_EQ(difference->pixels, expected_difference);
+    auto expected = dpcm_code(input->view(), s.demo.parameters(*s.dialog), fresh);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(decoded->pixels, expected->decoded);
+    EXPECT_EQ(difference->pixels, expected->difference);
 
     // The read-out: the decoded image against the input, and the entropy of
     // the indices the encoder sent.
-    std::vector<std::uint8_t> again = input->pixels, indices(again.size());
     RandomSource fresh_again;
-    ASSERT_TRUE(dpcm_code(again, expected_difference, 200, 200, s.demo.parameters(*s.dialog), fresh_again, calendar_seed,
-                          indices));
+    auto again =
+        dpcm_code(input->view(), s.demo.parameters(*s.dialog), fresh_again, calendar_seed, DpcmIndices::wanted);
+    ASSERT_TRUE(again);
+    const std::vector<std::uint8_t>& indices = again->indices;
     char bits[64];
     std::snprintf(bits, sizeof bits, "%.2f bits/pixel, entropy: about ", entropy_bits(indices));
     const std::string readout = plain_text(s.dialog->text(quality_readout));
-    EXPECT_NE(readout.find(format_psnr(psnr_db(input->pixels, expected))), std::string::npos) << readout;
+    EXPECT_NE(readout.find(format_psnr(psnr_db(input->pixels, expected->decoded))), std::string::npos) << readout;
     EXPECT_NE(readout.find(bits), std::string::npos) << readout;
 }
 
@@ -160,17 +160,16 @@ TEST(DpcmDialog, FitPredictorToImageCodesWithTheImagesOwnRow) {
     auto input = load_tov_image(std::string(DATA_DIR) + "/clown200.TOV");
     auto decoded = load_tov_image(viewer_file_of(s.starts.lines[0]));
     ASSERT_TRUE(input && decoded);
-    const auto row = dpcm_fit_row(input->pixels, 200, 200, 1);
+    const auto row = dpcm_fit_row({input->pixels, 200, 200}, 1);
     ASSERT_TRUE(row);
     DpcmParameters fitted = s.demo.parameters(*s.dialog);
     EXPECT_NE(fitted.variance, row->variance) << "the dialog's parameters keep the table's row";
     fitted.coefficients = row->coefficients;
     fitted.variance = row->variance;
-    auto expected = input->pixels;
-    std::vector<std::uint8_t> difference(expected.size());
     RandomSource fresh;
-    ASSERT_TRUE(dpcm_code(expected, difference, 200, 200, fitted, fresh));
-    EXPECT_EQ(decoded->pixels, expected);
+    auto expected = dpcm_code(input->view(), fitted, fresh);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(decoded->pixels, expected->decoded);
 
     s.dialog->click(fit_box);  // cleared: the table again, and the caption says nothing of a fit
     s.dialog->click(id_run);

@@ -124,7 +124,7 @@ TEST(JpegDialog, OneRunOpensTheDecodedPictureAndTheErrorImageAndKeepsTheFile) {
         EXPECT_EQ(s.starts.lines[1], "/opt/demo/Tov_View -caption " + std::string(c.caption) + ";~~ERROR -xy 590 10 " +
                                          temp + "Pavex_AA.AAB");
         const auto input = load_tov_image(std::string(DATA_DIR) + "/" + c.base_name + ".TOV").value();
-        const auto coded = jpeg_code(input.pixels, input.size.columns, input.size.rows, c.options);
+        const auto coded = jpeg_code(input.view(), c.options);
         ASSERT_TRUE(coded) << c.name;
         EXPECT_EQ(s.result(0), coded->decoded) << c.name;
         EXPECT_EQ(s.result(1), coded->error) << c.name;
@@ -132,7 +132,7 @@ TEST(JpegDialog, OneRunOpensTheDecodedPictureAndTheErrorImageAndKeepsTheFile) {
         EXPECT_EQ(read_bytes(s.demo.kept_file()), coded->file) << c.name;
         EXPECT_EQ(s.dialog->tooltip(quality_readout), s.demo.kept_file()) << c.name;
         const std::string readout = s.dialog->text(quality_readout);
-        const auto quality = measure_quality(input.pixels, coded->decoded, input.size.columns, input.size.rows);
+        const auto quality = measure_quality(input.view(), coded->decoded);
         ASSERT_TRUE(quality);
         EXPECT_EQ(readout, readout_text(*quality, file_figures(coded->bits_per_pixel, coded->file.size(),
                                                                coded->header_bytes)))

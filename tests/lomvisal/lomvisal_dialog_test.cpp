@@ -48,11 +48,11 @@ TovImage test_image(const std::string& base_name) {
 VqResults coded(const TovImage& input, const std::vector<std::string>& training, const VqParameters& parameters) {
     std::vector<TovImage> pictures;
     for (const std::string& name : training) pictures.push_back(test_image(name));
-    std::vector<VqImage> images;
+    std::vector<GreyView> images;
     for (const TovImage& picture : pictures)
-        images.push_back({picture.pixels, picture.size.columns, picture.size.rows});
+        images.push_back(picture.view());
     const auto vectors = vq_vectors(images, parameters.block);
-    auto result = vq_code({input.pixels, input.size.columns, input.size.rows}, vectors, parameters);
+    auto result = vq_code(input.view(), vectors, parameters);
     EXPECT_TRUE(result) << result.error();
     return std::move(result.value());
 }
@@ -208,7 +208,7 @@ TEST(LomvisalDialog, OneRunOpensItsThreeViewersWithTheCodersPictures) {
         EXPECT_EQ(codebook.pixels, expected.codebook);
         EXPECT_EQ(codebook.header, tov_header_with_size(input.header, codebook.size));
         const std::string readout = s.dialog->text(quality_readout);
-        const auto quality = measure_quality(input.pixels, expected.decoded, input.size.columns, input.size.rows);
+        const auto quality = measure_quality(input.view(), expected.decoded);
         ASSERT_TRUE(quality);
         const std::optional<double> sent_codebook =
             c.training.empty() ? std::optional(expected.codebook_bits_per_pixel) : std::nullopt;

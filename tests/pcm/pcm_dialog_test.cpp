@@ -103,7 +103,7 @@ TEST(PcmDialog, DraggingTheDitherBarToItsEndUsesTwoSteps) {
     s.dialog->click(id_run);
     auto expected = camman();
     RandomSource fresh;
-    pcm_code(expected, {3, 2.0, 0.0}, fresh);
+    expected = *pcm_code({expected, 200, 200}, {3, 2.0, 0.0}, fresh);
     EXPECT_EQ(s.last_result(), expected);
     EXPECT_EQ(s.last_caption(), "Camman;~~QUANT:~[3];~~DITH:~[2.0]");
 }

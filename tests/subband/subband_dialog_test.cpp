@@ -170,7 +170,7 @@ TEST(SubbandDialog, OneRunOpensItsThreeViewersWithTheCodersPictures) {
         EXPECT_EQ(s.starts.lines[2],
                   "/opt/demo/Tov_View -caption " + base + ";~~ERROR -xy 380 240 " + temp + "Pavex_AA.AAC");
         const auto input = image(c.base_name);
-        const auto coded = subband_code(input, 200, 200, c.parameters);
+        const auto coded = subband_code({input, 200, 200}, c.parameters);
         ASSERT_TRUE(coded) << c.name;
         EXPECT_EQ(s.result(0), coded->decoded) << c.name;
         EXPECT_EQ(s.result(1), coded->bands) << c.name;
@@ -179,7 +179,7 @@ TEST(SubbandDialog, OneRunOpensItsThreeViewersWithTheCodersPictures) {
             EXPECT_EQ(s.result(0) == input, c.parameters.steps == uniform) << c.name << ": lossless only at one step";
         }
         const std::string readout = s.dialog->text(quality_readout);
-        const auto quality = measure_quality(input, coded->decoded, 200, 200);
+        const auto quality = measure_quality({input, 200, 200}, coded->decoded);
         ASSERT_TRUE(quality);
         EXPECT_EQ(readout, readout_text(*quality, rate_figures(coded->bits_per_pixel, RdRateCounts::entropy, 40000)))
             << c.name;

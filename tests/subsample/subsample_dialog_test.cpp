@@ -89,7 +89,8 @@ TEST(SubsampleDialog, CaptionsAndResultsOfTheExamples) {
         ASSERT_EQ(s.starts.lines.size(), 1u) << c.name;
         EXPECT_EQ(s.last_caption(), c.caption) << c.name;
         auto expected = image(std::string(c.caption).rfind("Astronaut", 0) == 0 ? "lena200" : "camm200");
-        subsample_image(expected, 200, 200, s.demo.factor(*s.dialog), s.demo.taps(*s.dialog), s.demo.window());
+        expected =
+            *subsample_image({expected, 200, 200}, s.demo.factor(*s.dialog), s.demo.taps(*s.dialog), s.demo.window());
         EXPECT_EQ(s.last_result(), expected) << c.name;
     }
 }
