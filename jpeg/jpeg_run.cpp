@@ -35,13 +35,3 @@ Result<JpegRunResults> jpeg_run(const DirConfig& config, std::string_view input_
     if (quality) *quality = readout;
     return JpegRunResults{results.paths[0], results.paths[1], std::move(kept.value()), file.size(), point};
 }
-
-void KeptFile::keep(std::string path) {
-    remove();
-    path_ = std::move(path);
-}
-
-void KeptFile::remove() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-    path_.clear();
-}

@@ -29,20 +29,3 @@ struct JpegRunResults {
 // and its headers (coded_figures.h).
 Result<JpegRunResults> jpeg_run(const DirConfig& config, std::string_view input_path, const JpegOptions& options,
                                 std::string* quality = nullptr);
-
-// The last run's .jpg, kept for the user until the next run or the end of
-// the dialog; removed with its keeper.
-class KeptFile {
-public:
-    KeptFile() = default;
-    KeptFile(const KeptFile&) = delete;
-    KeptFile& operator=(const KeptFile&) = delete;
-    ~KeptFile() { remove(); }
-
-    void keep(std::string path);
-    void remove();
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
