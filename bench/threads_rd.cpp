@@ -6,7 +6,7 @@ namespace {
 
 std::vector<std::uint8_t> sweep(RdTechnique technique) {
     const std::vector<std::uint8_t>& pixels = thread_case_picture(4096, 4096);
-    auto set = rd_curves(technique, {pixels, 4096, 4096, "camm200"}, {});
+    auto set = rd_curves(technique, {{pixels, 4096, 4096}, "camm200"}, {});
     if (!set) return {};
     const std::string table = rd_csv(*set);
     return {table.begin(), table.end()};

@@ -1,6 +1,5 @@
 #include "dct_dialog.h"
 
-#include "dct_run.h"
 #include "help_topics.h"
 
 namespace {
@@ -39,13 +38,4 @@ std::string DctDialog::value_text(std::string_view key) const {
     if (key != "keep") return StillDemoDialog::value_text(key);
     const int n = int(value("block"));
     return std::to_string(position("keep") + 1) + " of " + std::to_string(n * n);
-}
-
-Result<StillRun> DctDialog::code(const StillRunRequest& request, const TaskProgress&) {
-    const auto value = [&](std::string_view key) { return int(value_of(controls().table(), request.values, key)); };
-    std::string quality;
-    const DctRunResults results =
-        TRY(dct_run(config(), request.input, DctParameters{value("block"), value("keep"), value("step")}, &quality));
-    return StillRun{{{results.decoded, ""}, {results.coefficients, ";~~COEFFS"}, {results.error, ";~~ERROR"}},
-                    results.point, quality};
 }

@@ -23,5 +23,4 @@ private:
     // The kept coefficients' bar spans 1..N² of the chosen block size, "K of N²".
     int last_position(std::string_view key) const override;
     std::string value_text(std::string_view key) const override;
-    Result<StillRun> code(const StillRunRequest& request, const TaskProgress& progress) override;
 };

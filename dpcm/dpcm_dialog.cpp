@@ -1,9 +1,5 @@
 #include "dpcm_dialog.h"
 
-#include <algorithm>
-
-#include "dpcm_run.h"
-#include "dpcm_tables.h"
 #include "help_topics.h"
 #include "model_pictures.h"
 
@@ -43,13 +39,6 @@ std::vector<StillControl> dpcm_controls() {
     return controls;
 }
 
-// The test image's row of the tables; none for a picture of one's own.
-std::optional<int> table_row(std::string_view image_name) {
-    for (int image = 0; image < dpcm_image_count; ++image)
-        if (dpcm_image_names[std::size_t(image)] == image_name) return image;
-    return std::nullopt;
-}
-
 }  // namespace
 
 DpcmDialog::DpcmDialog(DirConfig config)
@@ -72,23 +61,4 @@ void DpcmDialog::follow(Dialog& dialog) {
     dialog.enable(fewer_levels, b != 1);
     if (b == 1) choose(dialog, "odd", 1);
     set_always_fit(dialog, frame().own_picture_chosen());  // a picture of one's own has no table row
-}
-
-Result<StillRun> DpcmDialog::code(const StillRunRequest& request, const TaskProgress&) {
-    const auto value = [&](std::string_view key) { return value_of(controls().table(), request.values, key); };
-    DpcmParameters p;
-    p.bits = int(value("bits"));
-    p.fewer_levels = int(value("odd"));
-    p.model = int(value("model"));
-    const std::optional<int> row = table_row(request.image_name);
-    if (row) {
-        p.coefficients = dpcm_coefficients(*row, p.model);
-        p.variance = dpcm_error_variance(*row, p.model);
-    }
-    p.error_probability = value("errors");
-    const bool fitted = value("fit") != 0 || !row;
-    std::string quality;
-    const DpcmResults results = TRY(dpcm_run(config(), request.input, p, random_, &quality,
-                                             fitted ? DpcmPrediction::fitted : DpcmPrediction::as_given));
-    return StillRun{{{results.decoded, ""}, {results.difference, ";~Difference~[*5]", true}}, results.point, quality};
 }

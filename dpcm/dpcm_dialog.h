@@ -33,7 +33,8 @@ public:
 private:
     // The level counts follow the bits; a picture of one's own is always fitted.
     void follow(Dialog& dialog) override;
-    Result<StillRun> code(const StillRunRequest& request, const TaskProgress& progress) override;
+    // The channel's random source of the process, shared by all runs.
+    void prepare(StillDemoRun& run) override { run.context.random = &random_; }
 
     RandomSource random_;
     bool always_fit_ = false;

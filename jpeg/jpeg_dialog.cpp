@@ -1,7 +1,6 @@
 #include "jpeg_dialog.h"
 
 #include "help_topics.h"
-#include "jpeg_run.h"
 
 namespace {
 
@@ -22,11 +21,3 @@ std::vector<StillControl> jpeg_controls() {
 
 JpegDialog::JpegDialog(DirConfig config)
     : StillDemoDialog(std::move(config), {coder_of(RdTechnique::jpeg), help_jpeg, jpeg_controls()}) {}
-
-Result<StillRun> JpegDialog::code(const StillRunRequest& request, const TaskProgress&) {
-    const auto value = [&](std::string_view key) { return value_of(controls().table(), request.values, key); };
-    std::string quality;
-    const JpegRunResults results =
-        TRY(jpeg_run(config(), request.input, JpegOptions{int(value("quality")), value("optimise") != 0}, &quality));
-    return StillRun{{{results.decoded, ""}, {results.error, ";~~ERROR"}}, results.point, quality, results.jpeg_file};
-}

@@ -17,7 +17,4 @@ inline constexpr int optimise_box = 330;
 class JpegDialog : public StillDemoDialog {
 public:
     explicit JpegDialog(DirConfig config);
-
-private:
-    Result<StillRun> code(const StillRunRequest& request, const TaskProgress& progress) override;
 };

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "help_topics.h"
-#include "lomvisal_run.h"
 
 namespace {
 
@@ -51,14 +50,7 @@ std::string LomvisalDialog::value_text(std::string_view key) const {
     return std::string(label) + "\n+ codebook, " + std::to_string(size) + " \u00d7 " + std::to_string(pixels) + " bytes";
 }
 
-Result<StillRun> LomvisalDialog::code(const StillRunRequest& request, const TaskProgress& progress) {
-    const auto value = [&](std::string_view key) { return int(value_of(controls().table(), request.values, key)); };
-    const std::vector<std::string> training = value("train") == trained_on_others
-                                                  ? other_training_paths(config().data_dir, request.image_name)
-                                                  : std::vector<std::string>{};
-    std::string quality;
-    const LomvisalRunResults results = TRY(lomvisal_run(config(), request.input, training,
-                                                        VqParameters{value("block"), value("bits")}, progress, &quality));
-    return StillRun{{{results.decoded, ""}, {results.codebook, ";~~CODEBOOK"}, {results.error, ";~~ERROR"}},
-                    results.point, quality};
+void LomvisalDialog::prepare(StillDemoRun& run) {
+    if (value_of(run.coder.parameters, run.values, "train") == trained_on_others)
+        run.training_paths = other_training_paths(config().data_dir, run.context.image_name);
 }

@@ -28,5 +28,6 @@ private:
     // the image, which is sent with it, a second line "+ codebook, 256 × 16
     // bytes".
     std::string value_text(std::string_view key) const override;
-    Result<StillRun> code(const StillRunRequest& request, const TaskProgress& progress) override;
+    // Trained on the other images: the frame's test images but the chosen one.
+    void prepare(StillDemoRun& run) override;
 };

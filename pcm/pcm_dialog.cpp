@@ -1,8 +1,6 @@
 #include "pcm_dialog.h"
 
-#include "error_image.h"
 #include "help_topics.h"
-#include "pcm_run.h"
 
 namespace {
 
@@ -35,14 +33,3 @@ std::vector<StillControl> pcm_controls() {
 
 PcmDialog::PcmDialog(DirConfig config)
     : StillDemoDialog(std::move(config), {coder_of(RdTechnique::pcm), help_pcm, pcm_controls()}) {}
-
-Result<StillRun> PcmDialog::code(const StillRunRequest& request, const TaskProgress&) {
-    const auto value = [&](std::string_view key) { return value_of(controls().table(), request.values, key); };
-    const PcmParameters parameters{int(value("bits")), value("dither"), value("errors")};
-    std::string quality;
-    const PcmResults results = TRY(pcm_run(config(), request.input, parameters, random_, &quality,
-                                           request.error_image ? ErrorImage::wanted : ErrorImage::none));
-    StillRun run{{{results.coded, ""}}, results.point, quality};
-    if (!results.error.empty()) run.pictures.push_back({results.error, std::string(error_image_caption), true});
-    return run;
-}

@@ -23,8 +23,9 @@ public:
     explicit PcmDialog(DirConfig config);
 
 private:
-    Result<StillRun> code(const StillRunRequest& request, const TaskProgress& progress) override;
+    // The channel's and the dither's random source of the process: state 1
+    // at start, shared by all runs.
+    void prepare(StillDemoRun& run) override { run.context.random = &random_; }
 
-    // The random source of the process: state 1 at start, shared by all runs.
     RandomSource random_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "coder.h"
 #include "faces.h"
 #include "file_chooser.h"
 #include "help.h"
@@ -19,8 +20,8 @@
 namespace {
 
 // The curves of `technique` on the image in `input`, named `name`, or with no
-// technique the best curve of every one (rd_best_curves); VQ's other training
-// set read from `data_dir`. A picture of the user's own has no row in DPCM's
+// technique the best curve of every one (rd_best_curves); the other training
+// set of a sweep that has one (VQ's) read from `data_dir`. A picture of the user's own has no row in DPCM's
 // tables: its predictor is fitted to it, as the DPCM demo's run does.
 RdComputation curves_of(std::optional<RdTechnique> technique, std::string input, std::string name, bool own_picture,
                         std::string data_dir) {
@@ -28,16 +29,13 @@ RdComputation curves_of(std::optional<RdTechnique> technique, std::string input,
         const TovImage image = TRY(load_tov_image(input));
         RdOptions options;
         options.dpcm_fit = own_picture;
-        const RdImage coded{image.pixels, image.size.columns, image.size.rows, name};
+        const NamedPicture coded{image.view(), name};
         if (!technique) return rd_best_curves(coded, options, progress);
         std::vector<TovImage> training;
-        if (technique == RdTechnique::vq)
+        if (coder_of(*technique).sweep_trains_on_test_images)
             for (const std::string& other : rd_training_names(name))
                 training.push_back(TRY(load_tov_image(data_dir + other + ".TOV")));
-        const std::vector<std::string> training_names = rd_training_names(name);
-        for (std::size_t i = 0; i < training.size(); ++i)
-            options.vq_training.push_back(
-                {training[i].pixels, training[i].size.columns, training[i].size.rows, training_names[i]});
+        for (const TovImage& other : training) options.vq_training.push_back(other.view());
         return rd_curves(*technique, coded, options, progress);
     };
 }

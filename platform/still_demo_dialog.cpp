@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "result_launch.h"
 #include "wait_cursor.h"
 
 namespace {
@@ -181,16 +180,19 @@ void StillDemoDialog::abandon(Dialog& dialog) {
     dialog.set_text(quality_readout, std::string(demo_.background->stopping));
 }
 
-Result<StillRun> StillDemoDialog::code_in_background(Dialog& dialog, const StillRunRequest& request) {
+Result<StillDemoResults> StillDemoDialog::run_in_background(Dialog& dialog, StillDemoRun run) {
     const BackgroundRun& background = *demo_.background;
     enable_choices(dialog, false);
     dialog.set_text(quality_readout, std::string(background.starting));
-    std::optional<Result<StillRun>> outcome;
-    task_.start([this, request](const TaskProgress& progress) { return code(request, progress); },
-                [&dialog, step = background.step, values = request.values](int done) {
-                    dialog.set_text(quality_readout, step(done, values));
-                },
-                [&outcome](Result<StillRun> answer) { outcome = std::move(answer); });
+    std::optional<Result<StillDemoResults>> outcome;
+    const ParameterValues values = run.values;
+    task_.start(
+        [config = config_, run = std::move(run)](const TaskProgress& progress) mutable {
+            run.context.still_wanted = progress;
+            return run_still_demo(config, std::move(run));
+        },
+        [&dialog, step = background.step, values](int done) { dialog.set_text(quality_readout, step(done, values)); },
+        [&outcome](Result<StillDemoResults> answer) { outcome = std::move(answer); });
     task_.wait();
     enable_choices(dialog, true);
     return std::move(*outcome);
@@ -200,34 +202,34 @@ void StillDemoDialog::run_coding(Dialog& dialog) {
     const WaitCursor wait;
     kept_.remove();  // the last run's file goes, whatever this run gives
     dialog.set_tooltip(quality_readout, "");
-    StillRunRequest request{frame_.chosen_input_path(dialog, config_.data_dir),
-                            frame_.own_picture_chosen() ? std::string() : frame_.chosen_base_name(dialog), values(),
-                            dialog.has_control(still_error_image_box) && dialog.checked(still_error_image_box)};
-    std::string caption = frame_.chosen_label(dialog);
-    append_caption(caption, demo_.coder.caption(request.values));
-    Result<StillRun> outcome = demo_.background ? code_in_background(dialog, request) : code(request, {});
+    // The test image's base name (DPCM's table row, VQ's other images); a
+    // picture of one's own has none.
+    const std::string image_name = frame_.own_picture_chosen() ? std::string() : frame_.chosen_base_name(dialog);
+    StillDemoRun run{demo_.coder, frame_.chosen_input_path(dialog, config_.data_dir), values(), {}, {}};
+    run.context.image_name = image_name;
+    run.context.error_image = dialog.has_control(still_error_image_box) && dialog.checked(still_error_image_box);
+    prepare(run);
+    Result<StillDemoResults> outcome =
+        demo_.background ? run_in_background(dialog, std::move(run)) : run_still_demo(config_, std::move(run));
     if (close_after_run_) {
         // Abandoned: a run that ended before it heard so leaves nothing either.
-        if (outcome)
-            for (const StillRunPicture& picture : outcome->pictures) std::remove(picture.path.c_str());
+        if (outcome) {
+            for (const ShownPicture& picture : outcome->pictures) std::remove(picture.path.c_str());
+            if (!outcome->kept_file.empty()) std::remove(outcome->kept_file.c_str());
+        }
         close_after_run_ = false;
         close(dialog);
         return;
     }
     if (!DemoFrame::show_outcome(dialog, outcome, outcome ? outcome->readout : std::string())) return;
-    show_run(dialog, *outcome, caption);
+    show_run(dialog, *outcome);
 }
 
-void StillDemoDialog::show_run(Dialog& dialog, const StillRun& run, const std::string& caption) {
-    frame_.mark_run(run.point);
-    if (!run.kept_file.empty()) {
-        kept_.keep(run.kept_file);
-        dialog.set_tooltip(quality_readout, run.kept_file);
+void StillDemoDialog::show_run(Dialog& dialog, const StillDemoResults& results) {
+    frame_.mark_run(results.point);
+    if (!results.kept_file.empty()) {
+        kept_.keep(results.kept_file);
+        dialog.set_tooltip(quality_readout, results.kept_file);
     }
-    const std::string label = frame_.chosen_label(dialog);
-    for (const StillRunPicture& picture : run.pictures) {
-        std::string words = picture.own_caption ? label : caption;
-        append_caption(words, picture.caption);
-        viewers_.start(&dialog, words, picture.path);
-    }
+    show_still_demo_results(viewers_, &dialog, frame_.chosen_label(dialog), results);
 }

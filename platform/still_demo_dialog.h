@@ -20,38 +20,14 @@
 #include "coder.h"
 #include "demo_frame.h"
 #include "dir_config.h"
-#include "kept_file.h"
-#include "rd_curves.h"
 #include "result.h"
 #include "result_viewer.h"
 #include "still_demo_controls.h"
+#include "still_demo_run.h"
 
 // "Show &Error Image", under the groups of a technique whose error image is
 // optional (CoderDescriptor::error_image_optional).
 inline constexpr int still_error_image_box = 335;
-
-// What a run asks the coder for.
-struct StillRunRequest {
-    std::string input;       // the file it reads
-    std::string image_name;  // the chosen test image's base name; empty for a picture of one's own
-    ParameterValues values;
-    bool error_image = false;
-};
-
-// A result picture of a run: its file, and the words its caption adds to the
-// coded picture's (or, where `own_caption`, to the picture's label alone).
-struct StillRunPicture {
-    std::string path;
-    std::string caption;
-    bool own_caption = false;
-};
-
-struct StillRun {
-    std::vector<StillRunPicture> pictures;  // in the order of their viewers
-    RdPoint point;
-    std::string readout;
-    std::string kept_file;  // a file the coding made for the user (JPEG's); empty: none
-};
 
 // A run that takes seconds goes on in the background while the dialog is
 // served; the read-out tells what it does.
@@ -99,9 +75,10 @@ protected:
     // After the dialog opened and after every choice of a row or an image:
     // what follows them beyond the table's rules.
     virtual void follow(Dialog&) {}
-    // The coding. A background run calls it on a worker thread, where it may
-    // read only the request and the configuration; `progress` hears its steps.
-    virtual Result<StillRun> code(const StillRunRequest& request, const TaskProgress& progress) = 0;
+    // Before a run: what its coding takes beyond the picture, the values and
+    // the test image's name (a random source kept across runs, the pictures
+    // to train on).
+    virtual void prepare(StillDemoRun&) {}
 
     // For the hooks.
     const DirConfig& config() const { return config_; }
@@ -119,8 +96,8 @@ private:
     // The bars within their last positions, their value texts, and the hook.
     void changed(Dialog& dialog);
     void run_coding(Dialog& dialog);
-    Result<StillRun> code_in_background(Dialog& dialog, const StillRunRequest& request);
-    void show_run(Dialog& dialog, const StillRun& run, const std::string& caption);
+    Result<StillDemoResults> run_in_background(Dialog& dialog, StillDemoRun run);
+    void show_run(Dialog& dialog, const StillDemoResults& results);
     void enable_choices(Dialog& dialog, bool enabled);
     void abandon(Dialog& dialog);
     void close(Dialog& dialog);
@@ -132,6 +109,6 @@ private:
     ResultViewers viewers_;
     KeptFile kept_;
     std::vector<int> positions_;  // a row's choice (a check box: 1 checked), kept while it is switched off
-    BackgroundTask<Result<StillRun>> task_;
+    BackgroundTask<Result<StillDemoResults>> task_;
     bool close_after_run_ = false;
 };

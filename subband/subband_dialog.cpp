@@ -1,7 +1,6 @@
 #include "subband_dialog.h"
 
 #include "help_topics.h"
-#include "subband_run.h"
 
 namespace {
 
@@ -43,14 +42,4 @@ int SubbandDialog::last_position(std::string_view key) const {
 std::string SubbandDialog::value_text(std::string_view key) const {
     if (key != "zero") return StillDemoDialog::value_text(key);
     return std::to_string(position("zero")) + " of " + std::to_string(int(value("levels")));
-}
-
-Result<StillRun> SubbandDialog::code(const StillRunRequest& request, const TaskProgress&) {
-    const auto value = [&](std::string_view key) { return int(value_of(controls().table(), request.values, key)); };
-    const SubbandParameters parameters{SubbandFilter(value("filter")), value("levels"), value("step"), value("zero"),
-                                       SubbandSteps(value("steps"))};
-    std::string quality;
-    const SubbandRunResults results = TRY(subband_run(config(), request.input, parameters, &quality));
-    return StillRun{{{results.decoded, ""}, {results.bands, ";~~BANDS"}, {results.error, ";~~ERROR"}}, results.point,
-                    quality};
 }

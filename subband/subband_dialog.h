@@ -26,5 +26,4 @@ private:
     // The zeroed levels' bar spans 0..L of the chosen level count, "D of L".
     int last_position(std::string_view key) const override;
     std::string value_text(std::string_view key) const override;
-    Result<StillRun> code(const StillRunRequest& request, const TaskProgress& progress) override;
 };

@@ -1,9 +1,7 @@
 #include "subsample_dialog.h"
 
-#include "error_image.h"
 #include "help_topics.h"
 #include "prefilter.h"
-#include "subsample_run.h"
 
 namespace {
 
@@ -36,14 +34,3 @@ std::vector<StillControl> subsample_controls() {
 
 SubsampleDialog::SubsampleDialog(DirConfig config)
     : StillDemoDialog(std::move(config), {coder_of(RdTechnique::subsample), help_subsample, subsample_controls()}) {}
-
-Result<StillRun> SubsampleDialog::code(const StillRunRequest& request, const TaskProgress&) {
-    const auto value = [&](std::string_view key) { return int(value_of(controls().table(), request.values, key)); };
-    std::string quality;
-    const SubsampleResults results =
-        TRY(subsample_run(config(), request.input, value("factor"), value("taps"), PrefilterWindow(value("window")),
-                          &quality, request.error_image ? ErrorImage::wanted : ErrorImage::none));
-    StillRun run{{{results.coded, ""}}, results.point, quality};
-    if (!results.error.empty()) run.pictures.push_back({results.error, std::string(error_image_caption), true});
-    return run;
-}

@@ -20,7 +20,4 @@ inline constexpr int error_image_box = still_error_image_box;
 class SubsampleDialog : public StillDemoDialog {
 public:
     explicit SubsampleDialog(DirConfig config);
-
-private:
-    Result<StillRun> code(const StillRunRequest& request, const TaskProgress& progress) override;
 };

@@ -1,6 +1,8 @@
 #include "coded_figures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "ssim.h"
@@ -89,4 +91,37 @@ std::string unbroken_figures(const std::string& line) {
         shown += lone_blank ? std::string("\u00a0") : std::string(1, line[i]);
     }
     return shown;
+}
+
+std::string printed_line(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string line(std::size_t(std::max(length, 0)) + 1, '\0');
+    std::vsnprintf(line.data(), line.size(), format, again);
+    va_end(again);
+    line.back() = '\n';
+    return line;
+}
+
+std::string printed_mse(const CodedQuality& quality) { return printed_line("MSE: %.4f", quality.comparison.mse); }
+
+std::string printed_quality(const CodedQuality& quality) {
+    const double psnr = quality.comparison.psnr;
+    std::string lines = std::isinf(psnr) ? printed_line("PSNR: inf") : printed_line("PSNR: %.2f dB", psnr);
+    return lines + (quality.ssim ? printed_line("SSIM: %.4f", *quality.ssim) : printed_line("SSIM: \u2014"));
+}
+
+std::string printed_rate_counts(RdRateCounts counts, double bits_per_pixel, std::size_t pixels) {
+    switch (counts) {
+        case RdRateCounts::fixed: return printed_line("Rate counts: fixed (code words of one length)");
+        case RdRateCounts::entropy:
+            return printed_line("Rate counts: entropy (what an ideal entropy coder would reach: %s)",
+                                approximate_size(bits_per_pixel * double(pixels) / 8.0).c_str());
+        case RdRateCounts::file: break;
+    }
+    return printed_line("Rate counts: file (the file's bits, headers included)");
 }

@@ -122,13 +122,15 @@ std::string table_caption(std::span<const CoderParameter> table, const Parameter
 
 // What a coding may use beyond the picture and its values: the random source
 // a demo keeps across runs (PCM's and DPCM's channel), the seed of a channel
-// with errors, the picture's base name or the table row to use (DPCM's), the
-// pictures to train on (VQ's; none: the picture itself) and their names,
-// whether the error image is wanted where it is optional, and whether a long
-// coding is still wanted.
+// with errors, the picture's path and the name of its row in a table (DPCM's:
+// the test image's base name), the pictures to train on (VQ's; none: the
+// picture itself) and their names, whether the error image is wanted where it
+// is optional, and whether a long coding is still wanted.
 struct CodingContext {
-    RandomSource* random = nullptr;  // none: a fresh source at state 1
+    RandomSource* random = nullptr;    // none: a fresh source at state 1
     const SeedSource* seed = nullptr;  // none: the calendar time
+    // A failure about the picture itself (DPCM's fit) is titled with it.
+    std::string_view input_path;
     std::string_view image_name;
     std::span<const GreyView> training;
     std::span<const std::string> training_names;  // what the printed lines call them
@@ -183,20 +185,29 @@ struct CoderDescriptor {
     std::size_t (*working_memory)(ImageSize size, const ParameterValues& values,
                                   const CodingContext& context) = nullptr;
     Result<Coded> (*code)(GreyView picture, const ParameterValues& values, const CodingContext& context) = nullptr;
+    // How the demo tells a failure of code() on the picture at `input_path`,
+    // given its memory box; none: that box, since the dialog offers only
+    // values the coder takes and a coding that fails has run out of memory.
+    // tovtool tells code()'s own words.
+    Failure (*demo_failure)(Failure failure, std::string_view input_path, Failure memory_box) = nullptr;
     // The words the coded picture's caption adds after the picture's label.
     std::string (*caption)(const ParameterValues& values) = nullptr;
 
     // The sweep: the curves of every setting in its plot, the points they
     // hold in all, and the one curve the comparison of every technique takes
     // (some of several coded, rd_best_curves).
-    Result<std::vector<RdCurvePlan>> (*sweep)(const RdImage& image, const RdOptions& options) = nullptr;
+    Result<std::vector<RdCurvePlan>> (*sweep)(const NamedPicture& image, const RdOptions& options) = nullptr;
     int sweep_points = 0;
-    Result<std::vector<RdCurvePlan>> (*best_candidates)(const RdImage& image, const RdOptions& options) = nullptr;
+    Result<std::vector<RdCurvePlan>> (*best_candidates)(const NamedPicture& image, const RdOptions& options) = nullptr;
     int best_points = 0;
     // Which of the candidates' curves the comparison takes.
     std::size_t (*best_of)(std::span<const RdCurve> candidates) = nullptr;
     // The plot's frame: title, rate axis, parameter's name (rd_frame).
     void (*frame)(RdCurveSet& set, const std::string& image_name) = nullptr;
+    // What of RdOptions the sweep reads: the row of the tables (or the fit),
+    // and the other training set (the test images rd_training_names lists).
+    bool sweep_reads_table_row = false;
+    bool sweep_trains_on_test_images = false;
 };
 
 // Every technique, in RdTechnique's order.

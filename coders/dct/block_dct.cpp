@@ -283,7 +283,9 @@ struct BlockCoder {
 
 }  // namespace
 
-Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, int rows, const DctParameters& p) {
+Result<DctResults> dct_code(GreyView picture, const DctParameters& p) {
+    const std::span<const std::uint8_t> image = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows;
     if (auto checked = check_dct_parameters(p); !checked) return checked.failure();
     const int n = p.block;
     const std::size_t area = std::size_t(n) * std::size_t(n);

@@ -1,7 +1,9 @@
 // The block DCT as the registry lists it: the block size, the coefficients
 // kept in zigzag order (at most N^2 of the chosen N) and the quantiser step.
 #include "block_dct.h"
+#include "coded_figures.h"
 #include "coder.h"
+#include "rd_points.h"
 
 namespace {
 
@@ -30,6 +32,47 @@ Result<void> check(const ParameterValues& values) { return check_dct_parameters(
 
 std::string caption(const ParameterValues& values) { return table_caption(parameters, values); }
 
+void frame(RdCurveSet& set, const std::string& image_name) {
+    set.title = "Block DCT of " + image_name + ", all kept, steps 1, 2, 4 .. 128";
+    set.x_label = "bits per pixel (entropy of each coefficient's quantiser indices)";
+    set.parameter_name = "step";
+}
+
+// Every block size; the comparison takes 8 x 8.
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    for (int block : {4, 8, 16}) plans.push_back(rd_dct_plan(image.picture, block));
+    return plans;
+}
+
+Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    plans.push_back(rd_dct_plan(image.picture, 8));
+    return plans;
+}
+
+// The coder's three pictures.
+std::size_t working_memory(ImageSize size, const ParameterValues&, const CodingContext&) {
+    return 3 * size.pixels();
+}
+
+Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext&) {
+    const DctParameters chosen = dct_parameters(values);
+    DctResults results = TRY(dct_code(picture, chosen));
+    const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
+    const double rate = results.bits_per_pixel;
+    Coded coded;
+    coded.point = rd_point_of(chosen.step, rate, quality);
+    coded.readout = readout_text(quality, rate_figures(rate, RdRateCounts::entropy, picture.pixel_count()));
+    coded.printed = printed_mse(quality) + printed_quality(quality) +
+                    printed_line("Rate: %.3f bits/pixel (entropy of the kept coefficients' quantiser indices)", rate) +
+                    printed_rate_counts(RdRateCounts::entropy, rate, picture.pixel_count());
+    coded.pictures.push_back({.name = "decoded", .pixels = std::move(results.decoded)});
+    coded.pictures.push_back({.name = "coefficients", .pixels = std::move(results.coefficients), .caption = ";~~COEFFS"});
+    coded.pictures.push_back({.name = "error", .pixels = std::move(results.error), .caption = ";~~ERROR"});
+    return coded;
+}
+
 }  // namespace
 
 extern const CoderDescriptor dct_coder = {
@@ -39,5 +82,12 @@ extern const CoderDescriptor dct_coder = {
     .technique = RdTechnique::dct,
     .parameters = parameters,
     .check = check,
+    .working_memory = working_memory,
+    .code = code,
     .caption = caption,
+    .sweep = sweep,
+    .sweep_points = 3 * 8,
+    .best_candidates = best_candidates,
+    .best_points = 8,
+    .frame = frame,
 };

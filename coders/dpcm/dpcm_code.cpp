@@ -9,6 +9,7 @@
 #include "cpu_features.h"
 #include "dpcm_lanes.h"
 #include "dpcm_quantiser.h"
+#include "fresh_buffers.h"
 #include "memory_seam.h"
 #include "parallel.h"
 
@@ -380,9 +381,13 @@ int dpcm_error_spacing(int bits, double error_probability) {
     return int(std::int16_t(int(quotient)));
 }
 
-bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference, int columns, int rows,
-               const DpcmParameters& parameters, RandomSource& random, const SeedSource& seed,
-               std::span<std::uint8_t> indices) {
+namespace {
+
+// The coding of `image` in place: the picture on entry, the decoded picture on
+// return. False, with nothing changed, when the working memory is not there.
+bool code_in_place(std::span<std::uint8_t> image, std::span<std::uint8_t> difference, int columns, int rows,
+                   const DpcmParameters& parameters, RandomSource& random, const SeedSource& seed,
+                   std::span<std::uint8_t> indices) {
     const int levels = (1 << parameters.bits) - parameters.fewer_levels;
     const auto table = dpcm_quantiser_table(levels);
     const std::int32_t pixels = std::int32_t(columns) * std::int32_t(rows);
@@ -463,4 +468,37 @@ bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference
         code_band(parameters.coefficients, quantiser, cells, guess, coder.with_errors, in_flight, count);
     }
     return true;
+}
+
+Failure no_memory() { return Failure{"not enough memory for the coder"}; }
+
+}  // namespace
+
+Result<DpcmResults> dpcm_code(GreyView picture, const DpcmParameters& parameters, RandomSource& random,
+                              const SeedSource& seed, DpcmIndices indices) {
+    DpcmResults results;
+    TRY(dpcm_code_into(picture, results, parameters, random, seed, indices));
+    return results;
+}
+
+Result<void> dpcm_code_into(GreyView picture, DpcmResults& results, const DpcmParameters& parameters,
+                            RandomSource& random, const SeedSource& seed, DpcmIndices indices) {
+    const std::size_t pixels = picture.pixels.size();
+    try {
+        if (results.decoded.size() != pixels || results.difference.size() != pixels)
+            resize_fresh_buffers({&results.decoded, &results.difference}, pixels);
+        if (indices == DpcmIndices::none)
+            results.indices.clear();
+        else if (results.indices.size() != pixels)
+            resize_fresh_buffers({&results.indices}, pixels);
+    } catch (const std::bad_alloc&) {
+        return no_memory();
+    }
+    // The coder decodes over the picture it reads, pixel by pixel: it works
+    // on a copy.
+    copy_side_by_side(picture.pixels, results.decoded);
+    if (!code_in_place(results.decoded, results.difference, picture.columns, picture.rows, parameters, random, seed,
+                       results.indices))
+        return no_memory();
+    return {};
 }

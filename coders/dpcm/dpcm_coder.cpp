@@ -2,8 +2,14 @@
 // tables or a fit to the picture, the quantiser's bits and levels, and the
 // channel's errors.
 #include <cstdio>
+#include <optional>
 
+#include "coded_figures.h"
 #include "coder.h"
+#include "dpcm_code.h"
+#include "dpcm_fit.h"
+#include "dpcm_tables.h"
+#include "rd_points.h"
 
 namespace {
 
@@ -36,6 +42,68 @@ Result<void> check(const ParameterValues& values) {
     return {};
 }
 
+// The row of the tables a base name names.
+std::optional<int> table_row_named(std::string_view name) {
+    for (int k = 0; k < dpcm_image_count; ++k)
+        if (dpcm_image_names[std::size_t(k)] == name) return k;
+    return std::nullopt;
+}
+
+// The difference picture's; the coder asks for its own rows itself.
+std::size_t working_memory(ImageSize size, const ParameterValues&, const CodingContext&) { return size.pixels(); }
+
+// What code() says when the coder's own memory runs out.
+constexpr std::string_view no_coder_memory = "not enough memory for the coder";
+
+// The prediction row of the table that the context's name names, or the fit
+// to the picture when the values ask for one or no row is named.
+Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext& context) {
+    const int model = int(value(values, "model"));
+    const std::optional<int> table_row = table_row_named(context.image_name);
+    const bool fitted = value(values, "fit") != 0 || !table_row;
+    DpcmPredictionRow row;
+    if (fitted) {
+        auto fit = dpcm_fit_row(picture.pixels, picture.columns, picture.rows, model);
+        if (!fit) return Failure{std::string(context.input_path), fit.error()};
+        row = *fit;
+    } else {
+        row = dpcm_table_row(*table_row, model);
+    }
+    const DpcmParameters chosen{int(value(values, "bits")), int(value(values, "odd")), model,
+                                row.coefficients,           row.variance,             value(values, "errors")};
+    RandomSource fresh;  // state 1, as in a freshly started program
+    RandomSource& random = context.random ? *context.random : fresh;
+    const SeedSource seed = context.seed ? *context.seed : SeedSource(calendar_seed);
+    auto results = dpcm_code(picture, chosen, random, seed, DpcmIndices::wanted);
+    if (!results) return Failure{std::string(no_coder_memory)};
+    const CodedQuality quality = TRY(measure_quality(picture.pixels, results->decoded, picture.columns, picture.rows));
+    const double rate = entropy_bits(results->indices);
+    const DpcmCoefficients& c = row.coefficients;
+    const std::string source = fitted ? "fitted to the image" : "table row " + std::string(context.image_name);
+    Coded coded;
+    coded.point = rd_point_of(chosen.bits, rate, quality);
+    coded.readout = readout_text(quality, rate_figures(rate, RdRateCounts::entropy, picture.pixel_count()));
+    coded.printed = printed_line("Prediction (%s, model %d): c_L %g, c_U %g, c_UL %g, c_UR %g, v %.6f",
+                                 source.c_str(), model, c.left, c.up, c.up_left, c.up_right, row.variance) +
+                    printed_quality(quality) +
+                    printed_line("Rate: %.3f bits/pixel (entropy of the quantiser indices)", rate) +
+                    printed_rate_counts(RdRateCounts::entropy, rate, picture.pixel_count());
+    coded.pictures.push_back({.name = "decoded", .pixels = std::move(results->decoded)});
+    coded.pictures.push_back({.name = "difference",
+                              .pixels = std::move(results->difference),
+                              .caption = ";~Difference~[*5]",
+                              .own_caption = true});
+    return coded;
+}
+
+// A fit the picture does not allow names the picture; the coder out of its
+// own memory is the memory box and the processing's.
+Failure demo_failure(Failure failure, std::string_view input_path, Failure memory_box) {
+    if (failure.title()) return Failure{"Cannot fit a predictor to " + std::string(input_path) + ": " + failure.text()};
+    if (failure.text() == no_coder_memory) return std::move(memory_box).then("Could not do the processing!");
+    return failure;
+}
+
 // ";~~4~lev.;~~Pred:~3~fitted;~~Err:~0.1%"
 std::string caption(const ParameterValues& values) {
     const int bits = int(value(values, "bits")), odd = int(value(values, "odd"));
@@ -50,6 +118,53 @@ std::string caption(const ParameterValues& values) {
     return words;
 }
 
+void frame(RdCurveSet& set, const std::string& image_name) {
+    set.title = "DPCM of " + image_name + " with 2^b levels, b = 1 .. 6";
+    set.x_label = "bits per pixel (entropy of the quantiser indices)";
+}
+
+// The four rows (one a model): the table's that the options or the image's
+// name give, or fitted to the picture.
+Result<std::vector<DpcmPredictionRow>> prediction_rows(const NamedPicture& image, const RdOptions& options) {
+    std::optional<int> table = options.dpcm_table_row;
+    if (table && (*table < 0 || *table >= dpcm_image_count))
+        return Failure{"no row " + std::to_string(*table) + " in the DPCM tables"};
+    if (!table && !options.dpcm_fit)
+        for (int k = 0; k < dpcm_image_count; ++k)
+            if (dpcm_image_names[std::size_t(k)] == image.name) table = k;
+    std::vector<DpcmPredictionRow> rows;
+    for (int model = 0; model < dpcm_model_count; ++model) {
+        if (table && !options.dpcm_fit)
+            rows.push_back(dpcm_table_row(*table, model));
+        else
+            rows.push_back(TRY(dpcm_fit_row(image.picture.pixels, image.picture.columns, image.picture.rows, model)));
+    }
+    return rows;
+}
+
+// Every model; the comparison codes them all too and keeps one (best_model).
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions& options) {
+    const std::vector<DpcmPredictionRow> rows = TRY(prediction_rows(image, options));
+    std::vector<RdCurvePlan> plans;
+    for (int model = 0; model < dpcm_model_count; ++model)
+        plans.push_back(rd_dpcm_plan(image.picture, rows[std::size_t(model)], model));
+    return plans;
+}
+
+double summed_psnr(const RdCurve& curve) {
+    double sum = 0.0;
+    for (const RdPoint& point : curve.points) sum += point.psnr;
+    return sum;
+}
+
+// The model with the highest PSNR summed over b = 1 .. 6, the first on a tie.
+std::size_t best_model(std::span<const RdCurve> models) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < models.size(); ++k)
+        if (summed_psnr(models[k]) > summed_psnr(models[best])) best = k;
+    return best;
+}
+
 }  // namespace
 
 extern const CoderDescriptor dpcm_coder = {
@@ -59,5 +174,15 @@ extern const CoderDescriptor dpcm_coder = {
     .technique = RdTechnique::dpcm,
     .parameters = parameters,
     .check = check,
+    .working_memory = working_memory,
+    .code = code,
+    .demo_failure = demo_failure,
     .caption = caption,
+    .sweep = sweep,
+    .sweep_points = dpcm_model_count * 6,
+    .best_candidates = sweep,
+    .best_points = dpcm_model_count * 6,
+    .best_of = best_model,
+    .frame = frame,
+    .sweep_reads_table_row = true,
 };

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grey_view.h"
 #include "result.h"
 #include "svg_plot.h"
 
@@ -68,12 +69,10 @@ struct RdCurveSet {
 
 // --- Computing them ---------------------------------------------------------------
 
-// An image to code: its pixels, row by row, and its base name, which the
-// titles show and which names DPCM's row of the coefficient tables.
-struct RdImage {
-    std::span<const std::uint8_t> pixels;
-    int columns = 0;
-    int rows = 0;
+// A picture to code and its base name, which the titles show and which
+// names DPCM's row of the coefficient tables.
+struct NamedPicture {
+    GreyView picture;
     std::string name;
 };
 
@@ -86,7 +85,7 @@ struct RdOptions {
     bool dpcm_fit = false;
     // VQ's other training set: the test images rd_training_names lists, in
     // that order, read by the caller (this library reads no files).
-    std::vector<RdImage> vq_training;
+    std::vector<GreyView> vq_training;
 };
 
 // Told the points done so far and the points in all after every point, and
@@ -102,7 +101,7 @@ int rd_point_count(RdTechnique technique);
 // One technique over its whole parameter range, every curve it has. Every
 // coding starts as a fresh run of the demo does, without channel errors, so
 // the figures are the same on every run.
-Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const RdOptions& options,
+Result<RdCurveSet> rd_curves(RdTechnique technique, const NamedPicture& image, const RdOptions& options,
                              const RdProgress& progress = {});
 
 // The best curve of each technique on one pair of axes, in RdTechnique's
@@ -114,7 +113,7 @@ Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const 
 // better of 4 x 4 and 2 x 2 blocks (so options.vq_training is not read). Of
 // two the better is the one of the higher mean PSNR over the rates both
 // cover (rd_better_curve), the first on a tie.
-Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options, const RdProgress& progress = {});
+Result<RdCurveSet> rd_best_curves(const NamedPicture& image, const RdOptions& options, const RdProgress& progress = {});
 int rd_best_point_count();
 
 // The test images VQ's other training set holds for an image of this base

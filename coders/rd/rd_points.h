@@ -59,17 +59,17 @@ struct RdCurvePlan {
     RdCompanion companion;  // none: the curve stands alone
 };
 
-RdCurvePlan rd_pcm_plan(const RdImage& image, double dither);
+RdCurvePlan rd_pcm_plan(GreyView image, double dither);
 // `row` the model's coefficients and error variance, from the tables or fitted.
-RdCurvePlan rd_dpcm_plan(const RdImage& image, const DpcmPredictionRow& row, int model);
-RdCurvePlan rd_subsample_plan(const RdImage& image, int taps);
-RdCurvePlan rd_dct_plan(const RdImage& image, int block);
-RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised);
-RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter, int levels, SubbandSteps steps);
+RdCurvePlan rd_dpcm_plan(GreyView image, const DpcmPredictionRow& row, int model);
+RdCurvePlan rd_subsample_plan(GreyView image, int taps);
+RdCurvePlan rd_dct_plan(GreyView image, int block);
+RdCurvePlan rd_jpeg_plan(GreyView image, bool optimised);
+RdCurvePlan rd_subband_plan(GreyView image, SubbandFilter filter, int levels, SubbandSteps steps);
 // Trained on `training` (the image's own vectors when null), named after
 // `trained_on`. A codebook trained on the image is sent with it: its points'
 // rates count the codebook (VqResults::sent_bits_per_pixel).
-RdCurvePlan rd_vq_plan(const RdImage& image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
+RdCurvePlan rd_vq_plan(GreyView image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
                        const std::string& trained_on);
 
 // Codes every point of the plans, on as many threads as the picture's size

@@ -1,7 +1,9 @@
 // Subband coding as the registry lists it: the filter bank, the levels, the
 // quantiser step and how the bands' steps follow from it, and the finest
 // levels zeroed (at most the levels chosen).
+#include "coded_figures.h"
 #include "coder.h"
+#include "rd_points.h"
 #include "subband.h"
 
 namespace {
@@ -50,6 +52,79 @@ std::string caption(const ParameterValues& values) {
     return words;
 }
 
+void frame(RdCurveSet& set, const std::string& image_name) {
+    set.title = "Subband coding of " + image_name + ", " + std::to_string(rd_subband_levels) +
+                " levels, steps 1, 2, 4 .. 64, weighted and one for every band";
+    set.x_label = "bits per pixel (each band's samples times the entropy of its indices)";
+    set.parameter_name = "step";
+}
+
+// Both banks, nothing zeroed, with weighted steps and with one step.
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    for (SubbandSteps steps : {SubbandSteps::weighted, SubbandSteps::uniform})
+        for (SubbandFilter filter : {SubbandFilter::integer_53, SubbandFilter::irreversible_97})
+            plans.push_back(rd_subband_plan(image.picture, filter, rd_subband_levels, steps));
+    return plans;
+}
+
+// The 9/7 bank with weighted steps at 3 and 5 levels: the better (best_levels).
+Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    for (int levels : {3, 5})
+        plans.push_back(rd_subband_plan(image.picture, SubbandFilter::irreversible_97, levels, SubbandSteps::weighted));
+    return plans;
+}
+
+std::size_t better_of_two(std::span<const RdCurve> curves) { return rd_better_curve(curves[1], curves[0]) ? 1 : 0; }
+
+// Its three pictures and the coefficients (a double or an int32 per pixel).
+std::size_t working_memory(ImageSize size, const ParameterValues&, const CodingContext&) {
+    return 11 * size.pixels();
+}
+
+const char* orientation_name(SubbandOrientation orientation) {
+    switch (orientation) {
+        case SubbandOrientation::HL: return "HL";
+        case SubbandOrientation::LH: return "LH";
+        case SubbandOrientation::HH: return "HH";
+        case SubbandOrientation::LL: break;
+    }
+    return "LL";
+}
+
+// One row per band in the rate's order; the zeroed ones are marked.
+std::string printed_bands(const std::vector<SubbandBand>& bands, int zeroed) {
+    std::string lines = printed_line("Bands (in the rate's order):") +
+                        printed_line("level  band  columns x rows     step  entropy (bits)  energy (%%)");
+    for (const SubbandBand& band : bands) {
+        const bool zero = band.orientation != SubbandOrientation::LL && band.level <= zeroed;
+        lines += printed_line("%5d  %-4s  %7d x %-4d  %7g  %14.4f  %10.4f%s", band.level,
+                              orientation_name(band.orientation), band.columns, band.rows, band.step, band.entropy,
+                              100.0 * band.energy_share, zero ? "  zeroed" : "");
+    }
+    return lines;
+}
+
+Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext&) {
+    const SubbandParameters chosen = subband_parameters(values);
+    SubbandResults results = TRY(subband_code(picture, chosen));
+    const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
+    const double rate = results.bits_per_pixel;
+    Coded coded;
+    coded.point = rd_point_of(chosen.step, rate, quality);
+    coded.readout = readout_text(quality, rate_figures(rate, RdRateCounts::entropy, picture.pixel_count()));
+    coded.printed =
+        printed_mse(quality) + printed_quality(quality) +
+        printed_line("Rate: %.4f bits/pixel (each band's samples times the entropy of its quantiser indices)", rate) +
+        printed_rate_counts(RdRateCounts::entropy, rate, picture.pixel_count()) +
+        printed_bands(results.band_figures, chosen.zeroed);
+    coded.pictures.push_back({.name = "decoded", .pixels = std::move(results.decoded)});
+    coded.pictures.push_back({.name = "bands", .pixels = std::move(results.bands), .caption = ";~~BANDS"});
+    coded.pictures.push_back({.name = "error", .pixels = std::move(results.error), .caption = ";~~ERROR"});
+    return coded;
+}
+
 }  // namespace
 
 extern const CoderDescriptor subband_coder = {
@@ -59,5 +134,13 @@ extern const CoderDescriptor subband_coder = {
     .technique = RdTechnique::subband,
     .parameters = parameters,
     .check = check,
+    .working_memory = working_memory,
+    .code = code,
     .caption = caption,
+    .sweep = sweep,
+    .sweep_points = 4 * 7,
+    .best_candidates = best_candidates,
+    .best_points = 2 * 7,
+    .best_of = better_of_two,
+    .frame = frame,
 };

@@ -1,6 +1,7 @@
 #include "subsample.h"
 
 #include "cpu_features.h"
+#include "fresh_buffers.h"
 #include "parallel.h"
 #include "subsample_avx2.h"
 
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 using namespace subsample_detail;
@@ -136,6 +138,8 @@ int rows_per_chunk(int columns) { return std::max(1, (1 << 16) / std::max(1, col
 thread_local std::vector<double> phase_scratch, ring_scratch;
 thread_local std::vector<std::uint8_t> lattice_scratch;
 
+Failure no_memory() { return Failure{"not enough memory for the coder"}; }
+
 // Every block, whole or cut by the edge, shows its kept sample: the first row
 // of block row q is spread out from the samples, the others are copies of it.
 void fill_block_row(std::span<std::uint8_t> image, int columns, int rows, int c, int q, const std::uint8_t* samples) {
@@ -147,8 +151,21 @@ void fill_block_row(std::span<std::uint8_t> image, int columns, int rows, int c,
 
 }  // namespace
 
-void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int factor, int taps,
-                     PrefilterWindow window) {
+Result<std::vector<std::uint8_t>> subsample_image(GreyView picture, int factor, int taps, PrefilterWindow window) {
+    std::vector<std::uint8_t> subsampled;
+    try {
+        resize_fresh_buffers({&subsampled}, picture.pixels.size());
+    } catch (const std::bad_alloc&) {
+        return no_memory();
+    }
+    TRY(subsample_image_into(picture, subsampled, factor, taps, window));
+    return subsampled;
+}
+
+Result<void> subsample_image_into(GreyView picture, std::span<std::uint8_t> subsampled, int factor, int taps,
+                                  PrefilterWindow window) try {
+    const std::span<const std::uint8_t> image = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows;
     const int c = factor;
     const int kept_columns = (columns + c - 1) / c, kept_rows = (rows + c - 1) / c;
     // The vertical pass goes over bands of kept rows (block rows) of about
@@ -168,10 +185,10 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
             for (int q = first; q < end; ++q) {
                 const std::uint8_t* row = image.data() + std::size_t(q * c) * columns;
                 for (int j = 0; j < count; ++j) samples[j] = row[std::size_t(j * step)];
-                fill_block_row(image, columns, rows, c, q, samples);
+                fill_block_row(subsampled, columns, rows, c, q, samples);
             }
         });
-        return;
+        return {};
     }
 
     const std::vector<double> h = design_prefilter(taps, 0.5 / c, window);
@@ -249,7 +266,10 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
                     y < 0 || y >= rows ? black.data() : ring + std::size_t(y % window_rows) * kept_columns;
             }
             filter_outputs(column_lines.data(), half, h.data(), kept_columns, lattice_scratch.data());
-            fill_block_row(image, columns, rows, c, q, lattice_scratch.data());
+            fill_block_row(subsampled, columns, rows, c, q, lattice_scratch.data());
         }
     });
+    return {};
+} catch (const std::bad_alloc&) {
+    return no_memory();
 }

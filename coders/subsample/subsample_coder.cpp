@@ -1,7 +1,11 @@
 // Subsampling as the registry lists it: the prefilter (taps and window) and
 // the factor, each switched by its check box.
+#include "coded_figures.h"
 #include "coder.h"
+#include "error_image.h"
 #include "prefilter.h"
+#include "subsample.h"
+#include "rd_points.h"
 
 namespace {
 
@@ -31,6 +35,58 @@ constexpr CoderParameter parameters[] = {
 
 std::string caption(const ParameterValues& values) { return table_caption(parameters, values); }
 
+int value(const ParameterValues& values, std::string_view key) { return int_value_of(parameters, values, key); }
+
+// The error image's, when it is wanted.
+std::size_t working_memory(ImageSize size, const ParameterValues&, const CodingContext& context) {
+    return context.error_image ? size.pixels() : 0;
+}
+
+Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext& context) {
+    const int factor = value(values, "factor");
+    std::vector<std::uint8_t> pixels =
+        TRY(subsample_image(picture, factor, value(values, "taps"), PrefilterWindow(value(values, "window"))));
+    const CodedQuality quality = TRY(measure_quality(picture.pixels, pixels, picture.columns, picture.rows));
+    // Every factor-th pixel of every factor-th row is kept, at 8 bits.
+    const double rate = 8.0 / double(factor * factor);
+    Coded coded;
+    coded.point = rd_point_of(factor, rate, quality);
+    coded.readout = readout_text(quality, rate_figures(rate, RdRateCounts::fixed, picture.pixel_count()));
+    coded.printed = printed_quality(quality) +
+                    printed_line("Rate: %.4f bits/pixel (one 8-bit sample per %d x %d block)", rate, factor, factor) +
+                    printed_rate_counts(RdRateCounts::fixed, rate, picture.pixel_count());
+    std::vector<std::uint8_t> error;
+    if (context.error_image) {
+        error.resize(picture.pixel_count());
+        write_error_image(picture.pixels, pixels, error);
+    }
+    coded.pictures.push_back({.name = "coded", .pixels = std::move(pixels)});
+    if (context.error_image)
+        coded.pictures.push_back(
+            {.name = "error", .pixels = std::move(error), .caption = error_image_caption, .own_caption = true});
+    return coded;
+}
+
+void frame(RdCurveSet& set, const std::string& image_name) {
+    set.title = "Subsampling of " + image_name + " by c = 2, 4, 8, 16, 32";
+    set.x_label = "bits per pixel, 8 / c^2 for one 8-bit sample per c x c block (log2 scale)";
+    set.x_log2 = true;
+    set.parameter_name = "factor";
+}
+
+// Without a prefilter and with the 21-tap Hamming one; the comparison takes the second.
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    for (int taps : {0, 21}) plans.push_back(rd_subsample_plan(image.picture, taps));
+    return plans;
+}
+
+Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    plans.push_back(rd_subsample_plan(image.picture, 21));
+    return plans;
+}
+
 }  // namespace
 
 extern const CoderDescriptor subsample_coder = {
@@ -40,5 +96,12 @@ extern const CoderDescriptor subsample_coder = {
     .technique = RdTechnique::subsample,
     .parameters = parameters,
     .error_image_optional = true,
+    .working_memory = working_memory,
+    .code = code,
     .caption = caption,
+    .sweep = sweep,
+    .sweep_points = 2 * 5,
+    .best_candidates = best_candidates,
+    .best_points = 5,
+    .frame = frame,
 };

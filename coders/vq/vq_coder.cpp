@@ -1,6 +1,11 @@
 // Vector quantisation as the registry lists it: the block size, the codebook
 // size as its bits, and what the codebook is trained on.
+#include <cstdio>
+
+#include "coded_figures.h"
 #include "coder.h"
+#include "dpcm_tables.h"
+#include "rd_points.h"
 #include "vq.h"
 
 namespace {
@@ -30,6 +35,125 @@ Result<void> check(const ParameterValues& values) { return check_vq_parameters(v
 
 std::string caption(const ParameterValues& values) { return table_caption(parameters, values); }
 
+void frame(RdCurveSet& set, const std::string& image_name) {
+    set.title = "Vector quantisation of " + image_name + ", LBG codebooks of 2^b, b = 1 .. " +
+                std::to_string(rd_vq_most_bits);
+    set.x_label = "bits per pixel, b / k^2 for a b-bit index per k x k block (log2 scale)";
+    set.x_log2 = true;
+}
+
+bool names_a_test_image(std::string_view name) {
+    for (std::string_view test : dpcm_image_names)
+        if (test == name) return true;
+    return false;
+}
+
+// Both block sizes, each trained on the image itself and on the other test images.
+Result<std::vector<RdCurvePlan>> sweep(const NamedPicture& image, const RdOptions& options) {
+    const std::size_t expected = rd_training_names(image.name).size();
+    if (options.vq_training.size() != expected)
+        return Failure{"VQ trains on " + std::to_string(expected) + " other test images, not " +
+                       std::to_string(options.vq_training.size())};
+    const std::string others = names_a_test_image(image.name) ? "the other four" : "all five";
+    std::vector<RdCurvePlan> plans;
+    for (int block : {2, 4}) {
+        auto other_vectors =
+            std::make_shared<const std::vector<std::uint8_t>>(TRY(vq_training_vectors(options.vq_training, block)));
+        plans.push_back(rd_vq_plan(image.picture, block, nullptr, "the image"));
+        plans.push_back(rd_vq_plan(image.picture, block, other_vectors, others));
+    }
+    return plans;
+}
+
+// Trained on the image (so options.vq_training is not read), its codebook
+// counted, in 4 x 4 and 2 x 2 blocks: the better.
+Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, const RdOptions&) {
+    std::vector<RdCurvePlan> plans;
+    for (int block : {4, 2}) plans.push_back(rd_vq_plan(image.picture, block, nullptr, "the image"));
+    return plans;
+}
+
+std::size_t better_of_two(std::span<const RdCurve> curves) { return rd_better_curve(curves[1], curves[0]) ? 1 : 0; }
+
+std::size_t blocks_of(int columns, int rows, int block) {
+    return std::size_t((columns + block - 1) / block) * std::size_t((rows + block - 1) / block);
+}
+
+// The vector bytes of the training pictures, edge-replicated blocks and all.
+std::size_t training_bytes(std::span<const GreyView> training, int block) {
+    std::size_t bytes = 0;
+    for (const GreyView& picture : training)
+        bytes += blocks_of(picture.columns, picture.rows, block) * std::size_t(block * block);
+    return bytes;
+}
+
+// The image's vectors, an index and a distance per vector of the training
+// set (the image's own when there is none), the decoded and error images.
+std::size_t working_memory(ImageSize size, const ParameterValues& values, const CodingContext& context) {
+    const int block = vq_parameters(values).block;
+    const std::size_t vectors = context.training.empty() ? size.pixels() : training_bytes(context.training, block);
+    return 4 * size.pixels() + 4 * vectors;
+}
+
+std::string printed_training(const CodingContext& context, int block, std::size_t vectors, const VqTraining& training) {
+    std::string lines;
+    const std::span<const std::string> names = context.training_names;
+    if (context.training.empty()) {
+        lines = printed_line("Training set: %zu vectors, the image's own", vectors);
+    } else {
+        char head[96];
+        std::snprintf(head, sizeof head, "Training set: %zu vectors of %zu file%s:", vectors, names.size(),
+                      names.size() == 1 ? "" : "s");
+        lines = head;
+        for (const std::string& name : names) lines += " " + name;
+        lines += "\n";
+    }
+    const double components = double(vectors) * double(block * block);
+    lines += printed_line("Training by codebook size (distortion: the last pass's sum of squared distances):");
+    lines += printed_line(" size  passes  reseeded          distortion  per pixel");
+    for (const VqSizeFigures& size : training.sizes)
+        lines += printed_line("%5d  %6d  %8d  %18.4f  %9.4f", size.size, size.passes, size.reseeded, size.distortion,
+                              size.distortion / components);
+    return lines;
+}
+
+// Trains on the context's pictures, or on the image itself when it has none
+// (and then the codebook is sent with the indices).
+Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext& context) {
+    const VqParameters chosen = vq_parameters(values);
+    std::vector<std::uint8_t> vectors;
+    if (!context.training.empty()) vectors = TRY(vq_training_vectors(context.training, chosen.block));
+    VqProgress progress;
+    if (context.still_wanted) progress = [&context](int size) { return context.still_wanted(size); };
+    VqResults results = TRY(vq_code(picture, vectors, chosen, progress));
+    const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
+    const std::optional<double> codebook =
+        results.codebook_sent ? std::optional(results.codebook_bits_per_pixel) : std::nullopt;
+    Coded coded;
+    coded.point = rd_point_of(chosen.bits, results.sent_bits_per_pixel(), quality);
+    coded.readout = readout_text(quality, vq_rate_figures(results.bits_per_pixel, codebook, results.index_entropy));
+    coded.printed = printed_mse(quality) + printed_quality(quality) +
+                    printed_line("Rate: %.4f bits/pixel (blocks x b / pixels)", results.bits_per_pixel);
+    if (results.codebook_sent)
+        coded.printed += printed_line("Rate with the codebook: %.4f bits/pixel (trained on the image, it is sent with "
+                                      "the indices: %d x %d bytes, %.4f bits/pixel more)",
+                                      results.sent_bits_per_pixel(), 1 << chosen.bits, chosen.block * chosen.block,
+                                      results.codebook_bits_per_pixel);
+    coded.printed += printed_rate_counts(RdRateCounts::fixed, results.sent_bits_per_pixel(), picture.pixel_count());
+    coded.printed += printed_line("Index entropy: %.4f bits, %.4f bits/pixel in place of b", results.index_entropy,
+                                  results.entropy_bits_per_pixel);
+    const std::size_t training_vectors = context.training.empty()
+                                             ? blocks_of(picture.columns, picture.rows, chosen.block)
+                                             : vectors.size() / std::size_t(chosen.block * chosen.block);
+    coded.printed += printed_training(context, chosen.block, training_vectors, results.training);
+    const ImageSize codebook_size{results.codebook_columns, results.codebook_rows};
+    coded.pictures.push_back({.name = "decoded", .pixels = std::move(results.decoded)});
+    coded.pictures.push_back(
+        {.name = "codebook", .pixels = std::move(results.codebook), .size = codebook_size, .caption = ";~~CODEBOOK"});
+    coded.pictures.push_back({.name = "error", .pixels = std::move(results.error), .caption = ";~~ERROR"});
+    return coded;
+}
+
 }  // namespace
 
 extern const CoderDescriptor vq_coder = {
@@ -39,5 +163,14 @@ extern const CoderDescriptor vq_coder = {
     .technique = RdTechnique::vq,
     .parameters = parameters,
     .check = check,
+    .working_memory = working_memory,
+    .code = code,
     .caption = caption,
+    .sweep = sweep,
+    .sweep_points = 4 * rd_vq_most_bits,
+    .best_candidates = best_candidates,
+    .best_points = 2 * rd_vq_most_bits,
+    .best_of = better_of_two,
+    .frame = frame,
+    .sweep_trains_on_test_images = true,
 };

@@ -2,9 +2,11 @@
 // and tovtool's options are built from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
+#include "coded_figures.h"
 #include "coder.h"
 
 namespace {
@@ -109,3 +111,58 @@ TEST(CoderRegistry, ChecksRefuseWhatTheCodersRefuse) {
 }
 
 }  // namespace
+
+// --- The codings ------------------------------------------------------------------
+
+namespace {
+
+// Shading and a few edges, of a size no block divides.
+std::vector<std::uint8_t> test_picture(int columns, int rows) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            pixels.push_back(std::uint8_t((x * 7 + y * 3 + (x / 5 + y / 4) % 2 * 90) % 256));
+    return pixels;
+}
+
+std::uint8_t error_grey(int coded, int input) { return std::uint8_t(std::clamp(5 * (coded - input) + 128, 0, 255)); }
+
+}  // namespace
+
+// Whatever the technique: its figures are those of its first picture against
+// the input, its error picture is 5 (coded - input) + 128 of that picture, and
+// a picture without a size of its own has the input's.
+TEST(CoderCoding, EveryTechniquesFiguresAndPicturesAgree) {
+    const int columns = 37, rows = 29;
+    const std::vector<std::uint8_t> pixels = test_picture(columns, rows);
+    const GreyView input{pixels, columns, rows};
+    for (const CoderDescriptor* coder : coder_registry()) {
+        SCOPED_TRACE(std::string(coder->name));
+        ParameterValues values = start_values(coder->parameters);
+        if (coder->technique == RdTechnique::vq) set_value(coder->parameters, values, "bits", 3);  // 2^b < the blocks
+        CodingContext context;
+        context.error_image = true;
+        EXPECT_TRUE(!coder->check || coder->check(values));
+        EXPECT_GT(coder->working_memory({columns, rows}, values, context), 0u);
+        auto coded = coder->code(input, values, context);
+        ASSERT_TRUE(coded) << coded.error();
+        ASSERT_FALSE(coded->pictures.empty());
+        const std::vector<std::uint8_t>& first = coded->pictures[0].pixels;
+        ASSERT_EQ(first.size(), pixels.size());
+        const CodedQuality quality = *measure_quality(pixels, first, columns, rows);
+        EXPECT_EQ(coded->point.mse, quality.comparison.mse);
+        EXPECT_EQ(coded->point.psnr, quality.comparison.psnr);
+        EXPECT_EQ(coded->point.ssim, quality.ssim);
+        EXPECT_EQ(coded->readout.rfind(unbroken_figures(quality_figures(quality)), 0), 0u) << coded->readout;
+        EXPECT_NE(coded->printed.find(printed_quality(quality)), std::string::npos) << coded->printed;
+        std::set<std::string_view> names;
+        for (const CodedPicture& picture : coded->pictures) {
+            SCOPED_TRACE(std::string(picture.name));
+            EXPECT_TRUE(names.insert(picture.name).second);
+            EXPECT_EQ(picture.pixels.size(), picture.size ? picture.size->pixels() : pixels.size());
+            if (picture.name != "error") continue;
+            for (std::size_t k = 0; k < pixels.size(); ++k)
+                ASSERT_EQ(picture.pixels[k], error_grey(first[k], pixels[k])) << "pixel " << k;
+        }
+    }
+}

@@ -90,37 +90,35 @@ Bytes decoded_of(Result<Coded> coded) {
 
 const std::pair<const char*, Coder> coders[] = {
     {"PCM b=3 with dither",
-     [](const Bytes& image, int, int, int) {
-         Bytes coded = image;
+     [](const Bytes& image, int columns, int rows, int) {
          RandomSource random;
-         pcm_code(coded, {3, 1.0, 0.0}, random);
-         return coded;
+         return *pcm_code({image, columns, rows}, {3, 1.0, 0.0}, random);
      }},
     {"DPCM model 3 b=2",
      [](const Bytes& image, int columns, int rows, int index) {
-         Bytes coded = image, difference(image.size());
          RandomSource random;
          const DpcmParameters p{2, 0, 3, dpcm_coefficients(index, 3), dpcm_error_variance(index, 3), 0.0};
-         EXPECT_TRUE(dpcm_code(coded, difference, columns, rows, p, random));
-         return coded;
+         auto coded = dpcm_code({image, columns, rows}, p, random);
+         EXPECT_TRUE(coded);
+         return coded ? coded->decoded : Bytes{};
      }},
     {"subsampling c=4, 21 taps Hamming",
      [](const Bytes& image, int columns, int rows, int) {
          Bytes coded = image;
-         subsample_image(coded, columns, rows, 4, 21, PrefilterWindow::hamming);
+         coded = *subsample_image({coded, columns, rows}, 4, 21, PrefilterWindow::hamming);
          return coded;
      }},
     {"DCT N=8 K=6 step 16",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(dct_code(image, columns, rows, {8, 6, 16}));
+         return decoded_of(dct_code({image, columns, rows}, {8, 6, 16}));
      }},
     {"JPEG Q 20",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(jpeg_code(image, columns, rows, {20, false}));
+         return decoded_of(jpeg_code({image, columns, rows}, {20, false}));
      }},
     {"subband 9/7 L=3 step 32 D=1",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(subband_code(image, columns, rows, {SubbandFilter::irreversible_97, 3, 32, 1}));
+         return decoded_of(subband_code({image, columns, rows}, {SubbandFilter::irreversible_97, 3, 32, 1}));
      }},
     {"VQ 4 x 4 b=5",
      [](const Bytes& image, int columns, int rows, int) {

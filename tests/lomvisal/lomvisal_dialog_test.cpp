@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "lomvisal_run.h"
 #include "still_demo_cases.h"
 
 namespace {

@@ -37,9 +37,9 @@ TEST(PcmDialog, TheRandomSourceGoesOnFromRunToRun) {
     s.dialog->click(id_run);
     ASSERT_EQ(s.starts.lines.size(), 2u);
     RandomSource source;
-    std::vector<std::uint8_t> first = test_image("camm200").pixels, second = first;
-    pcm_code(first, {3, 1.0, 0.0}, source);
-    pcm_code(second, {3, 1.0, 0.0}, source);
+    const TovImage camman = test_image("camm200");
+    const std::vector<std::uint8_t> first = *pcm_code(camman.view(), {3, 1.0, 0.0}, source);
+    const std::vector<std::uint8_t> second = *pcm_code(camman.view(), {3, 1.0, 0.0}, source);
     ASSERT_NE(first, second) << "two draws that differ";
     EXPECT_EQ(load_tov_image(viewer_file_of(s.starts.lines[0]))->pixels, first);
     EXPECT_EQ(load_tov_image(viewer_file_of(s.starts.lines[1]))->pixels, second);

@@ -214,9 +214,7 @@ TEST(StillDemoDialogs, EachHasTheCurvesButtonClearOfTheOtherControls) {
 
 namespace {
 
-RdImage rd_image_of(const TovImage& image, std::string name) {
-    return {image.pixels, image.size.columns, image.size.rows, std::move(name)};
-}
+NamedPicture rd_image_of(const TovImage& image, std::string name) { return {image.view(), std::move(name)}; }
 
 // The frame of whichever demo the session holds.
 struct FrameAccess {
@@ -289,7 +287,7 @@ TEST(StillDemoCurves, APictureOfOnesOwnGetsItsCurvesToo) {
         ASSERT_NE(frame.plot(), nullptr);
         frame.plot()->wait_for_curves();
         ASSERT_NE(frame.plot()->curves(), nullptr);
-        const RdImage image{own.grey, 40, 30, "my photo"};
+        const NamedPicture image{{own.grey, 40, 30}, "my photo"};
         RdOptions options;
         options.dpcm_fit = true;
         const RdTechnique technique = which == Demo::dpcm ? RdTechnique::dpcm : RdTechnique::subsample;

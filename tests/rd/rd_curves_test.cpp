@@ -41,14 +41,11 @@ const TovImage& test_image(const std::string& name) {
     return loaded.at(name);
 }
 
-RdImage view_of(const std::string& name) {
-    const TovImage& image = test_image(name);
-    return {image.pixels, image.size.columns, image.size.rows, name};
-}
+NamedPicture view_of(const std::string& name) { return {test_image(name).view(), name}; }
 
 RdOptions options_for(const std::string& name) {
     RdOptions options;
-    for (const std::string& other : rd_training_names(name)) options.vq_training.push_back(view_of(other));
+    for (const std::string& other : rd_training_names(name)) options.vq_training.push_back(test_image(other).view());
     return options;
 }
 
@@ -73,19 +70,17 @@ const SeedSource zero_seed = [] { return std::uint16_t(0); };
 Coded pcm_direct(const Bytes& image, int bits, double dither) {
     Coded coded{double(bits), image};
     RandomSource fresh;
-    pcm_code(coded.decoded, {bits, dither, 0.0}, fresh, zero_seed);
+    coded.decoded = *pcm_code({image, 200, 200}, {bits, dither, 0.0}, fresh, zero_seed);
     return coded;
 }
 
 Coded dpcm_direct(const Bytes& image, int bits, int model) {
-    Coded coded{0.0, image};
-    Bytes difference(image.size()), indices(image.size());
     RandomSource fresh;
-    EXPECT_TRUE(dpcm_code(coded.decoded, difference, 200, 200,
-                          {bits, 0, model, dpcm_coefficients(0, model), dpcm_error_variance(0, model), 0.0}, fresh,
-                          zero_seed, indices));
-    coded.bits_per_pixel = entropy_bits(indices);
-    return coded;
+    auto coded = dpcm_code({image, 200, 200},
+                           {bits, 0, model, dpcm_coefficients(0, model), dpcm_error_variance(0, model), 0.0}, fresh,
+                           zero_seed, DpcmIndices::wanted);
+    EXPECT_TRUE(coded);
+    return {entropy_bits(coded->indices), coded->decoded};
 }
 
 template <class Results>
@@ -111,25 +106,25 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         {RdTechnique::subsample, 0, 1,
          [](const Bytes& im) {
              Coded coded{8.0 / 16.0, im};
-             subsample_image(coded.decoded, 200, 200, 4, 0, PrefilterWindow::hamming);
+             coded.decoded = *subsample_image({coded.decoded, 200, 200}, 4, 0, PrefilterWindow::hamming);
              return coded;
          }},
         {RdTechnique::subsample, 1, 4,
          [](const Bytes& im) {
              Coded coded{8.0 / 1024.0, im};
-             subsample_image(coded.decoded, 200, 200, 32, 21, PrefilterWindow::hamming);
+             coded.decoded = *subsample_image({coded.decoded, 200, 200}, 32, 21, PrefilterWindow::hamming);
              return coded;
          }},
-        {RdTechnique::dct, 2, 3, [](const Bytes& im) { return from(dct_code(im, 200, 200, {16, 256, 8})); }},
-        {RdTechnique::jpeg, 0, 9, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {50, false})); }},
-        {RdTechnique::jpeg, 1, 19, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {100, true})); }},
+        {RdTechnique::dct, 2, 3, [](const Bytes& im) { return from(dct_code({im, 200, 200}, {16, 256, 8})); }},
+        {RdTechnique::jpeg, 0, 9, [](const Bytes& im) { return from(jpeg_code({im, 200, 200}, {50, false})); }},
+        {RdTechnique::jpeg, 1, 19, [](const Bytes& im) { return from(jpeg_code({im, 200, 200}, {100, true})); }},
         {RdTechnique::subband, 2, 0,
          [](const Bytes& im) {
-             return from(subband_code(im, 200, 200, {SubbandFilter::integer_53, 5, 1, 0, SubbandSteps::uniform}));
+             return from(subband_code({im, 200, 200}, {SubbandFilter::integer_53, 5, 1, 0, SubbandSteps::uniform}));
          }},
         {RdTechnique::subband, 1, 6,
          [](const Bytes& im) {
-             return from(subband_code(im, 200, 200, {SubbandFilter::irreversible_97, 5, 64, 0, SubbandSteps::weighted}));
+             return from(subband_code({im, 200, 200}, {SubbandFilter::irreversible_97, 5, 64, 0, SubbandSteps::weighted}));
          }},
         {RdTechnique::vq, 3, 7,
          [](const Bytes& im) {
@@ -140,7 +135,7 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         {RdTechnique::vq, 4, 7, [](const Bytes& im) { return from(vq_code({im, 200, 200}, {}, {4, 8})); }},
         {RdTechnique::vq, 2, 2,
          [](const Bytes& im) {
-             std::vector<VqImage> others;
+             std::vector<GreyView> others;
              for (const std::string& name : rd_training_names("camm200")) {
                  const TovImage& other = test_image(name);
                  others.push_back({other.pixels, other.size.columns, other.size.rows});
@@ -171,7 +166,6 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
     EXPECT_EQ(lossless.psnr, INFINITY);
 }
 
-Bytes holiday_bytes(const RdImage& image) { return Bytes(image.pixels.begin(), image.pixels.end()); }
 
 bool same_points(const RdCurve& a, const RdCurve& b) {
     return a.label == b.label && a.technique == b.technique &&
@@ -201,7 +195,7 @@ TEST(RdCurves, BestCurvesAreTheTechniquesOwn) {
                     models.begin());
     // The 9/7 bank with weighted steps at 3 levels is not in subband's own
     // plot (at 5 levels): its curve coded here.
-    const RdImage camm200 = view_of("camm200");
+    const GreyView camm200 = test_image("camm200").view();
     const RdProgress silent;
     RdTally tally(silent, 7);
     auto three_levels = rd_run_plans(
@@ -235,7 +229,7 @@ TEST(RdCurves, BestCurvesAreTheTechniquesOwn) {
 // A picture the tables have no row for has its predictor fitted to it, as the
 // DPCM demo does; a row can still be named, and a test image fitted too.
 TEST(RdCurves, DpcmFitsWhereNoTableRowNamesThePicture) {
-    RdImage holiday = view_of("camm200");
+    NamedPicture holiday = view_of("camm200");
     holiday.name = "holiday";
     auto fitted = rd_curves(RdTechnique::dpcm, holiday, {});
     ASSERT_TRUE(fitted) << fitted.error();
@@ -244,24 +238,23 @@ TEST(RdCurves, DpcmFitsWhereNoTableRowNamesThePicture) {
     auto camm200_fitted = rd_curves(RdTechnique::dpcm, view_of("camm200"), fit);
     ASSERT_TRUE(camm200_fitted) << camm200_fitted.error();
     for (int model = 0; model < dpcm_model_count; ++model) {
-        const auto row = dpcm_fit_row(holiday.pixels, 200, 200, model);
+        const auto row = dpcm_fit_row(holiday.picture.pixels, 200, 200, model);
         ASSERT_TRUE(row);
-        Coded coded{0.0, holiday_bytes(holiday)};
-        Bytes difference(coded.decoded.size()), indices(coded.decoded.size());
         RandomSource fresh;
-        ASSERT_TRUE(dpcm_code(coded.decoded, difference, 200, 200, {3, 0, model, row->coefficients, row->variance, 0.0},
-                              fresh, zero_seed, indices));
+        auto coded = dpcm_code(holiday.picture, {3, 0, model, row->coefficients, row->variance, 0.0}, fresh, zero_seed,
+                               DpcmIndices::wanted);
+        ASSERT_TRUE(coded);
         const RdPoint& point = fitted->curves[std::size_t(model)].points[2];
-        EXPECT_EQ(point.bits_per_pixel, entropy_bits(indices)) << model;
-        EXPECT_EQ(point.mse, compare_images(holiday.pixels, coded.decoded).mse) << model;
+        EXPECT_EQ(point.bits_per_pixel, entropy_bits(coded->indices)) << model;
+        EXPECT_EQ(point.mse, compare_images(holiday.picture.pixels, coded->decoded).mse) << model;
         EXPECT_TRUE(same_points(camm200_fitted->curves[std::size_t(model)], fitted->curves[std::size_t(model)]));
     }
-    auto tiny = rd_curves(RdTechnique::dpcm, {std::span(holiday.pixels).first(2), 2, 1, "tiny"}, {});
+    auto tiny = rd_curves(RdTechnique::dpcm, {{std::span(holiday.picture.pixels).first(2), 2, 1}, "tiny"}, {});
     EXPECT_FALSE(tiny) << "too small to fit a predictor on";
 }
 
 TEST(RdCurves, FailuresSayWhatIsMissing) {
-    RdImage holiday = view_of("camm200");
+    NamedPicture holiday = view_of("camm200");
     holiday.name = "holiday";
     RdOptions row_given;
     row_given.dpcm_table_row = 0;

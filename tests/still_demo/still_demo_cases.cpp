@@ -33,10 +33,9 @@ std::string readout_of(const TovImage& input, const std::vector<std::uint8_t>& d
 
 std::optional<Expected> pcm_reference(const TovImage& input, std::string_view, const ValueOf& value) {
     if (value("errors") != 0) return std::nullopt;
-    std::vector<std::uint8_t> coded = input.pixels;
     RandomSource fresh;  // the demo's at its start
     const int bits = int(value("bits"));
-    pcm_code(coded, {bits, value("dither"), 0.0}, fresh);
+    const std::vector<std::uint8_t> coded = *pcm_code(input.view(), {bits, value("dither"), 0.0}, fresh);
     // Each pixel is sent as its b-bit code, 8 bits unquantised.
     const int sent = bits > 0 ? bits : 8;
     const std::string rate = rate_figures(sent, RdRateCounts::fixed, coded.size());
@@ -54,29 +53,29 @@ std::optional<Expected> dpcm_reference(const TovImage& input, std::string_view b
             p.coefficients = dpcm_coefficients(image, p.model);
             p.variance = dpcm_error_variance(image, p.model);
         }
-    const int columns = input.size.columns, rows = input.size.rows;
     if (value("fit") != 0) {
-        const auto row = dpcm_fit_row(input.pixels, columns, rows, p.model);
+        const auto row = dpcm_fit_row(input.pixels, input.size.columns, input.size.rows, p.model);
         EXPECT_TRUE(row);
         if (!row) return std::nullopt;
         p.coefficients = row->coefficients;
         p.variance = row->variance;
     }
-    std::vector<std::uint8_t> decoded = input.pixels, difference(decoded.size()), indices(decoded.size());
     RandomSource fresh;
-    EXPECT_TRUE(dpcm_code(decoded, difference, columns, rows, p, fresh, calendar_seed, indices));
+    auto coded = dpcm_code(input.view(), p, fresh, calendar_seed, DpcmIndices::wanted);
+    EXPECT_TRUE(coded);
+    if (!coded) return std::nullopt;
     // The rate is the empirical entropy of the indices the encoder sent.
-    const double bits = entropy_bits(indices);
-    const std::string rate = rate_figures(bits, RdRateCounts::entropy, decoded.size());
-    return Expected{{{decoded, input.size}, {difference, input.size}}, readout_of(input, decoded, rate),
+    const double bits = entropy_bits(coded->indices);
+    const std::string rate = rate_figures(bits, RdRateCounts::entropy, coded->decoded.size());
+    return Expected{{{coded->decoded, input.size}, {coded->difference, input.size}},
+                    readout_of(input, coded->decoded, rate),
                     {formatted("%.2f bits/pixel, entropy: about ", bits)}};
 }
 
 std::optional<Expected> subsample_reference(const TovImage& input, std::string_view, const ValueOf& value) {
-    std::vector<std::uint8_t> coded = input.pixels;
     const int factor = int(value("factor"));
-    subsample_image(coded, input.size.columns, input.size.rows, factor, int(value("taps")),
-                    PrefilterWindow(int(value("window"))));
+    const std::vector<std::uint8_t> coded =
+        *subsample_image(input.view(), factor, int(value("taps")), PrefilterWindow(int(value("window"))));
     // One 8-bit sample of every block, a code of fixed length.
     const std::string rate = rate_figures(8.0 / double(factor * factor), RdRateCounts::fixed, coded.size());
     return Expected{{{coded, input.size}}, readout_of(input, coded, rate), {" bits/pixel, fixed code"}};
@@ -84,7 +83,7 @@ std::optional<Expected> subsample_reference(const TovImage& input, std::string_v
 
 std::optional<Expected> dct_reference(const TovImage& input, std::string_view, const ValueOf& value) {
     const DctParameters p{int(value("block")), int(value("keep")), int(value("step"))};
-    auto coded = dct_code(input.pixels, input.size.columns, input.size.rows, p);
+    auto coded = dct_code(input.view(), p);
     EXPECT_TRUE(coded);
     if (!coded) return std::nullopt;
     const std::string rate = rate_figures(coded->bits_per_pixel, RdRateCounts::entropy, input.pixels.size());
@@ -95,7 +94,7 @@ std::optional<Expected> dct_reference(const TovImage& input, std::string_view, c
 
 std::optional<Expected> jpeg_reference(const TovImage& input, std::string_view, const ValueOf& value) {
     const JpegOptions options{int(value("quality")), value("optimise") != 0};
-    auto coded = jpeg_code(input.pixels, input.size.columns, input.size.rows, options);
+    auto coded = jpeg_code(input.view(), options);
     EXPECT_TRUE(coded);
     if (!coded) return std::nullopt;
     const std::string rate = file_figures(coded->bits_per_pixel, coded->file.size(), coded->header_bytes);
@@ -110,7 +109,7 @@ std::optional<Expected> jpeg_reference(const TovImage& input, std::string_view, 
 std::optional<Expected> subband_reference(const TovImage& input, std::string_view, const ValueOf& value) {
     const SubbandParameters p{SubbandFilter(int(value("filter"))), int(value("levels")), int(value("step")),
                               int(value("zero")), SubbandSteps(int(value("steps")))};
-    auto coded = subband_code(input.pixels, input.size.columns, input.size.rows, p);
+    auto coded = subband_code(input.view(), p);
     EXPECT_TRUE(coded);
     if (!coded) return std::nullopt;
     const std::string rate = rate_figures(coded->bits_per_pixel, RdRateCounts::entropy, input.pixels.size());
@@ -127,9 +126,9 @@ std::optional<Expected> vq_reference(const TovImage& input, std::string_view bas
     if (on_others)
         for (const ImageChoice& image : still_images)
             if (image.base_name != base_name) others.push_back(test_image(image.base_name));
-    std::vector<VqImage> images;
-    for (const TovImage& other : others) images.push_back({other.pixels, other.size.columns, other.size.rows});
-    auto coded = vq_code({input.pixels, input.size.columns, input.size.rows}, vq_vectors(images, p.block), p);
+    std::vector<GreyView> images;
+    for (const TovImage& other : others) images.push_back(other.view());
+    auto coded = vq_code(input.view(), vq_vectors(images, p.block), p);
     EXPECT_TRUE(coded);
     if (!coded) return std::nullopt;
     const std::optional<double> sent_codebook =

@@ -11,7 +11,6 @@
 
 #include "arguments.h"
 #include "option_table.h"
-#include "prefilter.h"
 #include "rd_curves.h"
 #include "random_source.h"
 #include "result.h"
@@ -45,13 +44,6 @@ Step<Line> seed_option(std::string_view name, SeedSource Line::*field) {
         return {};
     });
 }
-
-// The values the subsampling demo offers: --factor, --taps and --window.
-inline constexpr Choice<int> factor_choices[] = {{"1", 1}, {"2", 2}, {"4", 4}, {"8", 8}, {"16", 16}, {"32", 32}};
-inline constexpr Choice<int> taps_choices[] = {{"0", 0}, {"5", 5}, {"9", 9}, {"13", 13}, {"17", 17}, {"21", 21}};
-inline constexpr Choice<PrefilterWindow> window_choices[] = {{"rect", PrefilterWindow::rectangular},
-                                                             {"tri", PrefilterWindow::triangular},
-                                                             {"hamming", PrefilterWindow::hamming}};
 
 // The DPCM coefficient table's row: `table`, else the image's base name;
 // a name without a row gives a message listing the names there are.
