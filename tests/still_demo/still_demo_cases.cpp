@@ -1,5 +1,6 @@
 #include "still_demo_cases.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "block_dct.h"
@@ -134,7 +135,10 @@ std::optional<Expected> vq_reference(const TovImage& input, std::string_view bas
     const std::optional<double> sent_codebook =
         on_others ? std::nullopt : std::optional(coded->codebook_bits_per_pixel);
     const std::string rate = vq_rate_figures(coded->bits_per_pixel, sent_codebook, coded->index_entropy);
-    const ImageSize codebook{coded->codebook_columns, coded->codebook_rows};
+    // The codebook picture: its 2^b codewords in rows of 16 at most, each a
+    // block of 16 x 16 pixels and a line between them and round them.
+    const int m = 1 << p.bits, g = std::min(m, 16);
+    const ImageSize codebook{17 * g + 1, 17 * ((m + g - 1) / g) + 1};
     // A codebook trained on the image is sent with it: the read-out counts it.
     std::vector<std::string> words = {"entropy"}, absent;
     (on_others ? absent : words).push_back("+ codebook");

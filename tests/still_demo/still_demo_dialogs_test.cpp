@@ -46,8 +46,12 @@ TEST(StillDemoDialogs, OpenAsTheirRowsSay) {
             EXPECT_EQ(s.dialog->enabled(bar.text), bar.enabled) << bar.bar;
         }
         for (const ButtonCase& button : c.buttons) EXPECT_EQ(s.dialog->checked(button.id), button.checked) << button.id;
-        for (const SwitchCase& group : c.switches)
-            for (int member : group.members) EXPECT_EQ(s.dialog->enabled(member), s.dialog->checked(group.box)) << member;
+        for (const ButtonCase& button : c.buttons) {
+            bool usable = true;  // unless a clear check box greys it
+            for (const SwitchCase& group : c.switches)
+                if (std::ranges::count(group.members, button.id)) usable = s.dialog->checked(group.box);
+            EXPECT_EQ(s.dialog->enabled(button.id), usable) << button.id;
+        }
         for (const auto& [key, value] : c.start_values) EXPECT_EQ(s.demo->value(key), value) << key;
         EXPECT_EQ(s.dialog->text(quality_readout), "") << "no figures before the first run";
         EXPECT_EQ(s.dialog->tooltip(quality_readout), "");
