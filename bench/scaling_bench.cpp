@@ -100,7 +100,8 @@ void subsample(benchmark::State& state) {
 
 void spectrum(benchmark::State& state) {
     const int side = int(state.range(0));
-    time_coder(state, [&](std::vector<std::uint8_t>& image) { compute_spectrum(image, side, side, side, true); }, true);
+    time_coder(
+        state, [&](std::vector<std::uint8_t>& image) { (void)compute_spectrum({image, side, side}, true); }, false);
 }
 
 void block_dct(benchmark::State& state) {

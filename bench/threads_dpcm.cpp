@@ -32,7 +32,7 @@ std::vector<std::uint8_t> code_picture() {
 }
 
 std::vector<std::uint8_t> fit_picture() {
-    const auto row = dpcm_fit_row(thread_case_picture(side, side), side, side, 3);
+    const auto row = dpcm_fit_row({thread_case_picture(side, side), side, side}, 3);
     std::vector<std::uint8_t> bytes;
     if (!row) return bytes;
     for (double value : {row->coefficients.left, row->coefficients.up, row->coefficients.up_left,

@@ -7,11 +7,10 @@
 
 #include "ssim.h"
 
-Result<CodedQuality> measure_quality(std::span<const std::uint8_t> input, std::span<const std::uint8_t> decoded,
-                                     int columns, int rows) {
+Result<CodedQuality> measure_quality(GreyView input, std::span<const std::uint8_t> decoded) {
     CodedQuality quality;
-    quality.comparison = compare_images(input, decoded);
-    quality.ssim = TRY(ssim(input, decoded, columns, rows));
+    quality.comparison = compare_images(input.pixels, decoded);
+    quality.ssim = TRY(ssim(input, decoded));
     return quality;
 }
 

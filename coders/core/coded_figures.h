@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 
+#include "grey_view.h"
 #include "image_metrics.h"
 #include "rd_curves.h"
 #include "result.h"
@@ -32,9 +33,8 @@ struct CodedQuality {
     std::optional<double> ssim;  // none for a picture narrower or lower than 11 pixels
 };
 
-// `decoded` against `input`, both columns x rows. Fails only when memory runs out.
-Result<CodedQuality> measure_quality(std::span<const std::uint8_t> input, std::span<const std::uint8_t> decoded,
-                                     int columns, int rows);
+// `decoded` against the input picture, of its size. Fails only when memory runs out.
+Result<CodedQuality> measure_quality(GreyView input, std::span<const std::uint8_t> decoded);
 
 // A coder run as a point of its curve.
 RdPoint rd_point_of(int parameter, double bits_per_pixel, const CodedQuality& quality);

@@ -59,7 +59,7 @@ std::size_t working_memory(ImageSize size, const ParameterValues&, const CodingC
 Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext&) {
     const DctParameters chosen = dct_parameters(values);
     DctResults results = TRY(dct_code(picture, chosen));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, results.decoded));
     const double rate = results.bits_per_pixel;
     Coded coded;
     coded.point = rd_point_of(chosen.step, rate, quality);
@@ -74,6 +74,17 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 }
 
 }  // namespace
+
+// All coefficients kept, so that only the step sets the rate.
+RdCurvePlan rd_dct_plan(GreyView image, int block) {
+    RdCurvePlan plan{{rd_blocks_text(block) + " blocks", {}, RdTechnique::dct, RdRateCounts::entropy}, {}};
+    for (int step = 1; step <= 128; step *= 2)
+        plan.points.push_back([image, block, step](RdTally&) -> Result<RdPoint> {
+            DctResults coded = TRY(dct_code(image, {block, block * block, step}));
+            return rd_point_against(step, coded.bits_per_pixel, image, coded.decoded);
+        });
+    return plan;
+}
 
 extern const CoderDescriptor dct_coder = {
     .name = "dct",

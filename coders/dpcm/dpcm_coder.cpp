@@ -63,7 +63,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
     const bool fitted = value(values, "fit") != 0 || !table_row;
     DpcmPredictionRow row;
     if (fitted) {
-        auto fit = dpcm_fit_row(picture.pixels, picture.columns, picture.rows, model);
+        auto fit = dpcm_fit_row(picture, model);
         if (!fit) return Failure{std::string(context.input_path), fit.error()};
         row = *fit;
     } else {
@@ -76,7 +76,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
     const SeedSource seed = context.seed ? *context.seed : SeedSource(calendar_seed);
     auto results = dpcm_code(picture, chosen, random, seed, DpcmIndices::wanted);
     if (!results) return Failure{std::string(no_coder_memory)};
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, results->decoded, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, results->decoded));
     const double rate = entropy_bits(results->indices);
     const DpcmCoefficients& c = row.coefficients;
     const std::string source = fitted ? "fitted to the image" : "table row " + std::string(context.image_name);
@@ -137,7 +137,7 @@ Result<std::vector<DpcmPredictionRow>> prediction_rows(const NamedPicture& image
         if (table && !options.dpcm_fit)
             rows.push_back(dpcm_table_row(*table, model));
         else
-            rows.push_back(TRY(dpcm_fit_row(image.picture.pixels, image.picture.columns, image.picture.rows, model)));
+            rows.push_back(TRY(dpcm_fit_row(image.picture, model)));
     }
     return rows;
 }
@@ -166,6 +166,20 @@ std::size_t best_model(std::span<const RdCurve> models) {
 }
 
 }  // namespace
+
+RdCurvePlan rd_dpcm_plan(GreyView image, const DpcmPredictionRow& row, int model) {
+    const char* const model_names[dpcm_model_count] = {"model 0 (left)", "model 1 (+ up)", "model 2 (+ up-left)",
+                                                       "model 3 (+ up-right)"};
+    RdCurvePlan plan{{model_names[model], {}, RdTechnique::dpcm, RdRateCounts::entropy}, {}};
+    for (int bits = 1; bits <= 6; ++bits)
+        plan.points.push_back([image, row, model, bits](RdTally&) -> Result<RdPoint> {
+            const DpcmParameters parameters{bits, 0, model, row.coefficients, row.variance, 0.0};
+            RandomSource random;
+            const DpcmResults coded = TRY(dpcm_code(image, parameters, random, rd_fixed_seed, DpcmIndices::wanted));
+            return rd_point_against(bits, entropy_bits(coded.indices), image, coded.decoded);
+        });
+    return plan;
+}
 
 extern const CoderDescriptor dpcm_coder = {
     .name = "dpcm",

@@ -61,7 +61,7 @@ std::size_t working_memory(ImageSize size, const ParameterValues&, const CodingC
 Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext&) {
     const JpegOptions options = jpeg_options(values);
     JpegResults results = TRY(jpeg_code(picture, options));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, results.decoded));
     const double rate = results.bits_per_pixel;
     Coded coded;
     coded.point = rd_point_of(options.quality, rate, quality);
@@ -83,6 +83,20 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 Failure demo_failure(Failure failure, std::string_view, Failure) { return failure; }
 
 }  // namespace
+
+// The qualities of the JPEG demo's bar, 5, 10 .. 100; the rate is the JFIF
+// file's size, as the demo and 'tovtool jpeg' give it.
+RdCurvePlan rd_jpeg_plan(GreyView image, bool optimised) {
+    RdCurvePlan plan{{optimised ? "optimised Huffman tables (K.2)" : "standard Huffman tables (K.3 and K.5)", {},
+                      RdTechnique::jpeg, RdRateCounts::file},
+                     {}};
+    for (int quality = 5; quality <= 100; quality += 5)
+        plan.points.push_back([image, optimised, quality](RdTally&) -> Result<RdPoint> {
+            JpegResults coded = TRY(jpeg_code(image, {quality, optimised}));
+            return rd_point_against(quality, coded.bits_per_pixel, image, coded.decoded);
+        });
+    return plan;
+}
 
 extern const CoderDescriptor jpeg_coder = {
     .name = "jpeg",

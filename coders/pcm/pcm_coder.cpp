@@ -41,7 +41,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
     RandomSource& random = context.random ? *context.random : fresh;
     const SeedSource seed = context.seed ? *context.seed : SeedSource(calendar_seed);
     std::vector<std::uint8_t> pixels = TRY(pcm_code(picture, chosen, random, seed));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, pixels, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, pixels));
     // Each pixel is sent as its b-bit code (8 bits when it is not quantised).
     const int bits = chosen.bits > 0 ? chosen.bits : 8;
     Coded coded;
@@ -79,6 +79,19 @@ Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, cons
 }
 
 }  // namespace
+
+RdCurvePlan rd_pcm_plan(GreyView image, double dither) {
+    RdCurvePlan plan{{dither == 0.0 ? "no dither" : "dither of 1 quantiser step", {}, RdTechnique::pcm,
+                      RdRateCounts::fixed},
+                     {}};
+    for (int bits = 1; bits <= 7; ++bits)
+        plan.points.push_back([image, dither, bits](RdTally&) -> Result<RdPoint> {
+            RandomSource random;
+            const std::vector<std::uint8_t> coded = TRY(pcm_code(image, {bits, dither, 0.0}, random, rd_fixed_seed));
+            return rd_point_against(bits, double(bits), image, coded);
+        });
+    return plan;
+}
 
 extern const CoderDescriptor pcm_coder = {
     .name = "pcm",

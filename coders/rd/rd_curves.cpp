@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "coded_figures.h"
 #include "coder.h"
 #include "dpcm_tables.h"
 #include "parallel.h"
@@ -100,6 +101,16 @@ Result<std::vector<RdCurve>> rd_run_plans(std::vector<RdCurvePlan> plans, std::s
     }
     return curves;
 }
+
+Result<RdPoint> rd_point_against(int parameter, double bits_per_pixel, GreyView image,
+                                 std::span<const std::uint8_t> coded) {
+    const CodedQuality quality = TRY(measure_quality(image, coded));
+    return rd_point_of(parameter, bits_per_pixel, quality);
+}
+
+const SeedSource rd_fixed_seed = [] { return std::uint16_t(0); };
+
+std::string rd_blocks_text(int block) { return std::to_string(block) + " x " + std::to_string(block); }
 
 RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name) {
     RdCurveSet set;

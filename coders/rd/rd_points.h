@@ -7,9 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "dpcm_tables.h"
+#include "random_source.h"
 #include "rd_curves.h"
 #include "subband.h"
 
@@ -59,6 +61,17 @@ struct RdCurvePlan {
     RdCompanion companion;  // none: the curve stands alone
 };
 
+// A point's figures: `coded` against the picture.
+Result<RdPoint> rd_point_against(int parameter, double bits_per_pixel, GreyView image,
+                                 std::span<const std::uint8_t> coded);
+// The coders start from a fresh random source, as a fresh demo run does, and
+// have no channel errors, so the seed is never drawn; a fixed one keeps the
+// calendar out all the same.
+extern const SeedSource rd_fixed_seed;
+// "4 x 4", as the curves' labels name a block size.
+std::string rd_blocks_text(int block);
+
+// Each technique's curve at one setting (in the technique's folder).
 RdCurvePlan rd_pcm_plan(GreyView image, double dither);
 // `row` the model's coefficients and error variance, from the tables or fitted.
 RdCurvePlan rd_dpcm_plan(GreyView image, const DpcmPredictionRow& row, int model);

@@ -2,6 +2,7 @@
 
 #include "aligned_buffer.h"
 #include "cpu_features.h"
+#include "fresh_buffers.h"
 #include "memory_seam.h"
 #include "parallel.h"
 #include "spectrum_avx2.h"
@@ -306,8 +307,8 @@ void load_square(std::span<const std::uint8_t> pixels, int stride, int n, int x0
 // pass turns its sixteen rows into magnitudes at once, so that neither the
 // loaded square nor the transformed planes make a trip through memory of
 // their own. The values and operations are those of fft_2d.
-void spectrum_in_blocks(std::span<std::uint8_t> pixels, int columns, int rows, int stride, int n, int x0, int y0,
-                        int h, float* real, float* imaginary) {
+void spectrum_in_blocks(std::span<const std::uint8_t> pixels, std::span<std::uint8_t> spectrum, int columns, int rows,
+                        int stride, int n, int x0, int y0, int h, float* real, float* imaginary) {
     const std::vector<int> reversed = bit_reversal(n);
     const std::vector<Twiddle> table = twiddles(n);
     const std::uint8_t* square = pixels.data() + std::size_t(y0) * stride + x0;
@@ -320,7 +321,7 @@ void spectrum_in_blocks(std::span<std::uint8_t> pixels, int columns, int rows, i
         columns_out_avx2(re, n, j, real);
         columns_out_avx2(im, n, j, imaginary);
     });
-    clear_around_square(pixels, columns, rows, stride, n, x0, y0);
+    clear_around_square(spectrum, columns, rows, stride, n, x0, y0);
     // Each batch of rows writes the sixteen output rows it alone shows.
     for_each_batch(n, [&](int i, int) {
         thread_local AlignedVector<float> rows_storage;
@@ -336,7 +337,7 @@ void spectrum_in_blocks(std::span<std::uint8_t> pixels, int columns, int rows, i
         for (int l = 0; l < lanes; ++l) {
             const int output_row = (i + l + h) & (n - 1);
             magnitude_row(rows_re + std::size_t(l) * n, rows_im + std::size_t(l) * n, n, h,
-                          pixels.data() + std::size_t(y0 + output_row) * stride + x0);
+                          spectrum.data() + std::size_t(y0 + output_row) * stride + x0);
         }
     });
 }
@@ -375,6 +376,18 @@ bool reserve_planes(int n, std::optional<Plane>& real, std::optional<Plane>& ima
     return true;
 }
 
+// The spectrum picture, of the picture's size; false when it cannot be had.
+bool reserve_spectrum(GreyView picture, std::vector<std::uint8_t>& spectrum) {
+    try {
+        resize_fresh_buffers({&spectrum}, picture.pixels.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+Failure no_memory() { return Failure{"not enough memory for the spectrum"}; }
+
 }  // namespace
 
 namespace {
@@ -392,11 +405,14 @@ std::uint8_t log_scaled_grey(float m, float largest) {
     return grey_on_log_scale(m, std::log1p(double(largest)));
 }
 
-bool compute_log_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred) {
+Result<std::vector<std::uint8_t>> compute_log_spectrum(GreyView picture, bool centred) {
+    const std::span<const std::uint8_t> pixels = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows, stride = columns;
     const int n = spectrum_side(columns, rows);
     const int x0 = (columns - n) / 2, y0 = (rows - n) / 2;
     std::optional<Plane> real, imaginary;
-    if (!reserve_planes(n, real, imaginary)) return false;
+    std::vector<std::uint8_t> spectrum;
+    if (!reserve_planes(n, real, imaginary) || !reserve_spectrum(picture, spectrum)) return no_memory();
     load_square(pixels, stride, n, x0, y0, real->data());
     fft_2d(*real, *imaginary, n, true);
     // The magnitudes replace the real plane, and the largest is found, before
@@ -414,42 +430,45 @@ bool compute_log_spectrum(std::span<std::uint8_t> pixels, int columns, int rows,
         chunk_largest[chunk] = largest;
     });
     const float largest = *std::max_element(chunk_largest.begin(), chunk_largest.end());
-    clear_around_square(pixels, columns, rows, stride, n, x0, y0);
+    clear_around_square(spectrum, columns, rows, stride, n, x0, y0);
     const int h = centred ? n / 2 : 0;
     // The scale's log1p(M) once, not for every pixel; no scale when M is 0.
     const double log_largest = largest > 0.0f ? std::log1p(double(largest)) : 0.0;
     for_each_chunk(n, [&](std::size_t, int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const float* source = real->data() + std::size_t((i + h) & (n - 1)) * n;
-            std::uint8_t* out = pixels.data() + std::size_t(y0 + i) * stride + x0;
+            std::uint8_t* out = spectrum.data() + std::size_t(y0 + i) * stride + x0;
             if (log_largest == 0.0)
                 std::fill_n(out, n, std::uint8_t(0));
             else
                 for (int j = 0; j < n; ++j) out[j] = grey_on_log_scale(source[(j + h) & (n - 1)], log_largest);
         }
     });
-    return true;
+    return spectrum;
 }
 
-bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred) {
+Result<std::vector<std::uint8_t>> compute_spectrum(GreyView picture, bool centred) {
+    const std::span<const std::uint8_t> pixels = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows, stride = columns;
     const int n = spectrum_side(columns, rows);
     const int x0 = (columns - n) / 2, y0 = (rows - n) / 2;
     std::optional<Plane> real, imaginary;
-    if (!reserve_planes(n, real, imaginary)) return false;
+    std::vector<std::uint8_t> spectrum;
+    if (!reserve_planes(n, real, imaginary) || !reserve_spectrum(picture, spectrum)) return no_memory();
     // Centred, element (i, j) shows frequency ((j + h) mod n, (i + h) mod n).
     const int h = centred ? n / 2 : 0;
     if (use_avx2() && n >= lanes) {
-        spectrum_in_blocks(pixels, columns, rows, stride, n, x0, y0, h, real->data(), imaginary->data());
-        return true;
+        spectrum_in_blocks(pixels, spectrum, columns, rows, stride, n, x0, y0, h, real->data(), imaginary->data());
+        return spectrum;
     }
     load_square(pixels, stride, n, x0, y0, real->data());
     fft_2d(*real, *imaginary, n, true);
-    clear_around_square(pixels, columns, rows, stride, n, x0, y0);
+    clear_around_square(spectrum, columns, rows, stride, n, x0, y0);
     for_each_chunk(n, [&](std::size_t, int begin, int end) {
         for (int i = begin; i < end; ++i)
             magnitude_row(real->data() + std::size_t((i + h) & (n - 1)) * n,
                           imaginary->data() + std::size_t((i + h) & (n - 1)) * n, n, h,
-                          pixels.data() + std::size_t(y0 + i) * stride + x0);
+                          spectrum.data() + std::size_t(y0 + i) * stride + x0);
     });
-    return true;
+    return spectrum;
 }

@@ -109,7 +109,7 @@ std::string printed_bands(const std::vector<SubbandBand>& bands, int zeroed) {
 Result<Coded> code(GreyView picture, const ParameterValues& values, const CodingContext&) {
     const SubbandParameters chosen = subband_parameters(values);
     SubbandResults results = TRY(subband_code(picture, chosen));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, results.decoded));
     const double rate = results.bits_per_pixel;
     Coded coded;
     coded.point = rd_point_of(chosen.step, rate, quality);
@@ -126,6 +126,22 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 }
 
 }  // namespace
+
+// Nothing zeroed, so that only the step sets the rate; 5/3 with one step
+// for every band is lossless at step 1.
+RdCurvePlan rd_subband_plan(GreyView image, SubbandFilter filter, int levels, SubbandSteps steps) {
+    const std::string bank = filter == SubbandFilter::integer_53 ? "5/3 (integer)" : "9/7";
+    const std::string rule = steps == SubbandSteps::weighted ? "weighted steps" : "one step";
+    RdCurvePlan plan{{bank + " with " + rule + " at " + std::to_string(levels) + " levels", {}, RdTechnique::subband,
+                      RdRateCounts::entropy},
+                     {}};
+    for (int step = 1; step <= 64; step *= 2)
+        plan.points.push_back([image, filter, levels, steps, step](RdTally&) -> Result<RdPoint> {
+            SubbandResults coded = TRY(subband_code(image, {filter, levels, step, 0, steps}));
+            return rd_point_against(step, coded.bits_per_pixel, image, coded.decoded);
+        });
+    return plan;
+}
 
 extern const CoderDescriptor subband_coder = {
     .name = "subband",

@@ -46,7 +46,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
     const int factor = value(values, "factor");
     std::vector<std::uint8_t> pixels =
         TRY(subsample_image(picture, factor, value(values, "taps"), PrefilterWindow(value(values, "window"))));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, pixels, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, pixels));
     // Every factor-th pixel of every factor-th row is kept, at 8 bits.
     const double rate = 8.0 / double(factor * factor);
     Coded coded;
@@ -88,6 +88,18 @@ Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, cons
 }
 
 }  // namespace
+
+RdCurvePlan rd_subsample_plan(GreyView image, int taps) {
+    RdCurvePlan plan{{taps == 0 ? "no prefilter" : std::to_string(taps) + "-tap Hamming prefilter", {},
+                      RdTechnique::subsample, RdRateCounts::fixed},
+                     {}};
+    for (int factor : {2, 4, 8, 16, 32})
+        plan.points.push_back([image, taps, factor](RdTally&) -> Result<RdPoint> {
+            const std::vector<std::uint8_t> coded = TRY(subsample_image(image, factor, taps, PrefilterWindow::hamming));
+            return rd_point_against(factor, 8.0 / double(factor * factor), image, coded);
+        });
+    return plan;
+}
 
 extern const CoderDescriptor subsample_coder = {
     .name = "subsample",

@@ -126,7 +126,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
     VqProgress progress;
     if (context.still_wanted) progress = [&context](int size) { return context.still_wanted(size); };
     VqResults results = TRY(vq_code(picture, vectors, chosen, progress));
-    const CodedQuality quality = TRY(measure_quality(picture.pixels, results.decoded, picture.columns, picture.rows));
+    const CodedQuality quality = TRY(measure_quality(picture, results.decoded));
     const std::optional<double> codebook =
         results.codebook_sent ? std::optional(results.codebook_bits_per_pixel) : std::nullopt;
     Coded coded;
@@ -155,6 +155,37 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 }
 
 }  // namespace
+
+RdCurvePlan rd_vq_plan(GreyView image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
+                       const std::string& trained_on) {
+    const std::string counted = training ? "" : " (codebook counted)";
+    RdCurvePlan plan{{rd_blocks_text(block) + " trained on " + trained_on + counted, {}, RdTechnique::vq,
+                      RdRateCounts::fixed},
+                     {}};
+    for (int bits = 1; bits <= rd_vq_most_bits; ++bits)
+        plan.points.push_back([image, block, training, bits](RdTally& tally) -> Result<RdPoint> {
+            const VqProgress still_wanted = [&tally](int) { return tally.still_wanted(); };
+            std::span<const std::uint8_t> vectors;
+            if (training) vectors = *training;
+            Result<VqResults> coded = vq_code(image, vectors, {block, bits}, still_wanted);
+            if (tally.cancelled()) return rd_cancellation();
+            if (!coded) return std::move(coded).failure();
+            return rd_point_against(bits, coded->sent_bits_per_pixel(), image, coded->decoded);
+        });
+    // The same codings at the rate of their indices alone, as the coder
+    // counts it: the gap to the curve is what the codebook costs.
+    if (!training)
+        plan.companion = [image, block, label = rd_blocks_text(block) + " trained on " + trained_on](const RdCurve& coded) {
+            RdCurve indices = coded;
+            indices.label = label + " (indices only)";
+            const std::size_t blocks = std::size_t((image.columns + block - 1) / block) *
+                                       std::size_t((image.rows + block - 1) / block);
+            for (RdPoint& point : indices.points)
+                point.bits_per_pixel = double(blocks * std::size_t(point.parameter)) / double(image.pixels.size());
+            return indices;
+        };
+    return plan;
+}
 
 extern const CoderDescriptor vq_coder = {
     .name = "vq",

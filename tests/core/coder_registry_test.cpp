@@ -149,7 +149,7 @@ TEST(CoderCoding, EveryTechniquesFiguresAndPicturesAgree) {
         ASSERT_FALSE(coded->pictures.empty());
         const std::vector<std::uint8_t>& first = coded->pictures[0].pixels;
         ASSERT_EQ(first.size(), pixels.size());
-        const CodedQuality quality = *measure_quality(pixels, first, columns, rows);
+        const CodedQuality quality = *measure_quality(input, first);
         EXPECT_EQ(coded->point.mse, quality.comparison.mse);
         EXPECT_EQ(coded->point.psnr, quality.comparison.psnr);
         EXPECT_EQ(coded->point.ssim, quality.ssim);

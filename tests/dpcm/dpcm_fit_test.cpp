@@ -83,7 +83,7 @@ double mean_squared_error(const Pixels& p, int columns, int rows, const std::arr
 }
 
 DpcmPredictionRow fit(const Pixels& p, int columns, int rows, int model) {
-    auto row = dpcm_fit_row(p, columns, rows, model);
+    auto row = dpcm_fit_row({p, columns, rows}, model);
     EXPECT_TRUE(row) << row.error();
     return row ? *row : DpcmPredictionRow{};
 }
@@ -107,7 +107,7 @@ TEST(DpcmFit, TinyPicturesWorkedByHand) {
     EXPECT_EQ(two.variance, 0.0);
 
     for (const auto& [columns, rows] : {std::pair{2, 5}, std::pair{5, 1}, std::pair{0, 0}}) {
-        auto refused = dpcm_fit_row(Pixels(std::size_t(columns * rows), 7), columns, rows, 3);
+        auto refused = dpcm_fit_row({Pixels(std::size_t(columns * rows), 7), columns, rows}, 3);
         ASSERT_FALSE(refused);
         EXPECT_NE(refused.error().find("no pixel with all four neighbours"), std::string::npos) << refused.error();
     }

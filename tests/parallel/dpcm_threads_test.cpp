@@ -89,7 +89,7 @@ TEST(DpcmThreads, FittedRowIsTheSameAtEveryThreadCount) {
         const std::vector<std::uint8_t> picture = textured_picture(size, 11);
         for (int model = 0; model < dpcm_model_count; ++model) {
             auto fit = [&] {
-                const auto row = dpcm_fit_row(picture, size.columns, size.rows, model);
+                const auto row = dpcm_fit_row({picture, size.columns, size.rows}, model);
                 if (!row) return std::vector<double>{};
                 const DpcmCoefficients& c = row->coefficients;
                 return std::vector<double>{c.left, c.up, c.up_left, c.up_right, row->variance};

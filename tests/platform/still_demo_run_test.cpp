@@ -153,7 +153,7 @@ TEST(StillDemoRun, APictureTooSmallToFitAPredictorIsNamed) {
     auto results = run_still_demo(place.config, {dpcm, path, values, context, {}});
     ASSERT_FALSE(results);
     const std::vector<std::uint8_t> pixels = {16, 32};
-    const auto why = dpcm_fit_row(pixels, 2, 1, 3);
+    const auto why = dpcm_fit_row({pixels, 2, 1}, 3);
     ASSERT_FALSE(why);
     EXPECT_EQ(results.error(), "Cannot fit a predictor to " + path + ": " + why.error());
     EXPECT_FALSE(results.failure().title());

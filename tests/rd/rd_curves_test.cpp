@@ -238,7 +238,7 @@ TEST(RdCurves, DpcmFitsWhereNoTableRowNamesThePicture) {
     auto camm200_fitted = rd_curves(RdTechnique::dpcm, view_of("camm200"), fit);
     ASSERT_TRUE(camm200_fitted) << camm200_fitted.error();
     for (int model = 0; model < dpcm_model_count; ++model) {
-        const auto row = dpcm_fit_row(holiday.picture.pixels, 200, 200, model);
+        const auto row = dpcm_fit_row(holiday.picture, model);
         ASSERT_TRUE(row);
         RandomSource fresh;
         auto coded = dpcm_code(holiday.picture, {3, 0, model, row->coefficients, row->variance, 0.0}, fresh, zero_seed,

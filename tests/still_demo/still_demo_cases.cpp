@@ -27,7 +27,7 @@ std::string formatted(const char* format, auto value) {
 }
 
 std::string readout_of(const TovImage& input, const std::vector<std::uint8_t>& decoded, const std::string& rate) {
-    const auto quality = measure_quality(input.pixels, decoded, input.size.columns, input.size.rows);
+    const auto quality = measure_quality(input.view(), decoded);
     EXPECT_TRUE(quality);
     return quality ? readout_text(*quality, rate) : std::string();
 }
@@ -55,7 +55,7 @@ std::optional<Expected> dpcm_reference(const TovImage& input, std::string_view b
             p.variance = dpcm_error_variance(image, p.model);
         }
     if (value("fit") != 0) {
-        const auto row = dpcm_fit_row(input.pixels, input.size.columns, input.size.rows, p.model);
+        const auto row = dpcm_fit_row(input.view(), p.model);
         EXPECT_TRUE(row);
         if (!row) return std::nullopt;
         p.coefficients = row->coefficients;

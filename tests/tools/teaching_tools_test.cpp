@@ -551,7 +551,7 @@ TEST(Rd, SubbandCurvesForBothFilterBanksAndBothRules) {
         const double mse = mean_squared_error(original->pixels, coded->decoded);
         EXPECT_NEAR(row.mse, mse, 6e-5) << parameters.step;
         EXPECT_NEAR(row.psnr, psnr_of(mse), 6e-5) << parameters.step;
-        const auto ssim_figure = ssim(original->pixels, coded->decoded, 200, 200);
+        const auto ssim_figure = ssim({original->pixels, 200, 200}, coded->decoded);
         ASSERT_TRUE(ssim_figure && *ssim_figure && row.ssim);
         EXPECT_NEAR(*row.ssim, **ssim_figure, 6e-7) << parameters.step;
     }

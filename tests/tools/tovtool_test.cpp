@@ -166,7 +166,7 @@ TEST(Tovtool, DpcmFitsThePredictorToTheImageAndPrintsTheRow) {
     write_bytes(dir.file("holiday.TOV"), read_bytes(std::string(DATA_DIR) + "/baboon.TOV"));
     auto original = load_tov_image(dir.file("holiday.TOV"));
     ASSERT_TRUE(original);
-    const auto row = dpcm_fit_row(original->pixels, original->size.columns, original->size.rows, 3);
+    const auto row = dpcm_fit_row(original->view(), 3);
     ASSERT_TRUE(row);
     auto result = tovtool({"dpcm", "--bits", "3", "--model", "3", "--table", "fit", dir.file("holiday.TOV"),
                            dir.file("d.TOV"), dir.file("e.TOV")});
@@ -301,7 +301,9 @@ TEST(Tovtool, SpectrumCentredAndUncentred) {
         if (*flag) arguments.insert(arguments.begin() + 1, flag);
         ASSERT_EQ(tovtool(arguments).status, 0);
         auto pixels = load_tov_image(dir.file("noise.TOV"))->pixels;
-        ASSERT_TRUE(compute_log_spectrum(pixels, 40, 33, 40, !*flag));
+        auto spectrum = compute_log_spectrum({pixels, 40, 33}, !*flag);
+        ASSERT_TRUE(spectrum);
+        pixels = *spectrum;
         EXPECT_EQ(load_tov_image(dir.file("n.TOV"))->pixels, pixels) << flag;
     }
     auto refused = tovtool({"spectrum", dir.file("missing.TOV"), dir.file("g.TOV")});
