@@ -25,6 +25,26 @@ std::vector<std::string> kept_files(const DemoSession& s) {
     return names;
 }
 
+// The bar's label and the values, step by step as the user makes them.
+TEST(JpegDialog, TheBarRunsFromFiveToAHundredInStepsOfFive) {
+    const auto shown = [](const char* label, int quality, bool optimised) {
+        return Shown{{{quality_text, label}}, {{quality_bar, quality / 5 - 1, 19}}, {{optimise_box, optimised}},
+                     {{"quality", quality}, {"optimise", optimised ? 1 : 0}}};
+    };
+    DemoSession s(Demo::jpeg);
+    expect_steps(s, {
+        {"to the start", [](Dialog& d) { d.send_scroll(quality_bar, ScrollCode::top); }, shown("5", 5, false)},
+        {"line left at the start", [](Dialog& d) { d.send_scroll(quality_bar, ScrollCode::line_left); }, shown("5", 5, false)},
+        {"line right", [](Dialog& d) { d.send_scroll(quality_bar, ScrollCode::line_right); }, shown("10", 10, false)},
+        {"thumb at 9", [](Dialog& d) { d.send_scroll(quality_bar, ScrollCode::thumb_track, 9); }, shown("50", 50, false)},
+        {"tables optimised", [](Dialog& d) { d.click(optimise_box); }, shown("50", 50, true)},
+        {"to the end", [](Dialog& d) { d.send_scroll(quality_bar, ScrollCode::bottom); }, shown("100", 100, true)},
+        {"page right at the end", [](Dialog& d) { d.send_scroll(quality_bar, ScrollCode::page_right); }, shown("100", 100, true)},
+        {"page left", [](Dialog& d) { d.send_scroll(quality_bar, ScrollCode::page_left); }, shown("90", 90, true)},
+        {"standard tables again", [](Dialog& d) { d.click(optimise_box); }, shown("90", 90, false)},
+    });
+}
+
 // The read-out's three lines: the quality, the file's rate and size, its
 // headers. The widest a test image gives, and wider (a picture of the
 // user's own at its worst), stand whole.
