@@ -14,7 +14,7 @@
 
 namespace {
 
-const DemoFrame& frame_of(const DemoSession& s) { return std::get<PcmDialog>(s.demo).frame(); }
+const DemoFrame& frame_of(const DemoSession& s) { return s.demo->frame(); }
 
 // Asks the chosen picture's plot for the comparison; the comparison, its curves in.
 RdPlotWindow* compared(DemoSession& s) {

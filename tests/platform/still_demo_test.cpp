@@ -96,8 +96,8 @@ TEST(StillDemoDialogs, OtherTakesAPictureOfTheUsersOwnUntilAnotherImageIsClicked
         EXPECT_FALSE(file_exists(copy)) << "the copy goes with the choice";
         EXPECT_EQ(s.dialog->text(label_of(other_image_button)), "Other…");
         EXPECT_TRUE(s.dialog->enabled(label_of(zone_button)));
-        if (auto* dpcm = std::get_if<DpcmDialog>(&s.demo)) {
-            EXPECT_FALSE(dpcm->fits_predictor(*s.dialog)) << "a test image has its table row again";
+        if (which == Demo::dpcm) {
+            EXPECT_EQ(s.demo->value("fit"), 0.0) << "a test image has its table row again";
         }
     }
 }
@@ -220,14 +220,7 @@ NamedPicture rd_image_of(const TovImage& image, std::string name) { return {imag
 struct FrameAccess {
     const DemoSession& session;
     explicit FrameAccess(const DemoSession& s) : session(s) {}
-    RdPlotWindow* plot() const {
-        return std::visit(
-            [](const auto& demo) -> RdPlotWindow* {
-                if constexpr (requires { demo.frame(); }) return demo.frame().curves_plot();
-                return nullptr;
-            },
-            session.demo);
-    }
+    RdPlotWindow* plot() const { return session.demo->frame().curves_plot(); }
 };
 
 RdCurveSet curves_on(RdTechnique technique, const std::string& base_name) {
