@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "cpu_features.h"
-#include "dpcm_lanes.h"
-#include "dpcm_quantiser.h"
+#include "dpcm_kernels.h"
 #include "fresh_buffers.h"
 #include "memory_seam.h"
 #include "parallel.h"
@@ -16,26 +15,6 @@
 using namespace dpcm_detail;
 
 namespace {
-
-// One row in the coder: its encoder and decoder states and where its
-// neighbours lie. Rows above carry mu at their ends, so no column needs a
-// test: above[0] and above[C + 1] are mu, above[1 + i] the row above at
-// column i.
-struct Row {
-    const double* encoder_above;  // the encoder's reconstruction of the row above
-    double* encoder_row;          // this row's, written as it goes
-    const double* decoder_above;
-    double* decoder_row;
-    std::uint8_t* pixels;         // input, overwritten with the decoded values
-    std::uint8_t* difference;
-    std::uint8_t* indices;        // the encoder's indices, or null
-    double encoder_left;          // n_L of the encoder and the decoder
-    double decoder_left;
-    const ChannelError* error;    // the next error at or after this row's first pixel
-    std::int32_t start;           // raster position of column 0
-    int begin;                    // the columns this row codes
-    int end;
-};
 
 // trunc of a value already clipped to 0..255, as a double.
 double whole(double x) { return std::trunc(x); }
@@ -134,26 +113,32 @@ __attribute__((target("avx2"))) void code_band_avx2(const DpcmCoefficients& c, c
     code_band_steps<with_errors>(c, quantiser, index, guess, rows, count);
 }
 
-template <bool with_errors, class Index>
-void code_band(const DpcmCoefficients& c, const ScaledQuantiser& quantiser, const Index& index, const CellGuess& guess,
-               Row* rows, int count) {
-    if (use_avx2())
-        code_band_avx2<with_errors>(c, quantiser, index, guess, rows, count);
-    else
-        code_band_plain<with_errors>(c, quantiser, index, guess, rows, count);
-}
+}  // namespace
+
+namespace dpcm_detail {
+
+const Kernels plain_kernels{code_band_plain<false, CellQuantiser>, code_band_plain<true, CellQuantiser>,
+                            code_band_plain<false, ScaledQuantiser>, code_band_plain<true, ScaledQuantiser>,
+                            nullptr, nullptr};
+const Kernels avx2_kernels{code_band_avx2<false, CellQuantiser>, code_band_avx2<true, CellQuantiser>,
+                           code_band_avx2<false, ScaledQuantiser>, code_band_avx2<true, ScaledQuantiser>,
+                           code_rows_in_lanes, code_tile_in_lanes};
+
+const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
+
+}  // namespace dpcm_detail
+
+namespace {
 
 // A band with or without channel errors, with the cell quantiser where it
 // can be made.
 void code_band(const DpcmCoefficients& c, const ScaledQuantiser& quantiser, const CellQuantiser& cells,
                const CellGuess& guess, bool with_errors, Row* rows, int count) {
-    if (cells.usable) {
-        if (with_errors) code_band<true>(c, quantiser, cells, guess, rows, count);
-        else code_band<false>(c, quantiser, cells, guess, rows, count);
-    } else {
-        if (with_errors) code_band<true>(c, quantiser, quantiser, guess, rows, count);
-        else code_band<false>(c, quantiser, quantiser, guess, rows, count);
-    }
+    const Kernels& k = kernels();
+    if (cells.usable)
+        (with_errors ? k.cells_band_with_errors : k.cells_band)(c, quantiser, cells, guess, rows, count);
+    else
+        (with_errors ? k.search_band_with_errors : k.search_band)(c, quantiser, quantiser, guess, rows, count);
 }
 
 // What every band of a coding shares.
@@ -286,10 +271,11 @@ void code_tile(const Coder& coder, const LaneCoder* lanes, Wavefront& wavefront,
         decoder_between.resize(width);
     }
     int first = 0;
-    if (lanes) {
+    const auto tile_in_lanes = kernels().tile_in_lanes;
+    if (lanes && tile_in_lanes) {
         const bool all_in_lanes = tile.rows % 4 == 0;
-        first = code_tile_in_lanes(*lanes, tile, edges, all_in_lanes ? encoder_bottom : encoder_between.data(),
-                                   all_in_lanes ? decoder_bottom : decoder_between.data());
+        first = tile_in_lanes(*lanes, tile, edges, all_in_lanes ? encoder_bottom : encoder_between.data(),
+                              all_in_lanes ? decoder_bottom : decoder_between.data());
     }
     if (first == tile.rows) return;
     const double* encoder_above = edges.encoder_above;
@@ -420,8 +406,10 @@ bool code_in_place(std::span<std::uint8_t> image, std::span<std::uint8_t> differ
     const Coder coder{image, difference, indices, columns, rows, parameters.coefficients,
                       quantiser, cells, guess, mean, errors, errors.size() > 1};
 
-    // The vector lanes code an error-free channel when no indices are asked for.
-    const bool in_lanes = errors.size() == 1 && indices.empty() && lanes_usable(cells);
+    // The vector lanes, where the path has them, code an error-free channel
+    // with the cell quantiser when no indices are asked for.
+    const auto rows_in_lanes = kernels().rows_in_lanes;
+    const bool in_lanes = errors.size() == 1 && indices.empty() && cells.usable && rows_in_lanes;
     std::vector<DpcmLaneCell> lane_cells;
     if (in_lanes) lane_cells = dpcm_lane_cells(quantiser, cells);
     const LaneCoder lanes{image, difference, columns, parameters.coefficients, lane_cells.data(),
@@ -444,7 +432,7 @@ bool code_in_place(std::span<std::uint8_t> image, std::span<std::uint8_t> differ
 
     int y0 = 0;
     if (in_lanes) {
-        y0 = code_rows_in_lanes(lanes, rows, slot(encoder_rows, -1), slot(decoder_rows, -1));
+        y0 = rows_in_lanes(lanes, rows, slot(encoder_rows, -1), slot(decoder_rows, -1));
         if (y0 > 0 && slot(encoder_rows, -1) != slot(encoder_rows, y0 - 1)) {
             // The rows left over find their row above where slot(y0 - 1) is.
             std::copy_n(slot(encoder_rows, -1), width, slot(encoder_rows, y0 - 1));

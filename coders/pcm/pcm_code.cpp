@@ -3,7 +3,7 @@
 #include "cpu_features.h"
 #include "fresh_buffers.h"
 #include "parallel.h"
-#include "pcm_avx2.h"
+#include "pcm_kernels.h"
 
 #include <algorithm>
 #include <array>
@@ -104,7 +104,7 @@ struct NoiseFormula {
 };
 
 // One pixel at a time: the definition as the fast kernel must reproduce it.
-void dither_pixels(std::uint8_t* pixels, std::int32_t count, std::uint32_t& state, const NoiseFormula& formula,
+void dither_pixels(std::uint8_t* pixels, std::int32_t count, std::uint32_t& state, const DitherNoise& formula,
                    int mask, int half) {
     for (std::int32_t i = 0; i < count; ++i) {
         state = state * RandomSource::multiplier + RandomSource::increment;
@@ -115,16 +115,25 @@ void dither_pixels(std::uint8_t* pixels, std::int32_t count, std::uint32_t& stat
     }
 }
 
+}  // namespace
+
+namespace pcm_detail {
+
+const Kernels plain_kernels{dither_pixels};
+
+const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
+
+}  // namespace pcm_detail
+
+namespace {
+
 // Dithers, quantises and undithers `count` pixels whose draws are the next
 // `count` of the generator.
 void dither_run(std::uint8_t* pixels, std::int32_t count, std::uint32_t& state, const NoiseFormula& formula, int mask,
                 int half) {
-    if (use_avx2())
-        dither_avx2(pixels, count, state,
-                    {formula.u, formula.t, formula.u_single, formula.t_single, formula.last_noise, formula.exact_in_single},
-                    mask, half);
-    else
-        dither_pixels(pixels, count, state, formula, mask, half);
+    kernels().dither(pixels, count, state,
+                     {formula.u, formula.t, formula.u_single, formula.t_single, formula.last_noise, formula.exact_in_single},
+                     mask, half);
 }
 
 // Pixels per chunk of a parallel run: 4096 x 4096 makes 256 of them, and an
