@@ -153,7 +153,6 @@ void fill_block_row(std::span<std::uint8_t> image, int columns, int rows, int c,
 
 void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int factor, int taps,
                      PrefilterWindow window) {
-    const Kernels& k = kernels();
     const int c = factor;
     const int kept_columns = (columns + c - 1) / c, kept_rows = (rows + c - 1) / c;
     // The vertical pass goes over bands of kept rows (block rows) of about
@@ -182,6 +181,7 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
     const std::vector<double> h = design_prefilter(taps, 0.5 / c, window);
     const int half = taps / 2;
     const int window_rows = 2 * half + 1;
+    const Kernels& k = kernels();
 
     // Horizontal pass, over the rows: the kept columns of every row some kept
     // row's filter reaches (rows q c - half .. q c + half), into `horizontal`.
