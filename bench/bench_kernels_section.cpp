@@ -1,5 +1,6 @@
 #include "bench_kernels_section.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -25,9 +26,11 @@ std::vector<KernelRow> kernel_rows(const BenchReports& reports) {
         row.kernel = benchmark.substr(kernel_at + 1, call_at - kernel_at - 1);
         row.call = benchmark.substr(call_at + 1, path_at - call_at - 1);
         (path == "plain" ? row.plain_ns : row.avx2_ns) = reports.counter("kernels_bench", benchmark, "real_time");
+        row.entry = reports.counter("kernels_bench", benchmark, "entry").value_or(0);
     }
     std::vector<KernelRow> rows;
     for (const std::string& key : order) rows.push_back(by_call[key]);
+    std::stable_sort(rows.begin(), rows.end(), [](const KernelRow& a, const KernelRow& b) { return a.entry < b.entry; });
     return rows;
 }
 
@@ -44,12 +47,20 @@ TextTable kernel_table(const std::vector<KernelRow>& rows) {
 
 std::string kernel_section(const std::vector<KernelRow>& rows) {
     if (rows.empty()) return {};
+    std::string slower;
+    for (const KernelRow& row : rows)
+        if (row.plain_ns && row.avx2_ns && *row.avx2_ns > *row.plain_ns)
+            slower += std::string(slower.empty() ? "" : ", ") + row.coder + " " + row.kernel + " (" +
+                      ratio_text(*row.plain_ns / *row.avx2_ns) + ")";
     return "## Kernels\n\n"
            "`kernels_bench`: every kernel of every coder's table on its plain and on its AVX2 path (the two that "
-           "`kernels_tests` checks against each other to the bit), at a representative length, pinned like the "
-           "others. Each call is timed alone, less what reading the clock costs, from buffers restored before it "
+           "`kernels_tests` checks against each other to the bit), each at a representative length, pinned like "
+           "the others. Where a kernel's speed depends on its data, the data are a picture's: smooth shading with "
+           "noise for the DPCM rows and the VQ blocks, the few low frequencies a quantiser leaves for the DCT's "
+           "inverse. Each call is timed alone, less what reading the clock costs, from buffers restored before it "
            "where it changes its inputs; medians in nanoseconds, and the speed-up, plain over AVX2. The DPCM "
            "lanes have no plain entry: their plain time is the plain band coder's on the same rows, which is "
            "what the plain path does with them.\n\n" +
-           as_markdown(kernel_table(rows)) + "\n";
+           as_markdown(kernel_table(rows)) + "\n" +
+           (slower.empty() ? "" : "Slower on the AVX2 path than on the plain one at these lengths: " + slower + ".\n\n");
 }

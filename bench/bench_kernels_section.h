@@ -13,9 +13,10 @@
 struct KernelRow {
     std::string coder, kernel, call;
     std::optional<double> plain_ns, avx2_ns;
+    double entry = 0;  // the kernel's place in the tables
 };
 
-// From the benchmarks named <coder>/<kernel>/<call>/<path>.
+// From the benchmarks named <coder>/<kernel>/<call>/<path>, in the tables' order.
 std::vector<KernelRow> kernel_rows(const BenchReports& reports);
 TextTable kernel_table(const std::vector<KernelRow>& rows);
 std::string kernel_section(const std::vector<KernelRow>& rows);

@@ -35,7 +35,9 @@ double clock_cost() {
     return cost;
 }
 
-void time_call(benchmark::State& state, const KernelCheck& check, Path path) {
+// `entry`: the kernel's place in the tables, which the results keep.
+void time_call(benchmark::State& state, const KernelCheck& check, Path path, int entry) {
+    state.counters["entry"] = entry;
     if (path == Path::avx2 && !cpu_has_avx2()) {
         state.SkipWithError("this processor has no AVX2");
         return;
@@ -57,15 +59,20 @@ void time_call(benchmark::State& state, const KernelCheck& check, Path path) {
 
 int main(int argc, char** argv) {
     static const std::vector<KernelTable> tables = every_kernel_table();
+    int entry = 0;
     for (const KernelTable& table : tables)
-        for (const KernelCheck& check : table.checks)
+        for (const KernelCheck& check : table.checks) {
+            ++entry;
             for (Path path : {Path::plain, Path::avx2}) {
                 const std::string name = table.coder + "/" + check.kernel + "/" + check.timed_call + "/" + path_name(path);
-                benchmark::RegisterBenchmark(name.c_str(), [&check, path](benchmark::State& state) { time_call(state, check, path); })
+                benchmark::RegisterBenchmark(name.c_str(), [&check, path, entry](benchmark::State& state) {
+                    time_call(state, check, path, entry);
+                })
                     ->UseManualTime()
                     ->MinTime(0.1)
                     ->Unit(benchmark::kNanosecond);
             }
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,8 @@
 
 #include "cpu_features.h"
 #include "dpcm_kernels.h"
+#include "dpcm_lanes.h"
+#include "dpcm_quantiser.h"
 #include "fresh_buffers.h"
 #include "memory_seam.h"
 #include "parallel.h"

@@ -170,7 +170,6 @@ Result<void> subsample_image_into(GreyView picture, std::span<std::uint8_t> subs
                                   PrefilterWindow window) try {
     const std::span<const std::uint8_t> image = picture.pixels;
     const int columns = picture.columns, rows = picture.rows;
-    const Kernels& k = kernels();
     const int c = factor;
     const int kept_columns = (columns + c - 1) / c, kept_rows = (rows + c - 1) / c;
     // The vertical pass goes over bands of kept rows (block rows) of about
@@ -199,6 +198,7 @@ Result<void> subsample_image_into(GreyView picture, std::span<std::uint8_t> subs
     const std::vector<double> h = design_prefilter(taps, 0.5 / c, window);
     const int half = taps / 2;
     const int window_rows = 2 * half + 1;
+    const Kernels& k = kernels();
 
     // Horizontal pass, over the rows: the kept columns of every row some kept
     // row's filter reaches (rows q c - half .. q c + half), into `horizontal`.

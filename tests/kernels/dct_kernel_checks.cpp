@@ -114,11 +114,23 @@ void fill_coefficients(std::span<double> block, int n, Fill fill, Random& random
             if (v >= rows || u >= columns || random.chance(0.2)) block[std::size_t(v * n + u)] = random.chance(0.5) ? 0.0 : -0.0;
 }
 
+// Timed: what a coder's quantiser leaves, a few low frequencies of each block.
+void fill_low_frequencies(std::span<double> block, int n, Random& random) {
+    std::fill(block.begin(), block.end(), 0.0);
+    for (int v = 0; v < 3; ++v)
+        for (int u = 0; u < 3 - v; ++u) block[std::size_t(v * n + u)] = 16.0 * random.integer(-20, 20);
+}
+
 std::unique_ptr<KernelCall> inverse_blocks_call(const CallShape& shape, Random& random) {
     BlocksState s = blocks_state(shape, random);
     const int n = s.tables.n;
-    for (std::size_t b = 0; b < s.blocks; ++b)
-        fill_coefficients(s.coefficients.values().subspan(b * area(n), area(n)), n, shape.fill, random);
+    for (std::size_t b = 0; b < s.blocks; ++b) {
+        const std::span<double> block = s.coefficients.values().subspan(b * area(n), area(n));
+        if (shape.timed)
+            fill_low_frequencies(block, n, random);
+        else
+            fill_coefficients(block, n, shape.fill, random);
+    }
     return call_on(
         std::move(s),
         [](BlocksState& state, Path path) {
@@ -136,6 +148,6 @@ KernelTable dct_kernel_table() {
                         {{"code_block", repeated({4, 8, 16}, 10), true, 8, "one 8 × 8 block, K 64, step 16", code_block_call, false},
                          {"forward_blocks", lengths_through(0, 9), true, 64, "64 blocks of 8 × 8", forward_blocks_call,
                           false},
-                         {"inverse_blocks", lengths_through(0, 9), true, 64, "64 blocks of 8 × 8", inverse_blocks_call,
+                         {"inverse_blocks", lengths_through(0, 9), true, 64, "64 blocks of 8 × 8, 6 coefficients each", inverse_blocks_call,
                           false}});
 }

@@ -43,6 +43,17 @@ Coding coding_for(const CallShape& shape, Random& random, bool usable_cells) {
     }
 }
 
+// Greys for a fill, or, timed, a picture's: smooth shading with some noise
+// on it (a predictor's errors on noise alone would all be large).
+void fill_picture(std::span<std::uint8_t> pixels, int columns, const CallShape& shape, Random& random) {
+    fill_bytes(pixels, shape.fill, random);
+    if (!shape.timed) return;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const double x = double(i % std::size_t(columns)), y = double(i / std::size_t(columns));
+        pixels[i] = std::uint8_t(128 + 60 * std::sin(x * 0.05) * std::cos(y * 0.031) + random.integer(-8, 8));
+    }
+}
+
 // Reconstructions as the coder keeps them: whole greys, mu at both ends.
 void fill_row_values(std::span<double> row, Fill fill, Random& random, double mean) {
     for (double& v : row) v = fill == Fill::zeros ? 0.0 : fill == Fill::highest ? 255.0 : double(random.integer(0, 255));
@@ -140,7 +151,7 @@ std::unique_ptr<KernelCall> band_call(const CallShape& shape, Random& random, Ba
     s.pixels = Padded<std::uint8_t>(pixels, shape.offset);
     s.difference = Padded<std::uint8_t>(pixels, shape.offset);
     s.indices = Padded<std::uint8_t>(pixels, shape.offset);
-    fill_bytes(s.pixels.values(), shape.fill, random);
+    fill_picture(s.pixels.values(), columns, shape, random);
     s.start = random.integer(0, 1000) * columns;
     if (with_errors)
         for (std::int32_t at = s.start; at < s.start + std::int32_t(pixels); ++at)
@@ -245,7 +256,7 @@ LaneState lane_state(const CallShape& shape, Random& random, int columns, int ro
                 std::vector<double>(width), std::vector<double>(width), std::vector<DpcmRowContext>(std::size_t(rows)),
                 std::vector<DpcmRowContext>(std::size_t(rows)), std::vector<double>(width, -1.0),
                 std::vector<double>(width, -1.0), -1, std::vector<double>(5 * width), std::vector<double>(5 * width)};
-    fill_bytes(s.image.values(), shape.fill, random);
+    fill_picture(s.image.values(), columns, shape, random);
     fill_row_values(s.encoder_above, shape.fill, random, coding.mean);
     fill_row_values(s.decoder_above, shape.fill, random, coding.mean);
     for (DpcmRowContext& context : s.context_in)
