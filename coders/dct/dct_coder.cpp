@@ -1,8 +1,9 @@
 // The block DCT as the registry lists it: the block size, the coefficients
 // kept in zigzag order (at most N^2 of the chosen N) and the quantiser step.
+#include "dct_coder.h"
+
 #include "block_dct.h"
 #include "coded_figures.h"
-#include "coder.h"
 #include "rd_points.h"
 
 namespace {
@@ -86,7 +87,7 @@ RdCurvePlan rd_dct_plan(GreyView image, int block) {
     return plan;
 }
 
-extern const CoderDescriptor dct_coder = {
+const CoderDescriptor dct_coder = {
     .name = "dct",
     .title = "DCT",
     .demo_title = "DCT Coding - Demo",

@@ -1,11 +1,12 @@
 // DPCM as the registry lists it: the prediction model, its row of the
 // tables or a fit to the picture, the quantiser's bits and levels, and the
 // channel's errors.
+#include "dpcm_coder.h"
+
 #include <cstdio>
 #include <optional>
 
 #include "coded_figures.h"
-#include "coder.h"
 #include "dpcm_code.h"
 #include "dpcm_fit.h"
 #include "dpcm_tables.h"
@@ -181,7 +182,7 @@ RdCurvePlan rd_dpcm_plan(GreyView image, const DpcmPredictionRow& row, int model
     return plan;
 }
 
-extern const CoderDescriptor dpcm_coder = {
+const CoderDescriptor dpcm_coder = {
     .name = "dpcm",
     .title = "DPCM",
     .demo_title = "Differential Pulse Code Modulation (DPCM) - Demo",

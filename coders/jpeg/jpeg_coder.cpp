@@ -1,7 +1,8 @@
 // Baseline JPEG as the registry lists it: the quality factor and the choice
 // of Huffman tables.
+#include "jpeg_coder.h"
+
 #include "coded_figures.h"
-#include "coder.h"
 #include "jpeg_code.h"
 #include "jpeg_codec.h"
 #include "rd_points.h"
@@ -98,7 +99,7 @@ RdCurvePlan rd_jpeg_plan(GreyView image, bool optimised) {
     return plan;
 }
 
-extern const CoderDescriptor jpeg_coder = {
+const CoderDescriptor jpeg_coder = {
     .name = "jpeg",
     .title = "JPEG",
     .demo_title = "JPEG - Demo",

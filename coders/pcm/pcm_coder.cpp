@@ -1,7 +1,8 @@
 // PCM as the registry lists it: quantisation, dither and channel errors, each
 // switched by its check box.
+#include "pcm_coder.h"
+
 #include "coded_figures.h"
-#include "coder.h"
 #include "error_image.h"
 #include "pcm_code.h"
 #include "rd_points.h"
@@ -93,7 +94,7 @@ RdCurvePlan rd_pcm_plan(GreyView image, double dither) {
     return plan;
 }
 
-extern const CoderDescriptor pcm_coder = {
+const CoderDescriptor pcm_coder = {
     .name = "pcm",
     .title = "PCM",
     .demo_title = "Pulse Code Modulation (PCM) - Demo",

@@ -1,8 +1,9 @@
 // Subband coding as the registry lists it: the filter bank, the levels, the
 // quantiser step and how the bands' steps follow from it, and the finest
 // levels zeroed (at most the levels chosen).
+#include "subband_coder.h"
+
 #include "coded_figures.h"
-#include "coder.h"
 #include "rd_points.h"
 #include "subband.h"
 
@@ -143,7 +144,7 @@ RdCurvePlan rd_subband_plan(GreyView image, SubbandFilter filter, int levels, Su
     return plan;
 }
 
-extern const CoderDescriptor subband_coder = {
+const CoderDescriptor subband_coder = {
     .name = "subband",
     .title = "subband",
     .demo_title = "Subband Coding - Demo",

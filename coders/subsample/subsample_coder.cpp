@@ -1,7 +1,8 @@
 // Subsampling as the registry lists it: the prefilter (taps and window) and
 // the factor, each switched by its check box.
+#include "subsample_coder.h"
+
 #include "coded_figures.h"
-#include "coder.h"
 #include "error_image.h"
 #include "prefilter.h"
 #include "subsample.h"
@@ -101,7 +102,7 @@ RdCurvePlan rd_subsample_plan(GreyView image, int taps) {
     return plan;
 }
 
-extern const CoderDescriptor subsample_coder = {
+const CoderDescriptor subsample_coder = {
     .name = "subsample",
     .title = "subsampling",
     .demo_title = "Subsampling - Demo",

@@ -1,9 +1,10 @@
 // Vector quantisation as the registry lists it: the block size, the codebook
 // size as its bits, and what the codebook is trained on.
+#include "vq_coder.h"
+
 #include <cstdio>
 
 #include "coded_figures.h"
-#include "coder.h"
 #include "dpcm_tables.h"
 #include "rd_points.h"
 #include "vq.h"
@@ -187,7 +188,7 @@ RdCurvePlan rd_vq_plan(GreyView image, int block, std::shared_ptr<const std::vec
     return plan;
 }
 
-extern const CoderDescriptor vq_coder = {
+const CoderDescriptor vq_coder = {
     .name = "vq",
     .title = "VQ",
     .demo_title = "Vector Quantization - Demo",

@@ -1,0 +1,7 @@
+// Subsampling's descriptor, for the programs and tests that name the technique
+// rather than iterate the registry.
+#pragma once
+
+#include "coder.h"
+
+extern const CoderDescriptor subsample_coder;
