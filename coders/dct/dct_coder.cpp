@@ -78,7 +78,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 
 // All coefficients kept, so that only the step sets the rate.
 RdCurvePlan rd_dct_plan(GreyView image, int block) {
-    RdCurvePlan plan{{rd_blocks_text(block) + " blocks", {}, RdTechnique::dct, RdRateCounts::entropy}, {}};
+    RdCurvePlan plan{{rd_blocks_text(block) + " blocks", {}, &dct_coder, RdRateCounts::entropy}, {}};
     for (int step = 1; step <= 128; step *= 2)
         plan.points.push_back([image, block, step](RdTally&) -> Result<RdPoint> {
             DctResults coded = TRY(dct_code(image, {block, block * block, step}));
@@ -91,7 +91,6 @@ const CoderDescriptor dct_coder = {
     .name = "dct",
     .title = "DCT",
     .demo_title = "DCT Coding - Demo",
-    .technique = RdTechnique::dct,
     .parameters = parameters,
     .check = check,
     .working_memory = working_memory,

@@ -171,7 +171,7 @@ std::size_t best_model(std::span<const RdCurve> models) {
 RdCurvePlan rd_dpcm_plan(GreyView image, const DpcmPredictionRow& row, int model) {
     const char* const model_names[dpcm_model_count] = {"model 0 (left)", "model 1 (+ up)", "model 2 (+ up-left)",
                                                        "model 3 (+ up-right)"};
-    RdCurvePlan plan{{model_names[model], {}, RdTechnique::dpcm, RdRateCounts::entropy}, {}};
+    RdCurvePlan plan{{model_names[model], {}, &dpcm_coder, RdRateCounts::entropy}, {}};
     for (int bits = 1; bits <= 6; ++bits)
         plan.points.push_back([image, row, model, bits](RdTally&) -> Result<RdPoint> {
             const DpcmParameters parameters{bits, 0, model, row.coefficients, row.variance, 0.0};
@@ -186,7 +186,6 @@ const CoderDescriptor dpcm_coder = {
     .name = "dpcm",
     .title = "DPCM",
     .demo_title = "Differential Pulse Code Modulation (DPCM) - Demo",
-    .technique = RdTechnique::dpcm,
     .parameters = parameters,
     .check = check,
     .working_memory = working_memory,

@@ -89,7 +89,7 @@ Failure demo_failure(Failure failure, std::string_view, Failure) { return failur
 // file's size, as the demo and 'tovtool jpeg' give it.
 RdCurvePlan rd_jpeg_plan(GreyView image, bool optimised) {
     RdCurvePlan plan{{optimised ? "optimised Huffman tables (K.2)" : "standard Huffman tables (K.3 and K.5)", {},
-                      RdTechnique::jpeg, RdRateCounts::file},
+                      &jpeg_coder, RdRateCounts::file},
                      {}};
     for (int quality = 5; quality <= 100; quality += 5)
         plan.points.push_back([image, optimised, quality](RdTally&) -> Result<RdPoint> {
@@ -103,7 +103,6 @@ const CoderDescriptor jpeg_coder = {
     .name = "jpeg",
     .title = "JPEG",
     .demo_title = "JPEG - Demo",
-    .technique = RdTechnique::jpeg,
     .parameters = parameters,
     .check = check,
     .working_memory = working_memory,

@@ -82,7 +82,7 @@ Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, cons
 }  // namespace
 
 RdCurvePlan rd_pcm_plan(GreyView image, double dither) {
-    RdCurvePlan plan{{dither == 0.0 ? "no dither" : "dither of 1 quantiser step", {}, RdTechnique::pcm,
+    RdCurvePlan plan{{dither == 0.0 ? "no dither" : "dither of 1 quantiser step", {}, &pcm_coder,
                       RdRateCounts::fixed},
                      {}};
     for (int bits = 1; bits <= 7; ++bits)
@@ -98,7 +98,6 @@ const CoderDescriptor pcm_coder = {
     .name = "pcm",
     .title = "PCM",
     .demo_title = "Pulse Code Modulation (PCM) - Demo",
-    .technique = RdTechnique::pcm,
     .parameters = parameters,
     .error_image_optional = true,
     .working_memory = working_memory,

@@ -43,7 +43,7 @@ private:
 Failure rd_cancellation();
 
 // The frame of a technique's plot: title, axis and parameter's names.
-RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name);
+RdCurveSet rd_frame(const CoderDescriptor& technique, const std::string& image_name);
 
 // The subband plot's levels; the comparison takes the better of 3 and 5.
 inline constexpr int rd_subband_levels = 5;

@@ -133,7 +133,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 RdCurvePlan rd_subband_plan(GreyView image, SubbandFilter filter, int levels, SubbandSteps steps) {
     const std::string bank = filter == SubbandFilter::integer_53 ? "5/3 (integer)" : "9/7";
     const std::string rule = steps == SubbandSteps::weighted ? "weighted steps" : "one step";
-    RdCurvePlan plan{{bank + " with " + rule + " at " + std::to_string(levels) + " levels", {}, RdTechnique::subband,
+    RdCurvePlan plan{{bank + " with " + rule + " at " + std::to_string(levels) + " levels", {}, &subband_coder,
                       RdRateCounts::entropy},
                      {}};
     for (int step = 1; step <= 64; step *= 2)
@@ -148,7 +148,6 @@ const CoderDescriptor subband_coder = {
     .name = "subband",
     .title = "subband",
     .demo_title = "Subband Coding - Demo",
-    .technique = RdTechnique::subband,
     .parameters = parameters,
     .check = check,
     .working_memory = working_memory,

@@ -92,7 +92,7 @@ Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, cons
 
 RdCurvePlan rd_subsample_plan(GreyView image, int taps) {
     RdCurvePlan plan{{taps == 0 ? "no prefilter" : std::to_string(taps) + "-tap Hamming prefilter", {},
-                      RdTechnique::subsample, RdRateCounts::fixed},
+                      &subsample_coder, RdRateCounts::fixed},
                      {}};
     for (int factor : {2, 4, 8, 16, 32})
         plan.points.push_back([image, taps, factor](RdTally&) -> Result<RdPoint> {
@@ -106,7 +106,6 @@ const CoderDescriptor subsample_coder = {
     .name = "subsample",
     .title = "subsampling",
     .demo_title = "Subsampling - Demo",
-    .technique = RdTechnique::subsample,
     .parameters = parameters,
     .error_image_optional = true,
     .working_memory = working_memory,

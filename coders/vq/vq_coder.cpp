@@ -160,7 +160,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 RdCurvePlan rd_vq_plan(GreyView image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
                        const std::string& trained_on) {
     const std::string counted = training ? "" : " (codebook counted)";
-    RdCurvePlan plan{{rd_blocks_text(block) + " trained on " + trained_on + counted, {}, RdTechnique::vq,
+    RdCurvePlan plan{{rd_blocks_text(block) + " trained on " + trained_on + counted, {}, &vq_coder,
                       RdRateCounts::fixed},
                      {}};
     for (int bits = 1; bits <= rd_vq_most_bits; ++bits)
@@ -192,7 +192,6 @@ const CoderDescriptor vq_coder = {
     .name = "vq",
     .title = "VQ",
     .demo_title = "Vector Quantization - Demo",
-    .technique = RdTechnique::vq,
     .parameters = parameters,
     .check = check,
     .working_memory = working_memory,
