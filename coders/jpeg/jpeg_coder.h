@@ -3,5 +3,9 @@
 #pragma once
 
 #include "coder.h"
+#include "rd_points.h"
 
 extern const CoderDescriptor jpeg_coder;
+
+// The curve of one kind of Huffman tables, over every quality.
+RdCurvePlan rd_jpeg_plan(GreyView image, bool optimised);

@@ -9,7 +9,6 @@
 
 #include "coded_figures.h"
 #include "coder.h"
-#include "dpcm_tables.h"
 #include "parallel.h"
 #include "rd_points.h"
 
@@ -173,11 +172,4 @@ Result<RdCurveSet> rd_best_curves(const NamedPicture& image, const RdOptions& op
         set.curves.push_back(std::move(curves[firsts[t] + best]));
     }
     return set;
-}
-
-std::vector<std::string> rd_training_names(std::string_view image_name) {
-    std::vector<std::string> names;
-    for (std::string_view name : dpcm_image_names)
-        if (name != image_name) names.emplace_back(name);
-    return names;
 }

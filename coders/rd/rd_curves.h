@@ -118,7 +118,8 @@ int rd_best_point_count();
 
 // The test images VQ's other training set holds for an image of this base
 // name: the five (camm200, zone200, lena200, clown200, baboon) but the one it
-// names, or all five when it names none.
+// names, or all five when it names none. VQ's folder keeps the list, beside
+// the sweep that trains on it.
 std::vector<std::string> rd_training_names(std::string_view image_name);
 
 // --- Reading them -----------------------------------------------------------------

@@ -3,5 +3,9 @@
 #pragma once
 
 #include "coder.h"
+#include "rd_points.h"
 
 extern const CoderDescriptor subsample_coder;
+
+// The curve of one prefilter (0 taps: none), over every factor.
+RdCurvePlan rd_subsample_plan(GreyView image, int taps);

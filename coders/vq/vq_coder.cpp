@@ -157,6 +157,14 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 
 }  // namespace
 
+// The test images are the rows of DPCM's tables.
+std::vector<std::string> rd_training_names(std::string_view image_name) {
+    std::vector<std::string> names;
+    for (std::string_view name : dpcm_image_names)
+        if (name != image_name) names.emplace_back(name);
+    return names;
+}
+
 RdCurvePlan rd_vq_plan(GreyView image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
                        const std::string& trained_on) {
     const std::string counted = training ? "" : " (codebook counted)";
