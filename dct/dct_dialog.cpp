@@ -1,5 +1,6 @@
 #include "dct_dialog.h"
 
+#include "dct_coder.h"
 #include "help_topics.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::vector<StillControl> dct_controls() {
 }  // namespace
 
 DctDialog::DctDialog(DirConfig config)
-    : StillDemoDialog(std::move(config), {coder_of(RdTechnique::dct), help_dct, dct_controls()}) {}
+    : StillDemoDialog(std::move(config), {dct_coder, help_dct, dct_controls()}) {}
 
 int DctDialog::last_position(std::string_view key) const {
     const int n = int(value("block"));

@@ -1,5 +1,6 @@
 #include "dpcm_dialog.h"
 
+#include "dpcm_coder.h"
 #include "help_topics.h"
 #include "model_pictures.h"
 
@@ -42,7 +43,7 @@ std::vector<StillControl> dpcm_controls() {
 }  // namespace
 
 DpcmDialog::DpcmDialog(DirConfig config)
-    : StillDemoDialog(std::move(config), {coder_of(RdTechnique::dpcm), help_dpcm, dpcm_controls()}) {}
+    : StillDemoDialog(std::move(config), {dpcm_coder, help_dpcm, dpcm_controls()}) {}
 
 void DpcmDialog::set_always_fit(Dialog& dialog, bool always) {
     if (always == always_fit_) return;

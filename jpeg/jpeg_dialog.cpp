@@ -1,6 +1,7 @@
 #include "jpeg_dialog.h"
 
 #include "help_topics.h"
+#include "jpeg_coder.h"
 
 namespace {
 
@@ -20,4 +21,4 @@ std::vector<StillControl> jpeg_controls() {
 }  // namespace
 
 JpegDialog::JpegDialog(DirConfig config)
-    : StillDemoDialog(std::move(config), {coder_of(RdTechnique::jpeg), help_jpeg, jpeg_controls()}) {}
+    : StillDemoDialog(std::move(config), {jpeg_coder, help_jpeg, jpeg_controls()}) {}

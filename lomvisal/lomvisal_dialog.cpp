@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "help_topics.h"
+#include "vq_coder.h"
 
 namespace {
 
@@ -27,14 +28,14 @@ std::vector<StillControl> lomvisal_controls() {
 constexpr double trained_on_others = 1;  // the "train" row's value
 
 std::string training_step(int size, const ParameterValues& values) {
-    const int bits = int(value_of(coder_of(RdTechnique::vq).parameters, values, "bits"));
+    const int bits = int(value_of(vq_coder.parameters, values, "bits"));
     return "Training " + std::to_string(size) + " of " + std::to_string(1 << bits) + " \u2026";
 }
 
 }  // namespace
 
 LomvisalDialog::LomvisalDialog(DirConfig config)
-    : StillDemoDialog(std::move(config), {coder_of(RdTechnique::vq), help_vq, lomvisal_controls(),
+    : StillDemoDialog(std::move(config), {vq_coder, help_vq, lomvisal_controls(),
                                           BackgroundRun{"Training \u2026", "Stopping the training \u2026",
                                                         training_step}}) {}
 

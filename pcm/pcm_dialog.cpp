@@ -1,6 +1,7 @@
 #include "pcm_dialog.h"
 
 #include "help_topics.h"
+#include "pcm_coder.h"
 
 namespace {
 
@@ -32,4 +33,4 @@ std::vector<StillControl> pcm_controls() {
 }  // namespace
 
 PcmDialog::PcmDialog(DirConfig config)
-    : StillDemoDialog(std::move(config), {coder_of(RdTechnique::pcm), help_pcm, pcm_controls()}) {}
+    : StillDemoDialog(std::move(config), {pcm_coder, help_pcm, pcm_controls()}) {}

@@ -18,7 +18,7 @@ StillDemoDialog::StillDemoDialog(DirConfig config, StillDemo demo)
     : config_(std::move(config)),
       demo_(std::move(demo)),
       controls_(demo_.coder.parameters, demo_.controls),
-      frame_(demo_.help_context, config_.temp_dir, demo_.coder.technique, config_.data_dir),
+      frame_(demo_.help_context, config_.temp_dir, &demo_.coder, config_.data_dir),
       viewers_(config_.exec_dir) {
     for (const CoderParameter& row : demo_.coder.parameters) positions_.push_back(row.start);
 }

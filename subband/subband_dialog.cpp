@@ -1,6 +1,7 @@
 #include "subband_dialog.h"
 
 #include "help_topics.h"
+#include "subband_coder.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::vector<StillControl> subband_controls() {
 }  // namespace
 
 SubbandDialog::SubbandDialog(DirConfig config)
-    : StillDemoDialog(std::move(config), {coder_of(RdTechnique::subband), help_subband, subband_controls()}) {}
+    : StillDemoDialog(std::move(config), {subband_coder, help_subband, subband_controls()}) {}
 
 int SubbandDialog::last_position(std::string_view key) const {
     return key == "zero" ? int(value("levels")) : StillDemoDialog::last_position(key);

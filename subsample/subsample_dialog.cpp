@@ -2,6 +2,7 @@
 
 #include "help_topics.h"
 #include "prefilter.h"
+#include "subsample_coder.h"
 
 namespace {
 
@@ -33,4 +34,4 @@ std::vector<StillControl> subsample_controls() {
 }  // namespace
 
 SubsampleDialog::SubsampleDialog(DirConfig config)
-    : StillDemoDialog(std::move(config), {coder_of(RdTechnique::subsample), help_subsample, subsample_controls()}) {}
+    : StillDemoDialog(std::move(config), {subsample_coder, help_subsample, subsample_controls()}) {}

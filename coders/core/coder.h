@@ -171,7 +171,6 @@ struct CoderDescriptor {
     std::string_view name;        // "pcm": tovtool's subcommand, `rd --technique`'s word
     std::string_view title;       // "PCM", as the comparison names it
     std::string_view demo_title;  // the demo dialog's title
-    RdTechnique technique;        // its place in the plots' order
     std::span<const CoderParameter> parameters;
     // A check box "Show &Error Image" adds the error image (CodingContext);
     // without it every picture comes always.
@@ -210,8 +209,7 @@ struct CoderDescriptor {
     bool sweep_trains_on_test_images = false;
 };
 
-// Every technique, in RdTechnique's order.
+// Every technique, in the plots' order.
 std::span<const CoderDescriptor* const> coder_registry();
-const CoderDescriptor& coder_of(RdTechnique technique);
 // By name ("pcm"); none for a name no technique has.
 const CoderDescriptor* coder_named(std::string_view name);

@@ -1,8 +1,9 @@
 // The block DCT as the registry lists it: the block size, the coefficients
 // kept in zigzag order (at most N^2 of the chosen N) and the quantiser step.
+#include "dct_coder.h"
+
 #include "block_dct.h"
 #include "coded_figures.h"
-#include "coder.h"
 #include "rd_points.h"
 
 namespace {
@@ -77,7 +78,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 
 // All coefficients kept, so that only the step sets the rate.
 RdCurvePlan rd_dct_plan(GreyView image, int block) {
-    RdCurvePlan plan{{rd_blocks_text(block) + " blocks", {}, RdTechnique::dct, RdRateCounts::entropy}, {}};
+    RdCurvePlan plan{{rd_blocks_text(block) + " blocks", {}, &dct_coder, RdRateCounts::entropy}, {}};
     for (int step = 1; step <= 128; step *= 2)
         plan.points.push_back([image, block, step](RdTally&) -> Result<RdPoint> {
             DctResults coded = TRY(dct_code(image, {block, block * block, step}));
@@ -86,11 +87,10 @@ RdCurvePlan rd_dct_plan(GreyView image, int block) {
     return plan;
 }
 
-extern const CoderDescriptor dct_coder = {
+const CoderDescriptor dct_coder = {
     .name = "dct",
     .title = "DCT",
     .demo_title = "DCT Coding - Demo",
-    .technique = RdTechnique::dct,
     .parameters = parameters,
     .check = check,
     .working_memory = working_memory,

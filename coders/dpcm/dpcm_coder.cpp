@@ -1,11 +1,12 @@
 // DPCM as the registry lists it: the prediction model, its row of the
 // tables or a fit to the picture, the quantiser's bits and levels, and the
 // channel's errors.
+#include "dpcm_coder.h"
+
 #include <cstdio>
 #include <optional>
 
 #include "coded_figures.h"
-#include "coder.h"
 #include "dpcm_code.h"
 #include "dpcm_fit.h"
 #include "dpcm_tables.h"
@@ -170,7 +171,7 @@ std::size_t best_model(std::span<const RdCurve> models) {
 RdCurvePlan rd_dpcm_plan(GreyView image, const DpcmPredictionRow& row, int model) {
     const char* const model_names[dpcm_model_count] = {"model 0 (left)", "model 1 (+ up)", "model 2 (+ up-left)",
                                                        "model 3 (+ up-right)"};
-    RdCurvePlan plan{{model_names[model], {}, RdTechnique::dpcm, RdRateCounts::entropy}, {}};
+    RdCurvePlan plan{{model_names[model], {}, &dpcm_coder, RdRateCounts::entropy}, {}};
     for (int bits = 1; bits <= 6; ++bits)
         plan.points.push_back([image, row, model, bits](RdTally&) -> Result<RdPoint> {
             const DpcmParameters parameters{bits, 0, model, row.coefficients, row.variance, 0.0};
@@ -181,11 +182,10 @@ RdCurvePlan rd_dpcm_plan(GreyView image, const DpcmPredictionRow& row, int model
     return plan;
 }
 
-extern const CoderDescriptor dpcm_coder = {
+const CoderDescriptor dpcm_coder = {
     .name = "dpcm",
     .title = "DPCM",
     .demo_title = "Differential Pulse Code Modulation (DPCM) - Demo",
-    .technique = RdTechnique::dpcm,
     .parameters = parameters,
     .check = check,
     .working_memory = working_memory,

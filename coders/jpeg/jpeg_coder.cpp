@@ -1,7 +1,8 @@
 // Baseline JPEG as the registry lists it: the quality factor and the choice
 // of Huffman tables.
+#include "jpeg_coder.h"
+
 #include "coded_figures.h"
-#include "coder.h"
 #include "jpeg_code.h"
 #include "jpeg_codec.h"
 #include "rd_points.h"
@@ -88,7 +89,7 @@ Failure demo_failure(Failure failure, std::string_view, Failure) { return failur
 // file's size, as the demo and 'tovtool jpeg' give it.
 RdCurvePlan rd_jpeg_plan(GreyView image, bool optimised) {
     RdCurvePlan plan{{optimised ? "optimised Huffman tables (K.2)" : "standard Huffman tables (K.3 and K.5)", {},
-                      RdTechnique::jpeg, RdRateCounts::file},
+                      &jpeg_coder, RdRateCounts::file},
                      {}};
     for (int quality = 5; quality <= 100; quality += 5)
         plan.points.push_back([image, optimised, quality](RdTally&) -> Result<RdPoint> {
@@ -98,11 +99,10 @@ RdCurvePlan rd_jpeg_plan(GreyView image, bool optimised) {
     return plan;
 }
 
-extern const CoderDescriptor jpeg_coder = {
+const CoderDescriptor jpeg_coder = {
     .name = "jpeg",
     .title = "JPEG",
     .demo_title = "JPEG - Demo",
-    .technique = RdTechnique::jpeg,
     .parameters = parameters,
     .check = check,
     .working_memory = working_memory,

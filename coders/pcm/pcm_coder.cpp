@@ -1,7 +1,8 @@
 // PCM as the registry lists it: quantisation, dither and channel errors, each
 // switched by its check box.
+#include "pcm_coder.h"
+
 #include "coded_figures.h"
-#include "coder.h"
 #include "error_image.h"
 #include "pcm_code.h"
 #include "rd_points.h"
@@ -81,7 +82,7 @@ Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, cons
 }  // namespace
 
 RdCurvePlan rd_pcm_plan(GreyView image, double dither) {
-    RdCurvePlan plan{{dither == 0.0 ? "no dither" : "dither of 1 quantiser step", {}, RdTechnique::pcm,
+    RdCurvePlan plan{{dither == 0.0 ? "no dither" : "dither of 1 quantiser step", {}, &pcm_coder,
                       RdRateCounts::fixed},
                      {}};
     for (int bits = 1; bits <= 7; ++bits)
@@ -93,11 +94,10 @@ RdCurvePlan rd_pcm_plan(GreyView image, double dither) {
     return plan;
 }
 
-extern const CoderDescriptor pcm_coder = {
+const CoderDescriptor pcm_coder = {
     .name = "pcm",
     .title = "PCM",
     .demo_title = "Pulse Code Modulation (PCM) - Demo",
-    .technique = RdTechnique::pcm,
     .parameters = parameters,
     .error_image_optional = true,
     .working_memory = working_memory,

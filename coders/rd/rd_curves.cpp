@@ -9,7 +9,6 @@
 
 #include "coded_figures.h"
 #include "coder.h"
-#include "dpcm_tables.h"
 #include "parallel.h"
 #include "rd_points.h"
 
@@ -112,22 +111,22 @@ const SeedSource rd_fixed_seed = [] { return std::uint16_t(0); };
 
 std::string rd_blocks_text(int block) { return std::to_string(block) + " x " + std::to_string(block); }
 
-RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name) {
+RdCurveSet rd_frame(const CoderDescriptor& technique, const std::string& image_name) {
     RdCurveSet set;
-    set.technique = technique;
+    set.technique = &technique;
     set.parameter_name = "bits";
-    coder_of(technique).frame(set, image_name);
+    technique.frame(set, image_name);
     return set;
 }
 
-int rd_point_count(RdTechnique technique) { return coder_of(technique).sweep_points; }
+int rd_point_count(const CoderDescriptor& technique) { return technique.sweep_points; }
 
-Result<RdCurveSet> rd_curves(RdTechnique technique, const NamedPicture& image, const RdOptions& options,
+Result<RdCurveSet> rd_curves(const CoderDescriptor& technique, const NamedPicture& image, const RdOptions& options,
                              const RdProgress& progress) {
     RdCurveSet set = rd_frame(technique, image.name);
     RdTally tally(progress, rd_point_count(technique));
     TRY(tally.start());
-    std::vector<RdCurvePlan> plans = TRY(coder_of(technique).sweep(image, options));
+    std::vector<RdCurvePlan> plans = TRY(technique.sweep(image, options));
     std::vector<RdCompanion> companions;
     for (const RdCurvePlan& plan : plans) companions.push_back(plan.companion);
     std::vector<RdCurve> curves = TRY(rd_run_plans(std::move(plans), image.picture.pixels.size(), tally));
@@ -173,11 +172,4 @@ Result<RdCurveSet> rd_best_curves(const NamedPicture& image, const RdOptions& op
         set.curves.push_back(std::move(curves[firsts[t] + best]));
     }
     return set;
-}
-
-std::vector<std::string> rd_training_names(std::string_view image_name) {
-    std::vector<std::string> names;
-    for (std::string_view name : dpcm_image_names)
-        if (name != image_name) names.emplace_back(name);
-    return names;
 }

@@ -17,7 +17,7 @@
 #include "result.h"
 #include "svg_plot.h"
 
-enum class RdTechnique { pcm, dpcm, subsample, dct, jpeg, subband, vq };
+struct CoderDescriptor;  // coder.h: a technique is its descriptor
 
 // What a rate counts. Rates of different kinds stand on one axis only when
 // the plot says which is which:
@@ -51,19 +51,19 @@ std::optional<double> rd_quality_of(const RdPoint& point, RdQuality quality);
 struct RdCurve {
     std::string label;
     std::vector<RdPoint> points;
-    RdTechnique technique = RdTechnique::pcm;  // whose coder ran: a combined set holds several
+    const CoderDescriptor* technique = nullptr;  // whose coder ran: a combined set holds several
     RdRateCounts rate_counts = RdRateCounts::fixed;
 };
 
 // The curves of one technique on one image, and how a plot names them.
 struct RdCurveSet {
-    RdTechnique technique = RdTechnique::pcm;
+    const CoderDescriptor* technique = nullptr;  // none in a combined set
     std::string title;            // e.g. "PCM of camm200: PSNR against bits per pixel"
     std::string x_label;          // the rate axis, in bits per pixel
     bool x_log2 = false;          // rates spread over powers of two (subsampling, VQ)
     std::string parameter_name;   // what RdPoint::parameter counts, e.g. "bits", "quality"
     std::vector<RdCurve> curves;
-    bool combined = false;  // the best curve of every technique (rd_best_curves); `technique` is then the first's
+    bool combined = false;  // the best curve of every technique (rd_best_curves)
     std::string note;       // a line under the rate axis (empty: none)
 };
 
@@ -96,15 +96,15 @@ using RdProgress = std::function<bool(int done, int total)>;
 inline constexpr std::string_view rd_cancelled = "cancelled";
 
 // The points a technique's curves hold in all.
-int rd_point_count(RdTechnique technique);
+int rd_point_count(const CoderDescriptor& technique);
 
 // One technique over its whole parameter range, every curve it has. Every
 // coding starts as a fresh run of the demo does, without channel errors, so
 // the figures are the same on every run.
-Result<RdCurveSet> rd_curves(RdTechnique technique, const NamedPicture& image, const RdOptions& options,
+Result<RdCurveSet> rd_curves(const CoderDescriptor& technique, const NamedPicture& image, const RdOptions& options,
                              const RdProgress& progress = {});
 
-// The best curve of each technique on one pair of axes, in RdTechnique's
+// The best curve of each technique on one pair of axes, in the registry's
 // order: PCM without dither; the DPCM model with the highest PSNR summed over
 // b = 1 .. 6 (all four are coded, the first wins a tie); subsampling with the
 // 21-tap Hamming prefilter; the DCT in 8 x 8 blocks; JPEG with optimised
@@ -118,7 +118,8 @@ int rd_best_point_count();
 
 // The test images VQ's other training set holds for an image of this base
 // name: the five (camm200, zone200, lena200, clown200, baboon) but the one it
-// names, or all five when it names none.
+// names, or all five when it names none. VQ's folder keeps the list, beside
+// the sweep that trains on it.
 std::vector<std::string> rd_training_names(std::string_view image_name);
 
 // --- Reading them -----------------------------------------------------------------

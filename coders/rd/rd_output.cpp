@@ -36,7 +36,7 @@ const char* counts_words(RdRateCounts counts) {
 }  // namespace
 
 std::string rd_legend_label(const RdCurveSet& set, const RdCurve& curve) {
-    const std::string label = set.combined ? std::string(coder_of(curve.technique).title) + ": " + curve.label : curve.label;
+    const std::string label = set.combined ? std::string(curve.technique->title) + ": " + curve.label : curve.label;
     return label + " [" + counts_words(curve.rate_counts) + "]";
 }
 
@@ -64,8 +64,8 @@ std::string rd_csv(const RdCurveSet& set) {
     std::string text = set.combined ? "technique,setting,parameter,value,bits_per_pixel,rate_counts,mse,psnr_db,ssim\n"
                                     : "setting," + set.parameter_name + ",bits_per_pixel,rate_counts,mse,psnr_db,ssim\n";
     for (const RdCurve& curve : set.curves) {
-        const std::string start = set.combined ? std::string(coder_of(curve.technique).name) + "," + curve.label + "," +
-                                                     rd_frame(curve.technique, "").parameter_name
+        const std::string start = set.combined ? std::string(curve.technique->name) + "," + curve.label + "," +
+                                                     rd_frame(*curve.technique, "").parameter_name
                                                : curve.label;
         for (const RdPoint& point : curve.points) text += start + figures(point, curve.rate_counts);
     }

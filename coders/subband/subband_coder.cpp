@@ -1,8 +1,9 @@
 // Subband coding as the registry lists it: the filter bank, the levels, the
 // quantiser step and how the bands' steps follow from it, and the finest
 // levels zeroed (at most the levels chosen).
+#include "subband_coder.h"
+
 #include "coded_figures.h"
-#include "coder.h"
 #include "rd_points.h"
 #include "subband.h"
 
@@ -132,7 +133,7 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 RdCurvePlan rd_subband_plan(GreyView image, SubbandFilter filter, int levels, SubbandSteps steps) {
     const std::string bank = filter == SubbandFilter::integer_53 ? "5/3 (integer)" : "9/7";
     const std::string rule = steps == SubbandSteps::weighted ? "weighted steps" : "one step";
-    RdCurvePlan plan{{bank + " with " + rule + " at " + std::to_string(levels) + " levels", {}, RdTechnique::subband,
+    RdCurvePlan plan{{bank + " with " + rule + " at " + std::to_string(levels) + " levels", {}, &subband_coder,
                       RdRateCounts::entropy},
                      {}};
     for (int step = 1; step <= 64; step *= 2)
@@ -143,11 +144,10 @@ RdCurvePlan rd_subband_plan(GreyView image, SubbandFilter filter, int levels, Su
     return plan;
 }
 
-extern const CoderDescriptor subband_coder = {
+const CoderDescriptor subband_coder = {
     .name = "subband",
     .title = "subband",
     .demo_title = "Subband Coding - Demo",
-    .technique = RdTechnique::subband,
     .parameters = parameters,
     .check = check,
     .working_memory = working_memory,

@@ -1,7 +1,8 @@
 // Subsampling as the registry lists it: the prefilter (taps and window) and
 // the factor, each switched by its check box.
+#include "subsample_coder.h"
+
 #include "coded_figures.h"
-#include "coder.h"
 #include "error_image.h"
 #include "prefilter.h"
 #include "subsample.h"
@@ -91,7 +92,7 @@ Result<std::vector<RdCurvePlan>> best_candidates(const NamedPicture& image, cons
 
 RdCurvePlan rd_subsample_plan(GreyView image, int taps) {
     RdCurvePlan plan{{taps == 0 ? "no prefilter" : std::to_string(taps) + "-tap Hamming prefilter", {},
-                      RdTechnique::subsample, RdRateCounts::fixed},
+                      &subsample_coder, RdRateCounts::fixed},
                      {}};
     for (int factor : {2, 4, 8, 16, 32})
         plan.points.push_back([image, taps, factor](RdTally&) -> Result<RdPoint> {
@@ -101,11 +102,10 @@ RdCurvePlan rd_subsample_plan(GreyView image, int taps) {
     return plan;
 }
 
-extern const CoderDescriptor subsample_coder = {
+const CoderDescriptor subsample_coder = {
     .name = "subsample",
     .title = "subsampling",
     .demo_title = "Subsampling - Demo",
-    .technique = RdTechnique::subsample,
     .parameters = parameters,
     .error_image_optional = true,
     .working_memory = working_memory,

@@ -1,9 +1,10 @@
 // Vector quantisation as the registry lists it: the block size, the codebook
 // size as its bits, and what the codebook is trained on.
+#include "vq_coder.h"
+
 #include <cstdio>
 
 #include "coded_figures.h"
-#include "coder.h"
 #include "dpcm_tables.h"
 #include "rd_points.h"
 #include "vq.h"
@@ -156,10 +157,18 @@ Result<Coded> code(GreyView picture, const ParameterValues& values, const Coding
 
 }  // namespace
 
+// The test images are the rows of DPCM's tables.
+std::vector<std::string> rd_training_names(std::string_view image_name) {
+    std::vector<std::string> names;
+    for (std::string_view name : dpcm_image_names)
+        if (name != image_name) names.emplace_back(name);
+    return names;
+}
+
 RdCurvePlan rd_vq_plan(GreyView image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
                        const std::string& trained_on) {
     const std::string counted = training ? "" : " (codebook counted)";
-    RdCurvePlan plan{{rd_blocks_text(block) + " trained on " + trained_on + counted, {}, RdTechnique::vq,
+    RdCurvePlan plan{{rd_blocks_text(block) + " trained on " + trained_on + counted, {}, &vq_coder,
                       RdRateCounts::fixed},
                      {}};
     for (int bits = 1; bits <= rd_vq_most_bits; ++bits)
@@ -187,11 +196,10 @@ RdCurvePlan rd_vq_plan(GreyView image, int block, std::shared_ptr<const std::vec
     return plan;
 }
 
-extern const CoderDescriptor vq_coder = {
+const CoderDescriptor vq_coder = {
     .name = "vq",
     .title = "VQ",
     .demo_title = "Vector Quantization - Demo",
-    .technique = RdTechnique::vq,
     .parameters = parameters,
     .check = check,
     .working_memory = working_memory,

@@ -8,18 +8,26 @@
 
 #include "coded_figures.h"
 #include "coder.h"
+#include "dct_coder.h"
+#include "dpcm_coder.h"
+#include "jpeg_coder.h"
+#include "pcm_coder.h"
+#include "subband_coder.h"
+#include "subsample_coder.h"
+#include "vq_coder.h"
 
 namespace {
 
 TEST(CoderRegistry, ListsEveryTechniqueOnceInThePlotsOrder) {
+    const CoderDescriptor* const plots_order[] = {&pcm_coder, &dpcm_coder,    &subsample_coder, &dct_coder,
+                                                  &jpeg_coder, &subband_coder, &vq_coder};
     const auto registry = coder_registry();
-    ASSERT_EQ(registry.size(), 7u);
+    ASSERT_EQ(registry.size(), std::size(plots_order));
     std::set<std::string_view> names;
     for (std::size_t k = 0; k < registry.size(); ++k) {
-        EXPECT_EQ(int(registry[k]->technique), int(k)) << registry[k]->name;
+        EXPECT_EQ(registry[k], plots_order[k]) << registry[k]->name;
         EXPECT_TRUE(names.insert(registry[k]->name).second) << registry[k]->name;
         EXPECT_EQ(coder_named(registry[k]->name), registry[k]);
-        EXPECT_EQ(&coder_of(registry[k]->technique), registry[k]);
     }
     EXPECT_EQ(coder_named("all"), nullptr);
     EXPECT_EQ(coder_named(""), nullptr);
@@ -59,17 +67,17 @@ TEST(CoderRegistry, TablesHoldTogether) {
 
 // The captions of a freshly started demo, as its dialog writes them.
 TEST(CoderRegistry, StartValuesGiveTheDemosStartCaptions) {
-    const std::pair<RdTechnique, const char*> cases[] = {
-        {RdTechnique::pcm, ""},
-        {RdTechnique::dpcm, ";~~4~lev.;~~Pred:~3"},
-        {RdTechnique::subsample, ""},
-        {RdTechnique::dct, ";~~DCT:~[8x8];~~KEEP:~[64];~~STEP:~[16]"},
-        {RdTechnique::jpeg, ";~~JPEG:~[Q75]"},
-        {RdTechnique::subband, ";~~SB:~[9/7];~~LEV:~[3];~~STEP:~[8]"},
-        {RdTechnique::vq, ";~~VQ:~[4x4];~~CB:~[256];~~TRAIN:~[SELF]"},
+    const std::pair<const CoderDescriptor*, const char*> cases[] = {
+        {&pcm_coder, ""},
+        {&dpcm_coder, ";~~4~lev.;~~Pred:~3"},
+        {&subsample_coder, ""},
+        {&dct_coder, ";~~DCT:~[8x8];~~KEEP:~[64];~~STEP:~[16]"},
+        {&jpeg_coder, ";~~JPEG:~[Q75]"},
+        {&subband_coder, ";~~SB:~[9/7];~~LEV:~[3];~~STEP:~[8]"},
+        {&vq_coder, ";~~VQ:~[4x4];~~CB:~[256];~~TRAIN:~[SELF]"},
     };
     for (const auto& [technique, caption] : cases) {
-        const CoderDescriptor& coder = coder_of(technique);
+        const CoderDescriptor& coder = *technique;
         EXPECT_EQ(coder.caption(start_values(coder.parameters)), caption) << coder.name;
     }
 }
@@ -77,7 +85,7 @@ TEST(CoderRegistry, StartValuesGiveTheDemosStartCaptions) {
 // Switched rows: off at their off_value, on at their choice, and only then in
 // the caption; a fragment may span two rows (the prefilter's).
 TEST(CoderRegistry, SwitchedRowsFollowTheirCheckBoxes) {
-    const CoderDescriptor& pcm = coder_of(RdTechnique::pcm);
+    const CoderDescriptor& pcm = pcm_coder;
     ParameterValues values = start_values(pcm.parameters);
     EXPECT_EQ(value_of(pcm.parameters, values, "bits"), 0.0);
     EXPECT_EQ(value_of(pcm.parameters, values, "errors"), 0.0);
@@ -87,7 +95,7 @@ TEST(CoderRegistry, SwitchedRowsFollowTheirCheckBoxes) {
     set_value(pcm.parameters, values, "errors", 0.001);
     EXPECT_EQ(pcm.caption(values), ";~~QUANT:~[3];~~ERR:~[0.1%]");
 
-    const CoderDescriptor& subsample = coder_of(RdTechnique::subsample);
+    const CoderDescriptor& subsample = subsample_coder;
     ParameterValues chosen = start_values(subsample.parameters);
     EXPECT_EQ(value_of(subsample.parameters, chosen, "factor"), 1.0);
     for (auto [key, value] : {std::pair{"prefilter", 1.0}, {"taps", 5.0}, {"window", 321.0}, {"subsample", 1.0},
@@ -97,12 +105,12 @@ TEST(CoderRegistry, SwitchedRowsFollowTheirCheckBoxes) {
 }
 
 TEST(CoderRegistry, ChecksRefuseWhatTheCodersRefuse) {
-    const CoderDescriptor& dct = coder_of(RdTechnique::dct);
+    const CoderDescriptor& dct = dct_coder;
     ParameterValues values = start_values(dct.parameters);
     EXPECT_TRUE(dct.check(values));
     set_value(dct.parameters, values, "block", 4);
     EXPECT_FALSE(dct.check(values)) << "64 kept of a 4 x 4 block";
-    const CoderDescriptor& dpcm = coder_of(RdTechnique::dpcm);
+    const CoderDescriptor& dpcm = dpcm_coder;
     ParameterValues one_bit = start_values(dpcm.parameters);
     set_value(dpcm.parameters, one_bit, "bits", 1);
     EXPECT_TRUE(dpcm.check(one_bit));
@@ -139,7 +147,7 @@ TEST(CoderCoding, EveryTechniquesFiguresAndPicturesAgree) {
     for (const CoderDescriptor* coder : coder_registry()) {
         SCOPED_TRACE(std::string(coder->name));
         ParameterValues values = start_values(coder->parameters);
-        if (coder->technique == RdTechnique::vq) set_value(coder->parameters, values, "bits", 3);  // 2^b < the blocks
+        if (coder == &vq_coder) set_value(coder->parameters, values, "bits", 3);  // 2^b < the blocks
         CodingContext context;
         context.error_image = true;
         EXPECT_TRUE(!coder->check || coder->check(values));

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "coder.h"
+#include "dct_coder.h"
 #include "dpcm_tables.h"
+#include "jpeg_coder.h"
 #include "rd_curves.h"
 #include "threads_support.h"
 
@@ -37,7 +39,7 @@ TEST(RdThreads, EveryTechniquesCurvesAreTheSameAtEveryThreadCount) {
     const SmallRd small;
     for (const CoderDescriptor* coder : coder_registry())
         expect_same_at_every_thread_count(
-            [&] { return table_of(rd_curves(coder->technique, small.image(), small.options)); },
+            [&] { return table_of(rd_curves(*coder, small.image(), small.options)); },
             "technique " + std::string(coder->name));
     expect_same_at_every_thread_count([&] { return table_of(rd_best_curves(small.image(), small.options)); },
                                       "the best of each");
@@ -48,7 +50,7 @@ TEST(RdThreads, TheFirstFailingPointInOrderIsTheFailure) {
     // point, after the 4 x 4 and 8 x 8 curves; every thread count says so.
     std::vector<std::uint8_t> pixels = textured_picture({5, 3});
     const NamedPicture tiny{{pixels, 5, 3}, "camm200"};
-    expect_same_at_every_thread_count([&] { return table_of(rd_curves(RdTechnique::dct, tiny, {})); },
+    expect_same_at_every_thread_count([&] { return table_of(rd_curves(dct_coder, tiny, {})); },
                                       "a failing DCT");
 }
 
@@ -57,7 +59,7 @@ TEST(RdThreads, CountsRiseOneAtATimeFromEveryThread) {
     for (int threads : thread_counts) {
         ThreadCountGuard guard(threads);
         std::vector<int> heard;
-        auto set = rd_curves(RdTechnique::jpeg, small.image(), small.options, [&](int done, int total) {
+        auto set = rd_curves(jpeg_coder, small.image(), small.options, [&](int done, int total) {
             heard.push_back(done);
             EXPECT_EQ(total, 40);
             return true;

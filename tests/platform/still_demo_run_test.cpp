@@ -10,11 +10,13 @@
 
 #include "coded_figures.h"
 #include "coder.h"
+#include "dpcm_coder.h"
 #include "dpcm_fit.h"
 #include "memory_seam.h"
 #include "still_demo_run.h"
 #include "test_support.h"
 #include "tov_file.h"
+#include "vq_coder.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ struct RunPlace {
 // with a small codebook, so that a training set is read too.
 ParameterValues values_for(const CoderDescriptor& coder) {
     ParameterValues values = start_values(coder.parameters);
-    if (coder.technique == RdTechnique::vq) {
+    if (&coder == &vq_coder) {
         set_value(coder.parameters, values, "bits", 4);
         set_value(coder.parameters, values, "train", 1);
     }
@@ -47,7 +49,7 @@ ParameterValues values_for(const CoderDescriptor& coder) {
 }
 
 std::vector<std::string> training_for(const CoderDescriptor& coder) {
-    return coder.technique == RdTechnique::vq ? other_training_paths(data_dir, "camm200") : std::vector<std::string>{};
+    return &coder == &vq_coder ? other_training_paths(data_dir, "camm200") : std::vector<std::string>{};
 }
 
 }  // namespace
@@ -129,7 +131,7 @@ TEST(StillDemoRun, NoRoomForTheCoderLeavesNothing) {
 // the result written so far goes again.
 TEST(StillDemoRun, AMissingTrainingPictureIsTheInputsBox) {
     const RunPlace place;
-    const CoderDescriptor& vq = coder_of(RdTechnique::vq);
+    const CoderDescriptor& vq = vq_coder;
     std::vector<std::string> training = other_training_paths(data_dir, "camm200");
     training[2] = place.temp.file("missing.TOV");
     CodingContext context;
@@ -146,7 +148,7 @@ TEST(StillDemoRun, APictureTooSmallToFitAPredictorIsNamed) {
     const RunPlace place;
     const std::string path = place.temp.file("tiny.TOV");
     write_bytes(path, tov_bytes(2, 1, {16, 32}));
-    const CoderDescriptor& dpcm = coder_of(RdTechnique::dpcm);
+    const CoderDescriptor& dpcm = dpcm_coder;
     ParameterValues values = start_values(dpcm.parameters);
     set_value(dpcm.parameters, values, "fit", 1);
     CodingContext context;

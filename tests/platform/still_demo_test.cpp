@@ -9,9 +9,12 @@
 
 #include "demo_frame.h"
 #include "demo_session.h"
+#include "dpcm_coder.h"
 #include "file_chooser.h"
+#include "pcm_coder.h"
 #include "placement.h"
 #include "rd_plot_window.h"
+#include "subsample_coder.h"
 #include "tov_file.h"
 
 namespace {
@@ -223,7 +226,7 @@ struct FrameAccess {
     RdPlotWindow* plot() const { return session.demo->frame().curves_plot(); }
 };
 
-RdCurveSet curves_on(RdTechnique technique, const std::string& base_name) {
+RdCurveSet curves_on(const CoderDescriptor& technique, const std::string& base_name) {
     const TovImage image = *load_tov_image(std::string(DATA_DIR) + "/" + base_name + ".TOV");
     return *rd_curves(technique, rd_image_of(image, base_name), {});
 }
@@ -242,7 +245,7 @@ TEST(StillDemoCurves, ThePlotShowsTheChosenImagesCurvesMarkedAtTheLastRun) {
     ASSERT_NE(plot, nullptr);
     plot->wait_for_curves();
     ASSERT_NE(plot->curves(), nullptr);
-    const RdCurveSet expected = curves_on(RdTechnique::pcm, "camm200");
+    const RdCurveSet expected = curves_on(pcm_coder, "camm200");
     expect_same_curves(*plot->curves(), expected);
     ASSERT_TRUE(plot->current());
     expect_same_point(plot->current()->point, expected.curves[0].points[2]);
@@ -263,7 +266,7 @@ TEST(StillDemoCurves, ThePlotShowsTheChosenImagesCurvesMarkedAtTheLastRun) {
     ASSERT_NE(zone, nullptr) << "the plot follows the chosen image";
     zone->wait_for_curves();
     ASSERT_NE(zone->curves(), nullptr);
-    expect_same_curves(*zone->curves(), curves_on(RdTechnique::pcm, "zone200"));
+    expect_same_curves(*zone->curves(), curves_on(pcm_coder, "zone200"));
     EXPECT_FALSE(zone->current()) << "no run of this image yet";
 
     bool closed = false;
@@ -290,7 +293,7 @@ TEST(StillDemoCurves, APictureOfOnesOwnGetsItsCurvesToo) {
         const NamedPicture image{{own.grey, 40, 30}, "my photo"};
         RdOptions options;
         options.dpcm_fit = true;
-        const RdTechnique technique = which == Demo::dpcm ? RdTechnique::dpcm : RdTechnique::subsample;
+        const CoderDescriptor& technique = which == Demo::dpcm ? dpcm_coder : subsample_coder;
         expect_same_curves(*frame.plot()->curves(), *rd_curves(technique, image, options));
         s.dialog->click(id_run);
         ASSERT_TRUE(frame.plot()->current());

@@ -12,6 +12,7 @@
 #include "application.h"
 #include "image_metrics.h"
 #include "pcm_code.h"
+#include "pcm_coder.h"
 #include "picture_window.h"
 #include "rd_plot_window.h"
 #include "tov_file.h"
@@ -30,7 +31,7 @@ Result<RdPoint> pcm_point(const TovImage& image, int bits, double dither) {
 Result<RdCurveSet> pcm_curves(const std::string& path, const RdProgress& progress) {
     TovImage image = TRY(load_tov_image(path));
     RdCurveSet set;
-    set.technique = RdTechnique::pcm;
+    set.technique = &pcm_coder;
     set.title = "PCM: PSNR against bits per pixel";
     set.x_label = "bits per pixel";
     set.parameter_name = "bits";

@@ -28,7 +28,7 @@ struct Outputs {
 struct RdLine {
     std::vector<std::string> files;  // IMAGE.TOV
     Outputs outputs;
-    std::optional<RdTechnique> technique;  // none: all of them, each at its best setting
+    const CoderDescriptor* technique = nullptr;  // none: all of them, each at its best setting
     std::optional<std::string> table;  // a row's name, or "fit"
     std::optional<int> table_row;      // none: the image's own row, or fitted when it has none
     std::string images;  // vq: where the test images are; empty: beside IMAGE.TOV
@@ -67,8 +67,8 @@ std::string readers(bool CoderDescriptor::*reads) {
     return names;
 }
 
-bool reads(const std::optional<RdTechnique>& technique, bool CoderDescriptor::*option) {
-    return technique && coder_of(*technique).*option;
+bool reads(const CoderDescriptor* technique, bool CoderDescriptor::*option) {
+    return technique && technique->*option;
 }
 
 // The row of the coefficient tables, which only DPCM's sweep and the
@@ -95,16 +95,11 @@ constexpr Choice<RdQuality> qualities[] = {{"psnr", RdQuality::psnr}, {"ssim", R
 
 // A technique of the registry by its name, or all of them.
 Result<void> read_technique(RdLine& line, std::string_view text) {
+    line.technique = coder_named(text);
+    if (line.technique || text == "all") return {};
     std::vector<std::string_view> words;
-    for (const CoderDescriptor* coder : coder_registry()) {
-        if (coder->name == text) {
-            line.technique = coder->technique;
-            return {};
-        }
-        words.push_back(coder->name);
-    }
+    for (const CoderDescriptor* coder : coder_registry()) words.push_back(coder->name);
     words.push_back("all");
-    if (text == "all") return {};
     return Failure{choice_refusal("technique", words, text)};
 }
 
@@ -148,7 +143,7 @@ Result<RdCurveSet> curves_of(const RdLine& line, const TovImage& image) {
     options.dpcm_fit = line.table == "fit";
     if (!line.technique) return rd_best_curves(in, options);
     std::vector<TovImage> training;
-    if (coder_of(*line.technique).sweep_trains_on_test_images) training = TRY(vq_training_images(line));
+    if (line.technique->sweep_trains_on_test_images) training = TRY(vq_training_images(line));
     for (const TovImage& other : training)
         options.vq_training.push_back(other.view());
     return rd_curves(*line.technique, in, options);
