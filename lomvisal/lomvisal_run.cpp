@@ -55,8 +55,7 @@ Result<LomvisalRunResults> lomvisal_run(const DirConfig& config, std::string_vie
         if (!result) return no_memory();
         VqResults coded = std::move(result.value());
         if (quality) {
-            const CodedQuality figures =
-                TRY(measure_quality(input.view(), coded.decoded));
+            const CodedQuality figures = TRY(measure_quality(input.view(), coded.decoded));
             const std::optional<double> codebook =
                 coded.codebook_sent ? std::optional(coded.codebook_bits_per_pixel) : std::nullopt;
             *quality = readout_text(figures, vq_rate_figures(coded.bits_per_pixel, codebook, coded.index_entropy));

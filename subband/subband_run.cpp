@@ -17,8 +17,7 @@ Result<SubbandRunResults> subband_run(const DirConfig& config, std::string_view 
         if (!result) return Failure{"GlobalAllocPtr failed."};
         SubbandResults coded = std::move(result.value());
         if (quality) {
-            const CodedQuality figures =
-                TRY(measure_quality(input.view(), coded.decoded));
+            const CodedQuality figures = TRY(measure_quality(input.view(), coded.decoded));
             *quality = readout_text(figures, rate_figures(coded.bits_per_pixel, RdRateCounts::entropy, input.pixels.size()));
             point = rd_point_of(parameters.step, coded.bits_per_pixel, figures);
         }
