@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench_goal_section.h"
+#include "bench_kernels_section.h"
 #include "bench_report.h"
 #include "bench_scaling_section.h"
 #include "bench_threads_section.h"
@@ -32,7 +33,7 @@ std::string header(const Options& options) {
 
 std::string markdown(const Options& options, const BenchReports& reports, const std::vector<GoalRow>& goals,
                      const std::vector<ScalingRow>& scaling, const std::vector<ThreadRow>& threads,
-                     const std::vector<ThreadRow>& two_cores) {
+                     const std::vector<ThreadRow>& two_cores, const std::vector<KernelRow>& kernels) {
     std::string out =
         "# Benchmark results\n\n"
         "Made by `scripts/bench`, which installs what is missing, builds Release in `build-bench/` and runs every "
@@ -54,6 +55,7 @@ std::string markdown(const Options& options, const BenchReports& reports, const 
     out += gaps_section(goals);
     out += scaling_section(scaling, reports.last_level_cache());
     out += thread_section(threads, two_cores);
+    out += kernel_section(kernels);
     return out;
 }
 
@@ -71,12 +73,15 @@ int main(int argc, char** argv) {
     const std::vector<ScalingRow> scaling = scaling_rows(reports);
     const std::vector<ThreadRow> threads = thread_rows(reports, "threads_bench");
     const std::vector<ThreadRow> two_cores = thread_rows(reports, "threads_bench_two");
-    std::printf("%s\n%s\nScaling (ms; k in time ~ pixels^k)\n\n%s\nThreads, every processor\n\n%s\nThreads, two cores\n\n%s",
+    const std::vector<KernelRow> kernels = kernel_rows(reports);
+    std::printf("%s\n%s\nScaling (ms; k in time ~ pixels^k)\n\n%s\nThreads, every processor\n\n%s\nThreads, two cores\n\n%s"
+                "\nKernels, plain and AVX2 (ns)\n\n%s",
                 header(options).c_str(), as_text(ratio_table(goals)).c_str(), as_text(scaling_table(scaling)).c_str(),
-                as_text(thread_table(threads)).c_str(), as_text(thread_table(two_cores, 1.0)).c_str());
+                as_text(thread_table(threads)).c_str(), as_text(thread_table(two_cores, 1.0)).c_str(),
+                as_text(kernel_table(kernels)).c_str());
     if (options.count("markdown")) {
         std::ofstream out(options["markdown"]);
-        out << markdown(options, reports, goals, scaling, threads, two_cores);
+        out << markdown(options, reports, goals, scaling, threads, two_cores, kernels);
         if (!out) {
             std::fprintf(stderr, "bench_table: cannot write %s\n", options["markdown"].c_str());
             return 1;

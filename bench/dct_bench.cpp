@@ -57,7 +57,7 @@ void coder(benchmark::State& state) {
     time_against(
         state,
         [&] {
-            auto results = dct_code(picture, side, side, parameters);
+            auto results = dct_code({picture, side, side}, parameters);
             benchmark::DoNotOptimize(results);
         },
         [&] {

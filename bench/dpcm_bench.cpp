@@ -13,21 +13,22 @@ constexpr int side = 2048;
 
 void dpcm(benchmark::State& state, int bits) {
     const std::vector<std::uint8_t> picture = test_picture(side, side);
-    std::vector<std::uint8_t> image(picture.size()), difference(picture.size()), copy(picture.size());
+    // Kept from run to run, at the picture's size already.
+    DpcmResults results{std::vector<std::uint8_t>(picture.size()), std::vector<std::uint8_t>(picture.size()), {}};
+    std::vector<std::uint8_t> copy(picture.size());
     const DpcmParameters parameters{bits, 0, 3, dpcm_coefficients(0, 3), dpcm_error_variance(0, 3), 0.0};
     RandomSource random;
     time_against(
         state,
         [&] {
-            dpcm_code(image, difference, side, side, parameters, random);
-            benchmark::DoNotOptimize(difference.data());
+            (void)dpcm_code_into({picture, side, side}, results, parameters, random);
+            benchmark::DoNotOptimize(results.difference.data());
         },
         [&] {
             std::memcpy(copy.data(), picture.data(), picture.size());
             benchmark::DoNotOptimize(copy.data());
         },
-        "memcpy", [&] { std::memcpy(image.data(), picture.data(), picture.size()); },  // it overwrites its input
-        {image, difference, picture, copy});
+        "memcpy", {}, {results.decoded, results.difference, picture, copy});
     state.counters["ns_per_pixel"] = state.counters["work_ms"] * 1e6 / (double(side) * side);
     state.SetLabel("2048 x 2048, model 3");
 }

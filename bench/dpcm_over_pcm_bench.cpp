@@ -15,25 +15,22 @@ constexpr int side = 2048;
 
 void dpcm_over_pcm(benchmark::State& state) {
     const std::vector<std::uint8_t> picture = test_picture(side, side);
-    std::vector<std::uint8_t> dpcm_image(picture.size()), difference(picture.size()), pcm_image(picture.size());
+    DpcmResults dpcm_results{std::vector<std::uint8_t>(picture.size()), std::vector<std::uint8_t>(picture.size()), {}};
+    std::vector<std::uint8_t> pcm_image(picture.size());
     const DpcmParameters dpcm{4, 0, 3, dpcm_coefficients(0, 3), dpcm_error_variance(0, 3), 0.0};
     const PcmParameters pcm{3, 0.0, 0.0};
     RandomSource random;
     time_against(
         state,
         [&] {
-            dpcm_code(dpcm_image, difference, side, side, dpcm, random);
-            benchmark::DoNotOptimize(difference.data());
+            (void)dpcm_code_into({picture, side, side}, dpcm_results, dpcm, random);
+            benchmark::DoNotOptimize(dpcm_results.difference.data());
         },
         [&] {
-            pcm_code(pcm_image, pcm, random);
+            pcm_code_into({picture, side, side}, pcm_image, pcm, random);
             benchmark::DoNotOptimize(pcm_image.data());
         },
-        "pcm",
-        [&] {  // both code in place
-            std::memcpy(dpcm_image.data(), picture.data(), picture.size());
-            std::memcpy(pcm_image.data(), picture.data(), picture.size());
-        });
+        "pcm");
     state.SetLabel("2048 x 2048, DPCM model 3 b=4 / PCM quantise b=3");
 }
 

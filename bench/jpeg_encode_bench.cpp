@@ -32,7 +32,7 @@ void encode(benchmark::State& state) {
     time_against(
         state,
         [&] {
-            auto file = jpeg_encode(picture, side, side, options);
+            auto file = jpeg_encode({picture, side, side}, options);
             if (!file) state.SkipWithError(file.error().c_str());
             else ours_bytes = file->size();
             benchmark::DoNotOptimize(file);

@@ -19,7 +19,7 @@ void pcm(benchmark::State& state, PcmParameters parameters) {
     time_against(
         state,
         [&] {
-            pcm_code(image, parameters, random, seed);
+            pcm_code_into({picture, side, side}, image, parameters, random, seed);
             benchmark::DoNotOptimize(image.data());
         },
         [&] {

@@ -65,35 +65,43 @@ void copy_image(benchmark::State& state) {
 
 void pcm_quantise(benchmark::State& state) {
     RandomSource random;
-    // Quantising an image already quantised costs the same: no restore needed.
-    time_coder(state, [&](std::vector<std::uint8_t>& image) { pcm_code(image, {3, 0.0, 0.0}, random); }, false);
+    const int side = int(state.range(0));
+    const GreyView source{picture(side), side, side};
+    time_coder(state, [&](std::vector<std::uint8_t>& image) { pcm_code_into(source, image, {3, 0.0, 0.0}, random); }, false);
 }
 
 void pcm_dither(benchmark::State& state) {
     RandomSource random;
-    time_coder(state, [&](std::vector<std::uint8_t>& image) { pcm_code(image, {3, 1.0, 0.0}, random); }, true);
+    const int side = int(state.range(0));
+    const GreyView source{picture(side), side, side};
+    time_coder(state, [&](std::vector<std::uint8_t>& image) { pcm_code_into(source, image, {3, 1.0, 0.0}, random); }, false);
 }
 
 void dpcm(benchmark::State& state) {
     const int side = int(state.range(0));
     const DpcmParameters parameters{4, 0, 3, dpcm_coefficients(0, 3), dpcm_error_variance(0, 3), 0.0};
     RandomSource random;
-    std::vector<std::uint8_t> difference(std::size_t(side) * side);
+    const GreyView source{picture(side), side, side};
+    DpcmResults results;
     time_coder(
-        state, [&](std::vector<std::uint8_t>& image) { dpcm_code(image, difference, side, side, parameters, random); },
-        true);
+        state, [&](std::vector<std::uint8_t>&) { (void)dpcm_code_into(source, results, parameters, random); }, false);
 }
 
 void subsample(benchmark::State& state) {
     const int side = int(state.range(0));
+    const GreyView source{picture(side), side, side};
     time_coder(
-        state, [&](std::vector<std::uint8_t>& image) { subsample_image(image, side, side, 2, 21, PrefilterWindow::hamming); },
-        true);
+        state,
+        [&](std::vector<std::uint8_t>& image) {
+            (void)subsample_image_into(source, image, 2, 21, PrefilterWindow::hamming);
+        },
+        false);
 }
 
 void spectrum(benchmark::State& state) {
     const int side = int(state.range(0));
-    time_coder(state, [&](std::vector<std::uint8_t>& image) { compute_spectrum(image, side, side, side, true); }, true);
+    time_coder(
+        state, [&](std::vector<std::uint8_t>& image) { (void)compute_spectrum({image, side, side}, true); }, false);
 }
 
 void block_dct(benchmark::State& state) {
@@ -101,7 +109,7 @@ void block_dct(benchmark::State& state) {
     time_coder(
         state,
         [&](std::vector<std::uint8_t>& image) {
-            auto results = dct_code(image, side, side, {8, 64, 16});
+            auto results = dct_code({image, side, side}, {8, 64, 16});
             benchmark::DoNotOptimize(results);
         },
         false);
@@ -112,7 +120,7 @@ void subband(benchmark::State& state, SubbandFilter filter) {
     time_coder(
         state,
         [&](std::vector<std::uint8_t>& image) {
-            auto results = subband_code(image, side, side, {filter, 5, 8, 0});
+            auto results = subband_code({image, side, side}, {filter, 5, 8, 0});
             benchmark::DoNotOptimize(results);
         },
         false);

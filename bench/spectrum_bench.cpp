@@ -12,7 +12,6 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 #include "bench_support.h"
@@ -55,19 +54,16 @@ double milliseconds(const std::function<void()>& work) {
 void spectrum(benchmark::State& state, int n) {
     const ThreadCountGuard one_thread(1);
     const std::vector<std::uint8_t> picture = test_picture(n, n);
-    std::vector<std::uint8_t> image(picture.size());
     FftwTransform estimate(n, FFTW_ESTIMATE), measure(n, FFTW_MEASURE);
     std::vector<double> ours, with_estimate, with_measure, faults;
     for (auto _ : state) {
-        std::memcpy(image.data(), picture.data(), picture.size());
         estimate.load(picture);
         measure.load(picture);
         const long faults_before = minor_page_faults();
-        ours.push_back(milliseconds([&] { compute_spectrum(image, n, n, n, true); }));
+        ours.push_back(milliseconds([&] { benchmark::DoNotOptimize(compute_spectrum({picture, n, n}, true)); }));
         faults.push_back(double(minor_page_faults() - faults_before));
         with_estimate.push_back(milliseconds([&] { fftwf_execute(estimate.plan); }));
         with_measure.push_back(milliseconds([&] { fftwf_execute(measure.plan); }));
-        benchmark::DoNotOptimize(image.data());
         state.SetIterationTime(ours.back() / 1000.0);
     }
     state.counters["ours_ms"] = median(ours);

@@ -41,7 +41,7 @@ const Pictures& pictures(int side) {
 }
 
 void run_ssim(const Pictures& p, int side) {
-    auto value = ssim(p.input, p.decoded, side, side);
+    auto value = ssim({p.input, side, side}, p.decoded);
     benchmark::DoNotOptimize(value);
 }
 

@@ -22,7 +22,7 @@ void code(benchmark::State& state, int side, SubbandFilter filter, SubbandSteps 
     time_against(
         state,
         [&] {
-            auto results = subband_code(picture, side, side, parameters);
+            auto results = subband_code({picture, side, side}, parameters);
             benchmark::DoNotOptimize(results);
         },
         [&] {

@@ -19,15 +19,14 @@ void subsample(benchmark::State& state, int factor) {
     time_against(
         state,
         [&] {
-            subsample_image(image, side, side, factor, 21, PrefilterWindow::hamming);
+            (void)subsample_image_into({picture, side, side}, image, factor, 21, PrefilterWindow::hamming);
             benchmark::DoNotOptimize(image.data());
         },
         [&] {
             std::memcpy(copy.data(), picture.data(), picture.size());
             benchmark::DoNotOptimize(copy.data());
         },
-        "memcpy", [&] { std::memcpy(image.data(), picture.data(), picture.size()); },  // it works in place
-        {image, picture, copy});
+        "memcpy", {}, {image, picture, copy});
     state.SetLabel("2048 x 2048, 21 taps Hamming");
 }
 

@@ -6,7 +6,7 @@ namespace {
 
 std::vector<std::uint8_t> code_picture() {
     const std::vector<std::uint8_t>& pixels = thread_case_picture(4096, 4096);
-    auto results = dct_code(pixels, 4096, 4096, DctParameters{});
+    auto results = dct_code({pixels, 4096, 4096}, DctParameters{});
     if (!results) return {};
     std::vector<std::uint8_t> bytes = results->decoded;
     bytes.insert(bytes.end(), results->coefficients.begin(), results->coefficients.end());
@@ -17,7 +17,7 @@ std::vector<std::uint8_t> code_picture() {
 
 // Timed without copying the three pictures into one result: the coder's own
 // fresh buffers are part of its time, the copy is not.
-void code_only() { (void)dct_code(thread_case_picture(4096, 4096), 4096, 4096, DctParameters{}); }
+void code_only() { (void)dct_code({thread_case_picture(4096, 4096), 4096, 4096}, DctParameters{}); }
 
 const bool registered = register_thread_case({"DCT", "4096²", 8.0, code_picture, code_only});
 

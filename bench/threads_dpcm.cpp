@@ -14,20 +14,25 @@ namespace {
 
 constexpr int side = 4096;
 
-// The decoded picture and the difference picture, coded in place in `bytes`.
-void code_into(std::vector<std::uint8_t>& bytes) {
-    const std::vector<std::uint8_t>& picture = thread_case_picture(side, side);
-    bytes.resize(2 * picture.size());
-    std::copy(picture.begin(), picture.end(), bytes.begin());
-    const std::span<std::uint8_t> image(bytes.data(), picture.size());
-    const std::span<std::uint8_t> difference(bytes.data() + picture.size(), picture.size());
+// The decoded picture and the difference picture, into buffers kept from one
+// call to the next.
+const DpcmResults& code_kept() {
+    static DpcmResults kept;
     const DpcmParameters parameters{4, 0, 3, dpcm_coefficients(2, 3), dpcm_error_variance(2, 3), 0.0};
     RandomSource random;
-    dpcm_code(image, difference, side, side, parameters, random);
+    (void)dpcm_code_into({thread_case_picture(side, side), side, side}, kept, parameters, random);
+    return kept;
+}
+
+std::vector<std::uint8_t> code_picture() {
+    const DpcmResults& coded = code_kept();
+    std::vector<std::uint8_t> bytes = coded.decoded;
+    bytes.insert(bytes.end(), coded.difference.begin(), coded.difference.end());
+    return bytes;
 }
 
 std::vector<std::uint8_t> fit_picture() {
-    const auto row = dpcm_fit_row(thread_case_picture(side, side), side, side, 3);
+    const auto row = dpcm_fit_row({thread_case_picture(side, side), side, side}, 3);
     std::vector<std::uint8_t> bytes;
     if (!row) return bytes;
     for (double value : {row->coefficients.left, row->coefficients.up, row->coefficients.up_left,
@@ -36,7 +41,7 @@ std::vector<std::uint8_t> fit_picture() {
     return bytes;
 }
 
-const bool registered = register_thread_case_into("DPCM", "4096²", 4.0, code_into) &&
+const bool registered = register_thread_case({"DPCM", "4096²", 4.0, code_picture, [] { (void)code_kept(); }}) &&
                         register_thread_case({"DPCM fit", "4096²", 3.0, fit_picture});
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 constexpr int side = 4096;
 
 std::vector<std::uint8_t> code_picture() {
-    auto results = jpeg_code(thread_case_picture(side, side), side, side, {75, true});
+    auto results = jpeg_code({thread_case_picture(side, side), side, side}, {75, true});
     if (!results) return {};
     std::vector<std::uint8_t> bytes = results->file;
     bytes.insert(bytes.end(), results->decoded.begin(), results->decoded.end());
@@ -20,7 +20,7 @@ std::vector<std::uint8_t> code_picture() {
 }
 
 std::vector<std::uint8_t> encode_picture() {
-    auto file = jpeg_encode(thread_case_picture(side, side), side, side, {75, true});
+    auto file = jpeg_encode({thread_case_picture(side, side), side, side}, {75, true});
     return file ? *file : std::vector<std::uint8_t>{};
 }
 
@@ -32,7 +32,7 @@ std::vector<std::uint8_t> decode_picture() {
 
 // Timed without copying the pictures into one result: the coder's own fresh
 // buffers are part of its time, the copy is not.
-void code_only() { (void)jpeg_code(thread_case_picture(side, side), side, side, {75, true}); }
+void code_only() { (void)jpeg_code({thread_case_picture(side, side), side, side}, {75, true}); }
 
 const bool registered = register_thread_case({"JPEG", "4096²", 8.0, code_picture, code_only}) &&
                         register_thread_case({"JPEG encode", "4096²", 8.0, encode_picture}) &&

@@ -8,16 +8,13 @@
 
 namespace {
 
-// The picture coded in place in `image`, then the generator's state after it.
+// The picture coded into `image`, then the generator's state after it.
 void code_into(std::vector<std::uint8_t>& image) {
     const std::vector<std::uint8_t>& picture = thread_case_picture(4096, 4096);
     image.reserve(picture.size() + 4);
     image.resize(picture.size());
-    // The coder works in place: the picture is put back first, on the job's
-    // threads, so that one thread's copy does not weigh in the timing.
-    restore_picture(image, picture);
     RandomSource random;
-    pcm_code(image, {3, 1.0, 0.005}, random, [] { return std::uint16_t(4711); });
+    pcm_code_into({picture, 4096, 4096}, image, {3, 1.0, 0.005}, random, [] { return std::uint16_t(4711); });
     const std::uint32_t state = random.state();
     image.resize(picture.size() + sizeof state);
     std::memcpy(image.data() + picture.size(), &state, sizeof state);

@@ -7,11 +7,9 @@ namespace {
 
 std::vector<std::uint8_t> spectrum_of_picture(bool log_scaled) {
     constexpr int side = 4096;
-    std::vector<std::uint8_t> pixels = thread_case_picture(side, side);
-    const bool done = log_scaled ? compute_log_spectrum(pixels, side, side, side, true)
-                                 : compute_spectrum(pixels, side, side, side, true);
-    if (!done) pixels.clear();
-    return pixels;
+    const GreyView picture{thread_case_picture(side, side), side, side};
+    auto spectrum = log_scaled ? compute_log_spectrum(picture, true) : compute_spectrum(picture, true);
+    return spectrum ? spectrum.release_value() : std::vector<std::uint8_t>{};
 }
 
 const bool registered_linear = register_thread_case({"Spectrum", "4096²", 8.0, [] { return spectrum_of_picture(false); }});

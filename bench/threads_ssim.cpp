@@ -6,7 +6,7 @@
 namespace {
 
 std::vector<std::uint8_t> figure_bytes() {
-    auto value = ssim(thread_case_picture(4096, 4096), thread_case_changed_picture(), 4096, 4096);
+    auto value = ssim({thread_case_picture(4096, 4096), 4096, 4096}, thread_case_changed_picture());
     std::vector<std::uint8_t> bytes;
     if (value && *value) append_bits(bytes, **value);
     return bytes;

@@ -10,7 +10,7 @@
 namespace {
 
 Result<SubbandResults> code(SubbandFilter filter) {
-    return subband_code(thread_case_picture(4096, 4096), 4096, 4096, {filter, 5, 8, 0});
+    return subband_code({thread_case_picture(4096, 4096), 4096, 4096}, {filter, 5, 8, 0});
 }
 
 std::vector<std::uint8_t> result_bytes(SubbandFilter filter) {

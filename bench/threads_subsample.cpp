@@ -10,9 +10,7 @@ namespace {
 void subsample_into(std::vector<std::uint8_t>& image) {
     const std::vector<std::uint8_t>& picture = thread_case_picture(4096, 4096);
     image.resize(picture.size());
-    // It works in place: the picture is put back first, on the job's threads.
-    restore_picture(image, picture);
-    subsample_image(image, 4096, 4096, 2, 21, PrefilterWindow::hamming);
+    (void)subsample_image_into({picture, 4096, 4096}, image, 2, 21, PrefilterWindow::hamming);
 }
 
 const bool registered = register_thread_case_into("Subsample", "4096²", 8.0, subsample_into);

@@ -13,11 +13,11 @@ namespace {
 
 constexpr int side = 4096, block = 4, bits = 8;
 
-VqImage picture() { return {thread_case_picture(side, side), side, side}; }
+GreyView picture() { return {thread_case_picture(side, side), side, side}; }
 
 const std::vector<std::uint8_t>& picture_vectors() {
     static const std::vector<std::uint8_t> vectors = [] {
-        const VqImage image = picture();
+        const GreyView image = picture();
         return vq_vectors({&image, 1}, block);
     }();
     return vectors;

@@ -34,7 +34,7 @@ std::vector<std::uint8_t> training_vectors() {
         }
         images.push_back(std::move(*loaded));
     }
-    std::vector<VqImage> views;
+    std::vector<GreyView> views;
     for (const TovImage& image : images) views.push_back({image.pixels, image.size.columns, image.size.rows});
     return vq_vectors(views, block);
 }
@@ -69,7 +69,7 @@ void training(benchmark::State& state) {
 void coding(benchmark::State& state) {
     static const VqCodebook codebook = train(the_training_vectors(), VqSearchMethod::fast).codebook;
     const std::vector<std::uint8_t> picture = tiled_test_image(std::string(DATA_DIR) + "/camm200.TOV", side);
-    const VqImage image{picture, side, side};
+    const GreyView image{picture, side, side};
     const std::vector<std::uint8_t> vectors = vq_vectors({&image, 1}, block);
     VqAssignment fast, full;
     time_against(

@@ -193,7 +193,7 @@ void LauncherDialog::compare_techniques(Dialog& dialog, int index) {
     const std::string name = choice.base_name;
     comparisons_[index] = open_rd_plot({std::string("Every technique on ") + choice.label + " (" + name + ")",
                                         [image, name](const RdProgress& progress) {
-                                            const RdImage in{image->pixels, image->size.columns, image->size.rows, name};
+                                            const NamedPicture in{image->view(), name};
                                             return rd_best_curves(in, {}, progress);
                                         }});
 }

@@ -1,179 +1,57 @@
 #include "lomvisal_dialog.h"
 
 #include <cstdio>
-#include <optional>
 
-#include "result_launch.h"
-#include "wait_cursor.h"
+#include "help_topics.h"
+#include "vq_coder.h"
 
 namespace {
 
 using namespace lomvisal_ids;
 
-constexpr int last_codebook_position = 9;  // sizes 2, 4, ..., 1024
-
-int block_of(int id) { return id == block_2 ? 2 : 4; }
-
-std::vector<ControlSpec> lomvisal_controls() {
+std::vector<StillControl> lomvisal_controls() {
     return {
-        {-1, ControlKind::shaded_frame, "", 15, 55, 165, 24},
-        {-1, ControlKind::text_left, "Block size", 20, 62, 45, 10},
-        {block_2, ControlKind::radio_button, "&2 \u00d7 2", 75, 62, 40, 10},
-        {block_4, ControlKind::radio_button, "&4 \u00d7 4", 125, 62, 40, 10},
-        {-1, ControlKind::shaded_frame, "", 15, 85, 165, 58},
-        {-1, ControlKind::text_left, "Codebook &size", 20, 89, 100, 10},
-        {codebook_bar, ControlKind::scroll_bar, "", 20, 104, 155, 10},
-        {codebook_text, ControlKind::text_centred, "", 17, 119, 161, 20},
-        {-1, ControlKind::shaded_frame, "", 15, 149, 165, 40},
-        {train_self, ControlKind::radio_button, "Train on &this image", 25, 155, 140, 10},
-        {train_others, ControlKind::radio_button, "Train on the &other images", 25, 172, 140, 10},
+        {{-1, ControlKind::shaded_frame, "", 15, 55, 165, 24}},
+        {{-1, ControlKind::text_left, "", 20, 62, 45, 10}, "block", ParameterPart::title},
+        {{block_2, ControlKind::radio_button, "", 75, 62, 40, 10}, "block", ParameterPart::control},
+        {{block_4, ControlKind::radio_button, "", 125, 62, 40, 10}, "block", ParameterPart::control},
+        {{-1, ControlKind::shaded_frame, "", 15, 85, 165, 58}},
+        {{-1, ControlKind::text_left, "", 20, 89, 100, 10}, "bits", ParameterPart::title},
+        {{codebook_bar, ControlKind::scroll_bar, "", 20, 104, 155, 10}, "bits", ParameterPart::control},
+        {{codebook_text, ControlKind::text_centred, "", 17, 119, 161, 20}, "bits", ParameterPart::value},
+        {{-1, ControlKind::shaded_frame, "", 15, 149, 165, 40}},
+        {{train_self, ControlKind::radio_button, "", 25, 155, 140, 10}, "train", ParameterPart::control},
+        {{train_others, ControlKind::radio_button, "", 25, 172, 140, 10}, "train", ParameterPart::control},
     };
 }
 
-// The frame's image buttons, Run and the parameters: what a run must not see
-// change under it.
-std::vector<int> choice_ids() {
-    std::vector<int> ids;
-    for (const ImageChoice& image : still_images) ids.push_back(image.button);
-    for (int id : {other_image_button, id_run, block_2, block_4, codebook_bar, train_self, train_others})
-        ids.push_back(id);
-    return ids;
+constexpr double trained_on_others = 1;  // the "train" row's value
+
+std::string training_step(int size, const ParameterValues& values) {
+    const int bits = int(value_of(vq_coder.parameters, values, "bits"));
+    return "Training " + std::to_string(size) + " of " + std::to_string(1 << bits) + " \u2026";
 }
 
 }  // namespace
 
-std::string lomvisal_caption(const std::string& label, const VqParameters& parameters, VqTrainingSet training) {
-    std::string caption = label;
-    const std::string k = std::to_string(parameters.block);
-    append_caption(caption, ";~~VQ:~[" + k + "x" + k + "]");
-    append_caption(caption, ";~~CB:~[" + std::to_string(1 << parameters.bits) + "]");
-    append_caption(caption, training == VqTrainingSet::self ? ";~~TRAIN:~[SELF]" : ";~~TRAIN:~[OTHER]");
-    return caption;
-}
+LomvisalDialog::LomvisalDialog(DirConfig config)
+    : StillDemoDialog(std::move(config), {vq_coder, help_vq, lomvisal_controls(),
+                                          BackgroundRun{"Training \u2026", "Stopping the training \u2026",
+                                                        training_step}}) {}
 
-std::string codebook_label(const VqParameters& parameters, VqTrainingSet training) {
-    const int pixels = parameters.block * parameters.block, size = 1 << parameters.bits;
+std::string LomvisalDialog::value_text(std::string_view key) const {
+    if (key != "bits") return StillDemoDialog::value_text(key);
+    const int block = int(value("block")), bits = int(value("bits"));
+    const int pixels = block * block, size = 1 << bits;
     char label[96];
-    std::snprintf(label, sizeof label, "%d codewords: %d/%d = %g bits/pixel", size, parameters.bits, pixels,
-                  double(parameters.bits) / pixels);
-    if (training == VqTrainingSet::others) return label;
+    std::snprintf(label, sizeof label, "%d codewords: %d/%d = %g bits/pixel", size, bits, pixels,
+                  double(bits) / pixels);
+    if (value("train") == trained_on_others) return label;
     // A codebook trained on the image must be sent with it, a byte a component.
     return std::string(label) + "\n+ codebook, " + std::to_string(size) + " \u00d7 " + std::to_string(pixels) + " bytes";
 }
 
-LomvisalDialog::LomvisalDialog(DirConfig config) : config_(std::move(config)), viewers_(config_.exec_dir) {}
-
-DialogTemplate LomvisalDialog::layout() const {
-    return still_demo_template("Vector Quantization - Demo", lomvisal_controls());
-}
-
-DialogProcedure LomvisalDialog::procedure() {
-    return [this](Dialog& dialog, const DialogEvent& event) { return handle(dialog, event); };
-}
-
-void LomvisalDialog::run() { run_modal_dialog(layout(), procedure()); }
-
-VqParameters LomvisalDialog::parameters() const { return VqParameters{block_of(block_id_), codebook_position_ + 1}; }
-
-void LomvisalDialog::show_codebook(Dialog& dialog) {
-    dialog.set_text(codebook_text, codebook_label(parameters(), training_set()));
-}
-
-void LomvisalDialog::enable_choices(Dialog& dialog, bool enabled) {
-    for (int id : choice_ids()) dialog.enable(id, enabled);
-}
-
-void LomvisalDialog::abandon(Dialog& dialog) {
-    task_.cancel();
-    close_after_run_ = true;
-    dialog.set_text(quality_readout, "Stopping the training \u2026");
-}
-
-bool LomvisalDialog::handle(Dialog& dialog, const DialogEvent& event) {
-    switch (event.kind) {
-        case EventKind::open:
-            frame_.open(dialog);
-            dialog.check_radio(block_2, block_4, block_id_);
-            dialog.set_scroll_range(codebook_bar, 0, last_codebook_position);
-            dialog.set_scroll_position(codebook_bar, codebook_position_);
-            show_codebook(dialog);
-            dialog.check_radio(train_self, train_others, training_id_);
-            return true;
-        case EventKind::command:
-            if (task_.running()) {  // only Close and Help while a run is on
-                if (event.id == id_close) abandon(dialog);
-                else if (event.id == id_help) frame_.command(dialog, event.id);
-                return true;
-            }
-            if (event.id == block_2 || event.id == block_4) {
-                block_id_ = event.id;
-                show_codebook(dialog);
-            } else if (event.id == train_self || event.id == train_others) {
-                training_id_ = event.id;
-                show_codebook(dialog);
-            } else if (event.id == id_run) {
-                run_coding(dialog);
-            } else {
-                return frame_.command(dialog, event.id);
-            }
-            return true;
-        case EventKind::scroll:
-            if (event.id != codebook_bar || task_.running()) return false;
-            frame_.step(dialog, event, last_codebook_position, codebook_position_);
-            show_codebook(dialog);
-            return true;
-        case EventKind::close:
-            if (task_.running()) {
-                abandon(dialog);
-                return true;
-            }
-            return frame_.close(dialog);
-        default: return false;
-    }
-}
-
-void LomvisalDialog::run_coding(Dialog& dialog) {
-    const WaitCursor wait;
-    const VqParameters chosen = parameters();
-    const VqTrainingSet training = training_set();
-    const std::string caption = lomvisal_caption(frame_.chosen_label(dialog), chosen, training);
-    const std::string input = frame_.chosen_input_path(dialog, config_.data_dir);
-    const std::vector<std::string> training_paths =
-        training == VqTrainingSet::self
-            ? std::vector<std::string>{}
-            : other_training_paths(config_.data_dir, frame_.own_picture_chosen() ? "" : frame_.chosen_base_name(dialog));
-    const std::string size = std::to_string(1 << chosen.bits);
-
-    enable_choices(dialog, false);
-    dialog.set_text(quality_readout, "Training \u2026");
-    std::string quality;
-    std::optional<Result<LomvisalRunResults>> outcome;
-    task_.start(
-        [config = config_, input, training_paths, chosen, &quality](const TaskProgress& progress) {
-            return lomvisal_run(config, input, training_paths, chosen, progress, &quality);
-        },
-        [&dialog, size](int step) {
-            dialog.set_text(quality_readout, "Training " + std::to_string(step) + " of " + size + " \u2026");
-        },
-        [&outcome](Result<LomvisalRunResults> answer) { outcome = std::move(answer); });
-    task_.wait();
-    enable_choices(dialog, true);
-
-    if (close_after_run_) {
-        // Abandoned: a run that ended before it heard so leaves nothing either.
-        if (*outcome)
-            for (const std::string* path : {&(*outcome)->decoded, &(*outcome)->codebook, &(*outcome)->error})
-                std::remove(path->c_str());
-        close_after_run_ = false;
-        frame_.command(dialog, id_close);
-        return;
-    }
-    if (!frame_.show_outcome(dialog, *outcome, quality)) return;
-    frame_.mark_run((*outcome)->point);
-    std::string codebook_caption = caption, error_caption = caption;
-    append_caption(codebook_caption, ";~~CODEBOOK");
-    append_caption(error_caption, ";~~ERROR");
-    viewers_.start(&dialog, caption, (*outcome)->decoded);
-    viewers_.start(&dialog, codebook_caption, (*outcome)->codebook);
-    viewers_.start(&dialog, error_caption, (*outcome)->error);
+void LomvisalDialog::prepare(StillDemoRun& run) {
+    if (value_of(run.coder.parameters, run.values, "train") == trained_on_others)
+        run.training_paths = other_training_paths(config().data_dir, run.context.image_name);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "coder.h"
 #include "faces.h"
 #include "file_chooser.h"
 #include "help.h"
@@ -19,25 +20,22 @@
 namespace {
 
 // The curves of `technique` on the image in `input`, named `name`, or with no
-// technique the best curve of every one (rd_best_curves); VQ's other training
-// set read from `data_dir`. A picture of the user's own has no row in DPCM's
+// technique the best curve of every one (rd_best_curves); the other training
+// set of a sweep that has one (VQ's) read from `data_dir`. A picture of the user's own has no row in DPCM's
 // tables: its predictor is fitted to it, as the DPCM demo's run does.
-RdComputation curves_of(std::optional<RdTechnique> technique, std::string input, std::string name, bool own_picture,
+RdComputation curves_of(const CoderDescriptor* technique, std::string input, std::string name, bool own_picture,
                         std::string data_dir) {
     return [=](const RdProgress& progress) -> Result<RdCurveSet> {
         const TovImage image = TRY(load_tov_image(input));
         RdOptions options;
         options.dpcm_fit = own_picture;
-        const RdImage coded{image.pixels, image.size.columns, image.size.rows, name};
+        const NamedPicture coded{image.view(), name};
         if (!technique) return rd_best_curves(coded, options, progress);
         std::vector<TovImage> training;
-        if (technique == RdTechnique::vq)
+        if (technique->sweep_trains_on_test_images)
             for (const std::string& other : rd_training_names(name))
                 training.push_back(TRY(load_tov_image(data_dir + other + ".TOV")));
-        const std::vector<std::string> training_names = rd_training_names(name);
-        for (std::size_t i = 0; i < training.size(); ++i)
-            options.vq_training.push_back(
-                {training[i].pixels, training[i].size.columns, training[i].size.rows, training_names[i]});
+        for (const TovImage& other : training) options.vq_training.push_back(other.view());
         return rd_curves(*technique, coded, options, progress);
     };
 }
@@ -184,7 +182,7 @@ int stepped_position(ScrollCode code, int position, int thumb, int max) {
     return std::clamp(position, 0, max);
 }
 
-DemoFrame::DemoFrame(int help_context, std::string temp_dir, std::optional<RdTechnique> technique, std::string data_dir)
+DemoFrame::DemoFrame(int help_context, std::string temp_dir, const CoderDescriptor* technique, std::string data_dir)
     : help_context_(help_context), temp_dir_(std::move(temp_dir)), technique_(technique), data_dir_(std::move(data_dir)) {}
 
 DemoFrame::~DemoFrame() {
@@ -233,7 +231,7 @@ void DemoFrame::show_curves(Dialog& dialog) {
     }
     close_curves();
     RdPlotRequest request{"Rate-distortion curves of " + picture.name,
-                          curves_of(*technique_, input, picture.name, picture.own, data_dir_), position};
+                          curves_of(technique_, input, picture.name, picture.own, data_dir_), position};
     // The plot is closed before the dialog goes (Close, the destructor); the
     // guard keeps a late call from a dialog that went some other way.
     request.compare = [this, &dialog, alive = QPointer<QWidget>(dialog.widget()), picture] {
@@ -267,7 +265,7 @@ void DemoFrame::show_comparison(Dialog& dialog, const PlotPicture& picture) {
     }
     close_comparison();
     comparison_ = open_rd_plot({"Every technique on " + picture.label,
-                                curves_of(std::nullopt, picture.input, picture.name, picture.own, data_dir_)});
+                                curves_of(nullptr, picture.input, picture.name, picture.own, data_dir_)});
     comparison_input_ = picture.input;
     if (RdPlotWindow* plot = curves_plot()) place_clear_beside(plot, &dialog, comparison_.get());
 }

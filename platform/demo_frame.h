@@ -95,7 +95,7 @@ public:
     // `temp_dir` holds the copy of a picture of the user's own. A still demo
     // names its technique and the directory of the test images: its Curves…
     // button then opens the technique's rate-distortion plot.
-    explicit DemoFrame(int help_context, std::string temp_dir = {}, std::optional<RdTechnique> technique = {},
+    explicit DemoFrame(int help_context, std::string temp_dir = {}, const CoderDescriptor* technique = nullptr,
                        std::string data_dir = {});
     ~DemoFrame();
     DemoFrame(const DemoFrame&) = delete;
@@ -173,7 +173,7 @@ private:
     int chosen_image_ = first_image_button;
     bool help_shown_ = false;
     std::optional<OwnPicture> own_;
-    std::optional<RdTechnique> technique_;
+    const CoderDescriptor* technique_;
     std::string data_dir_;
     std::unique_ptr<RdPlotWindow> plot_;
     std::string plot_input_;  // the file the plot's curves are of

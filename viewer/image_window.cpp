@@ -163,17 +163,8 @@ bool ImageWindow::handle(PictureWindow& window, const WindowEvent& event) {
 void ImageWindow::command(int id) {
     PictureWindow& window = *window_;
     if (id == ids_.compute_fft && ids_.compute_fft != 0) {
-        if (!spectrum_done_) {
-            // The transform works in place: the window keeps a copy of the picture it shows.
-            try {
-                window.set_picture(pixels_, size_.columns, size_.rows, stride_, &display_table());
-            } catch (const std::bad_alloc&) {
-                show_error_box(&window, std::nullopt, "Not enough memory for FFT!");
-                return;
-            }
-        }
         launch_spectrum_viewer(window,
-                               {image_.header, size_, pixels_, stride_, setup_.variant == ViewerVariant::a, spectrum_done_},
+                               {image_.header, size_, pixels_, stride_, setup_.variant == ViewerVariant::a, spectrum_},
                                setup_.spectrum_prefix);
     } else if (id == ids_.info) {
         char text[64];

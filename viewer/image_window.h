@@ -50,13 +50,12 @@ public:
     void show() { window_->show(); }
 
     // The bytes behind the display: grey values in the variants with a
-    // spectrum (their spectrum after the first "Compute FFT", when the window
-    // takes a copy of what it shows), display values in variant C; rows
-    // `stride` apart. The window shows them without a copy until then.
+    // spectrum, display values in variant C; rows `stride` apart. The window
+    // shows them without a copy.
     std::span<const std::uint8_t> pixels() const { return pixels_; }
     int stride() const { return stride_; }
     bool help_open() const { return help_open_; }
-    bool spectrum_done() const { return spectrum_done_; }
+    bool spectrum_done() const { return !spectrum_.empty(); }
     bool zoom_linked() const { return linked_; }
     // Another viewer's view ("view ..." line): followed when its picture is
     // the size of this one's.
@@ -79,7 +78,7 @@ private:
     int stride_;
     std::vector<std::uint8_t> pixels_;
     bool help_open_ = false;
-    bool spectrum_done_ = false;  // pixels_ hold the spectrum from then on
+    std::vector<std::uint8_t> spectrum_;  // made by the first "Compute FFT", written by every one
     bool linked_ = false;
     bool following_ = false;  // a followed view is not told on
     std::vector<std::unique_ptr<PictureWindow>> histograms_;

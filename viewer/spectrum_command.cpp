@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 
 #include "handed_over.h"
@@ -64,6 +66,23 @@ void write_and_show(PictureWindow& window, const SpectrumPicture& spectrum, std:
     show_error_box(&window, "Couldnot execute:", std::string_view(line).substr(0, spectrum_command_limit));
 }
 
+// The transform takes the picture's rows packed; the window's are padded to
+// its stride where the picture's width is odd.
+Result<std::vector<std::uint8_t>> spectrum_of(const SpectrumSource& source) {
+    const auto [columns, rows] = source.size;
+    if (source.stride == columns) return compute_spectrum({source.pixels, columns, rows}, source.centred);
+    std::vector<std::uint8_t> packed;
+    try {
+        packed.resize(source.size.pixels());
+    } catch (const std::bad_alloc&) {
+        return Failure{"not enough memory for the packed picture"};
+    }
+    for (int r = 0; r < rows; ++r)
+        std::copy_n(source.pixels.data() + std::size_t(r) * std::size_t(source.stride), columns,
+                    packed.data() + std::size_t(r) * std::size_t(columns));
+    return compute_spectrum({packed, columns, rows}, source.centred);
+}
+
 }  // namespace
 
 std::string spectrum_command_line(std::string_view spectrum_prefix, int x, int y, std::string_view file_name) {
@@ -75,14 +94,15 @@ std::string spectrum_command_line(std::string_view spectrum_prefix, int x, int y
 
 void launch_spectrum_viewer(PictureWindow& window, SpectrumSource source, std::string_view spectrum_prefix) {
     WaitCursor busy;
-    if (!source.spectrum_done) {
-        if (!compute_spectrum(source.pixels, source.size.columns, source.size.rows, source.stride, source.centred)) {
+    if (source.spectrum.empty()) {
+        auto spectrum = spectrum_of(source);
+        if (!spectrum) {
             show_error_box(&window, std::nullopt, "Not enough memory for FFT!");
             return;  // a spectrum caption over the unchanged image would mislead
         }
-        source.spectrum_done = true;
+        source.spectrum = spectrum.release_value();
     }
-    write_and_show(window, {source.header, source.size, source.pixels, source.stride}, spectrum_prefix);
+    write_and_show(window, {source.header, source.size, source.spectrum, source.size.columns}, spectrum_prefix);
 }
 
 std::string log_spectrum_prefix(std::string_view spectrum_prefix) {
@@ -101,9 +121,10 @@ std::string log_spectrum_prefix(std::string_view spectrum_prefix) {
 void launch_log_spectrum_viewer(PictureWindow& window, LogSpectrumSource source, std::string_view spectrum_prefix) {
     WaitCursor busy;
     const int columns = source.size.columns;
-    if (!compute_log_spectrum(source.pixels, columns, source.size.rows, columns, source.centred)) {
+    const auto spectrum = compute_log_spectrum({source.pixels, columns, source.size.rows}, source.centred);
+    if (!spectrum) {
         show_error_box(&window, std::nullopt, "Not enough memory for FFT!");
         return;
     }
-    write_and_show(window, {source.header, source.size, source.pixels, columns}, log_spectrum_prefix(spectrum_prefix));
+    write_and_show(window, {source.header, source.size, *spectrum, columns}, log_spectrum_prefix(spectrum_prefix));
 }

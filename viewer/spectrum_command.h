@@ -21,12 +21,12 @@ inline constexpr std::size_t spectrum_command_limit = 299;
 inline constexpr int spectrum_offset = 30;
 
 struct SpectrumSource {
-    const TovHeader& header;        // copied into the spectrum file
+    const TovHeader& header;              // copied into the spectrum file
     ImageSize size;
-    std::span<std::uint8_t> pixels;  // grey values; the spectrum once transformed
+    std::span<const std::uint8_t> pixels;  // grey values, rows `stride` apart
     int stride = 0;
     bool centred = true;
-    bool& spectrum_done;            // the transform runs once per window
+    std::vector<std::uint8_t>& spectrum;  // the transform runs once per window: empty until then
 };
 
 // "%s -xy %d %d %s".

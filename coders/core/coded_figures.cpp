@@ -1,15 +1,16 @@
 #include "coded_figures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "ssim.h"
 
-Result<CodedQuality> measure_quality(std::span<const std::uint8_t> input, std::span<const std::uint8_t> decoded,
-                                     int columns, int rows) {
+Result<CodedQuality> measure_quality(GreyView input, std::span<const std::uint8_t> decoded) {
     CodedQuality quality;
-    quality.comparison = compare_images(input, decoded);
-    quality.ssim = TRY(ssim(input, decoded, columns, rows));
+    quality.comparison = compare_images(input.pixels, decoded);
+    quality.ssim = TRY(ssim(input, decoded));
     return quality;
 }
 
@@ -89,4 +90,37 @@ std::string unbroken_figures(const std::string& line) {
         shown += lone_blank ? std::string("\u00a0") : std::string(1, line[i]);
     }
     return shown;
+}
+
+std::string printed_line(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string line(std::size_t(std::max(length, 0)) + 1, '\0');
+    std::vsnprintf(line.data(), line.size(), format, again);
+    va_end(again);
+    line.back() = '\n';
+    return line;
+}
+
+std::string printed_mse(const CodedQuality& quality) { return printed_line("MSE: %.4f", quality.comparison.mse); }
+
+std::string printed_quality(const CodedQuality& quality) {
+    const double psnr = quality.comparison.psnr;
+    std::string lines = std::isinf(psnr) ? printed_line("PSNR: inf") : printed_line("PSNR: %.2f dB", psnr);
+    return lines + (quality.ssim ? printed_line("SSIM: %.4f", *quality.ssim) : printed_line("SSIM: \u2014"));
+}
+
+std::string printed_rate_counts(RdRateCounts counts, double bits_per_pixel, std::size_t pixels) {
+    switch (counts) {
+        case RdRateCounts::fixed: return printed_line("Rate counts: fixed (code words of one length)");
+        case RdRateCounts::entropy:
+            return printed_line("Rate counts: entropy (what an ideal entropy coder would reach: %s)",
+                                approximate_size(bits_per_pixel * double(pixels) / 8.0).c_str());
+        case RdRateCounts::file: break;
+    }
+    return printed_line("Rate counts: file (the file's bits, headers included)");
 }

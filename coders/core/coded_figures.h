@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 
+#include "grey_view.h"
 #include "image_metrics.h"
 #include "rd_curves.h"
 #include "result.h"
@@ -32,9 +33,8 @@ struct CodedQuality {
     std::optional<double> ssim;  // none for a picture narrower or lower than 11 pixels
 };
 
-// `decoded` against `input`, both columns x rows. Fails only when memory runs out.
-Result<CodedQuality> measure_quality(std::span<const std::uint8_t> input, std::span<const std::uint8_t> decoded,
-                                     int columns, int rows);
+// `decoded` against the input picture, of its size. Fails only when memory runs out.
+Result<CodedQuality> measure_quality(GreyView input, std::span<const std::uint8_t> decoded);
 
 // A coder run as a point of its curve.
 RdPoint rd_point_of(int parameter, double bits_per_pixel, const CodedQuality& quality);
@@ -66,3 +66,20 @@ std::string readout_text(const CodedQuality& quality, const std::string& rate);
 // The read-out's blanks inside a figure made no-break spaces (U+00A0), so that
 // a line too long for its box wraps only between figures ("   " apart).
 std::string unbroken_figures(const std::string& line);
+
+// --- What tovtool prints --------------------------------------------------------
+
+// A line of a printf format, with its newline.
+std::string printed_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "MSE: 41.2000" (four decimals).
+std::string printed_mse(const CodedQuality& quality);
+
+// "PSNR: 31.98 dB" (or "PSNR: inf" for equal pictures), then "SSIM: 0.9123"
+// (or "SSIM: —" for a picture narrower or lower than 11 pixels).
+std::string printed_quality(const CodedQuality& quality);
+
+// "Rate counts: entropy (what an ideal entropy coder would reach: about 7.7
+// kB)", "Rate counts: fixed (code words of one length)" or "Rate counts: file
+// (the file's bits, headers included)": what the Rate line before counts.
+std::string printed_rate_counts(RdRateCounts counts, double bits_per_pixel, std::size_t pixels);

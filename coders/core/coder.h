@@ -9,9 +9,11 @@
 // registry; nothing outside a technique's folder switches on the technique.
 //
 // A parameter's value is a double (a bar's or a radio group's choice gives its
-// value, a check box 1 or 0); a coding's values are one per row of the
+// value, a check box its state's); a coding's values are one per row of the
 // descriptor's parameter table, in table order, and a descriptor reads them by
-// key (value_of), so that a table may grow without its callers changing.
+// key (value_of), so that a table may grow without its callers changing. A
+// row that a check box switches off holds its off_value: the values are what
+// the coder is to do, whoever chose them.
 #pragma once
 
 #include <cstddef>
@@ -24,111 +26,190 @@
 #include <vector>
 
 #include "grey_view.h"
+#include "random_source.h"
 #include "rd_curves.h"
 #include "result.h"
+#include "tov_file.h"
 
-class RandomSource;
+struct RdCurvePlan;  // rd_points.h
 
 // --- Parameters -------------------------------------------------------------------
 
 // How the still demo shows a parameter: a bar over its choices, a radio group
-// of them, or a check box (values 1 and 0).
+// of them, or a check box.
 enum class ParameterKind { bar, radio, check };
+
+// How tovtool takes a parameter, as --KEY.
+enum class ToolForm {
+    none,         // not at all: the dialog's alone (a check box that switches others)
+    words,        // one of the words: off_word, then the choices' words in order
+    integer,      // a whole number in [low, high]
+    real,         // a real in [low, high]
+    probability,  // a channel's bit error probability: 0, or 0.0001..1
+    flag,         // present (the value 1) or absent (0)
+};
 
 struct ParameterChoice {
     std::string_view label;  // what the bar's value text or the radio button shows
     double value = 0.0;
-    std::string_view word;   // tovtool's word for it, where the tool takes words (empty: the number)
+    std::string_view word;     // tovtool's word for it (ToolForm::words)
+    std::string_view caption;  // what a caption shows of it; empty: the label
 };
 
 struct CoderParameter {
     std::string_view key;    // tovtool's option without "--", and how a descriptor finds the value
-    std::string_view label;  // the dialog's text, with its mnemonic ("&Bitrate")
+    std::string_view label;  // the dialog's text, with its mnemonic ("&Bitrate"); a group's title
     ParameterKind kind = ParameterKind::bar;
-    std::span<const ParameterChoice> choices;  // a bar's positions or a group's buttons, in order
-    int start = 0;                             // the choice (a check box: 1 checked, 0 clear) at start
-    // The parameter that switches this one on (a check box's key; empty:
-    // always on) and the value it takes while switched off.
+    // A bar's positions or a group's buttons, in order. A bar without
+    // choices runs over the whole numbers low..high, each its own label. A
+    // check box has values 1 (checked) and 0 (clear) unless it lists its two
+    // states here, in tovtool's order of their words, the checked one with
+    // the value 1.
+    std::span<const ParameterChoice> choices;
+    int start = 0;  // the choice at start; a check box: 1 checked, 0 clear
+    // The check box that switches this row on (its key; empty: always on),
+    // and the value the row takes while it is switched off.
     std::string_view switched_by;
     double off_value = 0.0;
-    // What tovtool takes where it is not a choice of words: [low, high],
-    // whole numbers or not, and its value when the option is absent.
-    double low = 0.0, high = 0.0;
-    bool integer = true;
-    double absent = 0.0;
-    // The words a caption adds while the parameter is on, a printf format
-    // of the choice's label (";~~QUANT:~[%s]"); empty: none.
+
+    // tovtool's option.
+    ToolForm form = ToolForm::none;
+    double low = 0.0, high = 0.0;  // integer, real: the range taken (and a bar's without choices)
+    double absent = 0.0;           // the value when the option is not given
+    std::string_view needed;       // the refusal when it is not given; empty: it may be absent
+    std::string_view off_word;     // words: the word of off_value, before the choices' (empty: none)
+
+    // The words a caption adds while the row is on, a printf format of the
+    // chosen choice's caption (";~~QUANT:~[%s]"); empty: none.
     std::string_view caption;
 };
 
 using ParameterValues = std::vector<double>;
 
-// The value of the row `key` names; a key the table lacks is a programming
-// error of the descriptor (it aborts in a debug build, gives 0 otherwise).
-double value_of(std::span<const CoderParameter> table, const ParameterValues& values, std::string_view key);
+// The row `key` names, or null.
+const CoderParameter* parameter_named(std::span<const CoderParameter> table, std::string_view key);
 
-// The values every parameter starts at, as a freshly started demo shows them.
+// The value of the row `key` names; a key the table lacks is a programming
+// error of the descriptor (it aborts).
+double value_of(std::span<const CoderParameter> table, const ParameterValues& values, std::string_view key);
+int int_value_of(std::span<const CoderParameter> table, const ParameterValues& values, std::string_view key);
+// Sets it, for callers that build values row by row.
+void set_value(std::span<const CoderParameter> table, ParameterValues& values, std::string_view key, double value);
+
+// A row's positions (a check box: 2), the value at a position (a check box:
+// its state), the position a value has (none: no choice has it) and what a
+// bar's text or a caption shows of it (a check box: nothing).
+int choice_count(const CoderParameter& row);
+double choice_value(const CoderParameter& row, int position);
+std::optional<int> choice_position(const CoderParameter& row, double value);
+std::string choice_label(const CoderParameter& row, int position);
+std::string choice_caption(const CoderParameter& row, int position);
+
+// The values every parameter starts at, as a freshly started demo shows them
+// (rows switched off at their off_value).
 ParameterValues start_values(std::span<const CoderParameter> table);
+// The values tovtool takes when no option is given: every row's `absent`.
+ParameterValues absent_values(std::span<const CoderParameter> table);
+
+// Whether a row is on: not switched, or its check box checked.
+bool parameter_on(std::span<const CoderParameter> table, const ParameterValues& values, const CoderParameter& row);
+
+// The caption words of the rows that are on and have a fragment, in table
+// order, each fragment filled with the caption of the choice its value is.
+std::string table_caption(std::span<const CoderParameter> table, const ParameterValues& values);
 
 // --- A coding ---------------------------------------------------------------------
 
 // What a coding may use beyond the picture and its values: the random source
 // a demo keeps across runs (PCM's and DPCM's channel), the seed of a channel
-// with errors, the picture's base name (DPCM's table row), a training set, and
-// whether the error image is wanted.
+// with errors, the picture's path and the name of its row in a table (DPCM's:
+// the test image's base name), the pictures to train on (VQ's; none: the
+// picture itself) and their names, whether the error image is wanted where it
+// is optional, and whether a long coding is still wanted.
 struct CodingContext {
-    RandomSource* random = nullptr;  // none: a fresh source at state 1
-    const SeedSource* seed = nullptr;
+    RandomSource* random = nullptr;    // none: a fresh source at state 1
+    const SeedSource* seed = nullptr;  // none: the calendar time
+    // A failure about the picture itself (DPCM's fit) is titled with it.
+    std::string_view input_path;
     std::string_view image_name;
+    std::span<const GreyView> training;
+    std::span<const std::string> training_names;  // what the printed lines call them
     bool error_image = false;
-    std::function<bool(int done)> still_wanted;  // a long coding asks; false cancels it
+    // Told a long coding's progress (VQ: the codebook size about to be
+    // trained); false abandons it. None: nobody asks.
+    std::function<bool(int step)> still_wanted;
 };
 
-// A result picture: its name as captions and tovtool's outputs know it
-// ("coded", "error", "coefficients", "bands", "codebook" ...), its pixels, and
-// its size where that is not the input's.
+// A result picture: its name as tovtool's outputs and the captions know it
+// ("decoded", "error", "coefficients", "bands", "codebook", "difference"),
+// the words the demo's caption adds for it (after the coded picture's, or in
+// place of them where `own_caption`), its pixels, and its size where that is
+// not the input's.
 struct CodedPicture {
     std::string_view name;
     std::vector<std::uint8_t> pixels;
     std::optional<ImageSize> size;
+    std::string_view caption;  // ";~~ERROR"; empty: the coded picture's caption
+    bool own_caption = false;  // the caption is the label and `caption` alone
 };
 
-// A coding's results: the pictures in the order the demo shows them, the
-// point the plot marks, the read-out's three lines and the lines tovtool
-// prints, which are the technique's own.
+// A coding's results: the pictures in the order the demo shows them and
+// tovtool writes them, the point the plot marks, the read-out's lines, the
+// lines tovtool prints (each ending in a newline), and a file the coding made
+// (JPEG's JFIF bytes; empty: none).
 struct Coded {
     std::vector<CodedPicture> pictures;
     RdPoint point;
     std::string readout;
-    std::vector<std::string> printed;
+    std::string printed;
+    std::vector<std::uint8_t> file;
 };
 
 // --- The descriptor ---------------------------------------------------------------
 
 struct CoderDescriptor {
-    std::string_view name;     // "pcm": tovtool's subcommand, the help topic's and screenshots' names
-    std::string_view title;    // "PCM", as legends and the comparison name it
-    RdTechnique technique;     // its place in the plots' order
+    std::string_view name;        // "pcm": tovtool's subcommand, `rd --technique`'s word
+    std::string_view title;       // "PCM", as the comparison names it
+    std::string_view demo_title;  // the demo dialog's title
     std::span<const CoderParameter> parameters;
+    // A check box "Show &Error Image" adds the error image (CodingContext);
+    // without it every picture comes always.
+    bool error_image_optional = false;
 
     // Why these values cannot be coded (a combination the coder refuses),
     // worded for the user; success when they can.
     Result<void> (*check)(const ParameterValues& values) = nullptr;
     // The bytes the coding of a picture of this size takes besides the
     // picture and its results, for the demos' memory check.
-    std::size_t (*working_memory)(ImageSize size, const ParameterValues& values) = nullptr;
+    std::size_t (*working_memory)(ImageSize size, const ParameterValues& values,
+                                  const CodingContext& context) = nullptr;
     Result<Coded> (*code)(GreyView picture, const ParameterValues& values, const CodingContext& context) = nullptr;
-    // The words the result's caption adds after the picture's label.
+    // How the demo tells a failure of code() on the picture at `input_path`,
+    // given its memory box; none: that box, since the dialog offers only
+    // values the coder takes and a coding that fails has run out of memory.
+    // tovtool tells code()'s own words.
+    Failure (*demo_failure)(Failure failure, std::string_view input_path, Failure memory_box) = nullptr;
+    // The words the coded picture's caption adds after the picture's label.
     std::string (*caption)(const ParameterValues& values) = nullptr;
 
-    // The sweep: the plot's frame and the curves of every setting, and the
-    // one curve the comparison of every technique takes.
-    std::function<Result<std::vector<RdCurvePlan>>(const RdImage& image, const RdOptions& options)> sweep;
-    std::function<Result<RdCurvePlan>(const RdImage& image, const RdOptions& options)> best;
+    // The sweep: the curves of every setting in its plot, the points they
+    // hold in all, and the one curve the comparison of every technique takes
+    // (some of several coded, rd_best_curves).
+    Result<std::vector<RdCurvePlan>> (*sweep)(const NamedPicture& image, const RdOptions& options) = nullptr;
+    int sweep_points = 0;
+    Result<std::vector<RdCurvePlan>> (*best_candidates)(const NamedPicture& image, const RdOptions& options) = nullptr;
+    int best_points = 0;
+    // Which of the candidates' curves the comparison takes.
+    std::size_t (*best_of)(std::span<const RdCurve> candidates) = nullptr;
+    // The plot's frame: title, rate axis, parameter's name (rd_frame).
+    void (*frame)(RdCurveSet& set, const std::string& image_name) = nullptr;
+    // What of RdOptions the sweep reads: the row of the tables (or the fit),
+    // and the other training set (the test images rd_training_names lists).
+    bool sweep_reads_table_row = false;
+    bool sweep_trains_on_test_images = false;
 };
 
-// Every technique, in RdTechnique's order.
+// Every technique, in the plots' order.
 std::span<const CoderDescriptor* const> coder_registry();
-const CoderDescriptor& coder_of(RdTechnique technique);
 // By name ("pcm"); none for a name no technique has.
 const CoderDescriptor* coder_named(std::string_view name);

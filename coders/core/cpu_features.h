@@ -1,7 +1,9 @@
 // What the processor offers beyond the x86-64 baseline, and whether the
 // coders may use it. Every coder's AVX2 kernels live in a file of their own
-// beside it (spectrum_avx2.cpp, pcm_avx2.cpp, ...), give the same bits as its
-// plain code and are taken only where use_avx2() says so.
+// beside it (spectrum_avx2.cpp, pcm_avx2.cpp, ...) and give the same bits as
+// their plain twins; the coder reaches both through one table of kernels for
+// each path (<coder>_kernels.h), and its kernels() is the one place that asks
+// use_avx2() which table to take.
 //
 // The plain path can be forced, as a processor without AVX2 would take it:
 // VORK_FORCE_PLAIN=1 in the environment (read once, at the first question)

@@ -17,9 +17,6 @@ inline constexpr int error_image_offset = 128;
 // ("~" is a blank there); the factor is error_image_gain.
 inline constexpr std::string_view error_image_caption = ";~Error~[*5]";
 
-// Whether a run makes the error image too.
-enum class ErrorImage { none, wanted };
-
 constexpr std::uint8_t error_grey(std::uint8_t input, std::uint8_t result) {
     const int difference = int(result) - int(input);
     return std::uint8_t(std::clamp(error_image_gain * difference + error_image_offset, 0, 255));

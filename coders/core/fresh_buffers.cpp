@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "parallel.h"
 
 namespace {
@@ -37,4 +39,10 @@ void resize_fresh_buffers(std::initializer_list<std::vector<std::uint8_t>*> buff
         if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
     });
     parallel_for(all.size(), [&](std::size_t k) { all[k]->resize(size); });
+}
+
+void copy_side_by_side(std::span<const std::uint8_t> from, std::span<std::uint8_t> to) {
+    parallel_ranges(from.size(), std::size_t(1) << 16, [from, to](std::size_t begin, std::size_t end) {
+        std::memcpy(to.data() + begin, from.data() + begin, end - begin);
+    });
 }

@@ -11,7 +11,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 // Each buffer resized to `size` bytes of 0.
 void resize_fresh_buffers(std::initializer_list<std::vector<std::uint8_t>*> buffers, std::size_t size);
+
+// `to` (as many bytes, apart from them) made a copy of `from`, in pieces side
+// by side: a coder that works on a copy of its picture does not wait for one
+// thread to make it.
+void copy_side_by_side(std::span<const std::uint8_t> from, std::span<std::uint8_t> to);

@@ -167,8 +167,9 @@ void sum_rows(const Kernels& k, const std::uint8_t* x, const std::uint8_t* y, co
 
 }  // namespace
 
-Result<std::optional<double>> ssim(std::span<const std::uint8_t> input, std::span<const std::uint8_t> decoded,
-                                   int columns, int rows) {
+Result<std::optional<double>> ssim(GreyView picture, std::span<const std::uint8_t> decoded) {
+    const std::span<const std::uint8_t> input = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows;
     if (columns < 1 || rows < 1 || columns > 32767 || rows > 32767 ||
         input.size() != std::size_t(columns) * std::size_t(rows) || decoded.size() != input.size())
         return Failure{"the pictures are not both columns x rows"};

@@ -33,13 +33,13 @@
 #include <span>
 #include <string>
 
+#include "grey_view.h"
 #include "result.h"
 
-// The SSIM of `decoded` against `input`, both columns x rows (1..32767 each);
-// none when the picture is narrower or lower than 11 pixels. Fails for spans
-// of another size or when memory runs out.
-Result<std::optional<double>> ssim(std::span<const std::uint8_t> input, std::span<const std::uint8_t> decoded,
-                                   int columns, int rows);
+// The SSIM of `decoded` against the input picture, both of its size
+// (1..32767 columns and rows); none when the picture is narrower or lower
+// than 11 pixels. Fails for pixels of another count or when memory runs out.
+Result<std::optional<double>> ssim(GreyView input, std::span<const std::uint8_t> decoded);
 
 // "SSIM 0.9123" (four decimals), or "SSIM —" when there is none: the figure
 // as the programs print it.

@@ -48,7 +48,7 @@ struct Kernels {
 };
 
 extern const Kernels plain_kernels;
-extern const Kernels avx2_kernels;  // only where use_avx2() says so
+extern const Kernels avx2_kernels;  // taken only where kernels() chooses it
 
 // The processor's fastest kernels.
 const Kernels& kernels();

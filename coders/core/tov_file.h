@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "grey_view.h"
 #include "result.h"
 
 inline constexpr std::size_t tov_header_size = 512;
@@ -99,6 +100,8 @@ struct TovImage {
     TovHeader header{};
     ImageSize size;
     std::vector<std::uint8_t> pixels;
+
+    GreyView view() const { return {pixels, size.columns, size.rows}; }
 };
 
 // How a program words the failures of reading and writing whole images: the

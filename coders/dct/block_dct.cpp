@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "block_dct_avx2.h"
+#include "block_dct_kernels.h"
 #include "cpu_features.h"
 #include "error_image.h"
 #include "fresh_buffers.h"
@@ -149,6 +149,23 @@ void inverse_into(int n, const double* c, std::span<const double> in, std::span<
         }
 }
 
+// The plain kernels' transforms of whole blocks.
+void forward_blocks_plain(const block_dct_detail::BlockTables& t, const std::uint8_t* pixels, double* coefficients,
+                          std::size_t blocks, double* work) {
+    const std::size_t area = std::size_t(t.n) * std::size_t(t.n);
+    for (std::size_t b = 0; b < blocks; ++b)
+        forward_into(t.n, t.basis, std::span(pixels + b * area, area), std::span(coefficients + b * area, area),
+                     std::span(work, area));
+}
+
+void inverse_blocks_plain(const block_dct_detail::BlockTables& t, const double* coefficients, std::uint8_t* pixels,
+                          std::size_t blocks, double* work) {
+    const std::size_t area = std::size_t(t.n) * std::size_t(t.n);
+    for (std::size_t b = 0; b < blocks; ++b)
+        inverse_into(t.n, t.basis, std::span(coefficients + b * area, area), std::span(pixels + b * area, area),
+                     std::span(work, area));
+}
+
 }  // namespace
 
 void dct_forward_block(int n, std::span<const std::uint8_t> pixels, std::span<double> coefficients) {
@@ -179,33 +196,29 @@ void dct_forward_blocks(int n, std::span<const std::uint8_t> pixels, std::span<d
     const std::size_t area = std::size_t(n) * std::size_t(n), blocks = pixels.size() / area;
     const TransformTables t(n);
     std::vector<double> work(2 * area);
-    if (use_avx2()) return block_dct_detail::forward_blocks_avx2(t.tables, pixels.data(), coefficients.data(), blocks, work.data());
-    for (std::size_t b = 0; b < blocks; ++b)
-        forward_into(n, t.basis.data(), pixels.subspan(b * area, area), coefficients.subspan(b * area, area),
-                     std::span<double>(work).first(area));
+    block_dct_detail::kernels().forward_blocks(t.tables, pixels.data(), coefficients.data(), blocks, work.data());
 }
 
 void dct_inverse_blocks(int n, std::span<const double> coefficients, std::span<std::uint8_t> pixels) {
     const std::size_t area = std::size_t(n) * std::size_t(n), blocks = pixels.size() / area;
     const TransformTables t(n);
     std::vector<double> work(2 * area);
-    if (use_avx2()) return block_dct_detail::inverse_blocks_avx2(t.tables, coefficients.data(), pixels.data(), blocks, work.data());
-    for (std::size_t b = 0; b < blocks; ++b)
-        inverse_into(n, t.basis.data(), coefficients.subspan(b * area, area), pixels.subspan(b * area, area),
-                     std::span<double>(work).first(area));
+    block_dct_detail::kernels().inverse_blocks(t.tables, coefficients.data(), pixels.data(), blocks, work.data());
 }
 
 namespace {
 
 // Forward, quantise and inverse of one block, the plain twin of
 // code_block_avx2: the q of every position (0 where not kept) and the pixels.
-void code_block(const block_dct_detail::BlockTables& t, const std::vector<double>& c, std::span<const std::uint8_t> pixels,
-                std::span<double> quantised, std::span<std::uint8_t> decoded, std::span<double> work) {
+void code_block_plain(const block_dct_detail::BlockTables& t, const std::uint8_t* pixel_data, double* quantised,
+                      std::uint8_t* decoded_data, double* work) {
     const std::size_t area = std::size_t(t.n) * std::size_t(t.n);
-    double* coefficients = work.data();
-    double* partial = work.data() + area;
+    const std::span<const std::uint8_t> pixels(pixel_data, area);
+    const std::span<std::uint8_t> decoded(decoded_data, area);
+    double* coefficients = work;
+    double* partial = work + area;
     std::span<double> f(coefficients, area), scratch(partial, area);
-    forward_into(t.n, c.data(), pixels, f, scratch);
+    forward_into(t.n, t.basis, pixels, f, scratch);
     for (std::size_t i = 0; i < area; ++i) {
         if (t.kept[i] == 0) {
             quantised[i] = 0.0;
@@ -216,8 +229,20 @@ void code_block(const block_dct_detail::BlockTables& t, const std::vector<double
         quantised[i] = q;
         f[i] = q * t.step;
     }
-    inverse_into(t.n, c.data(), f, decoded, scratch);
+    inverse_into(t.n, t.basis, f, decoded, scratch);
 }
+
+}  // namespace
+
+namespace block_dct_detail {
+
+const Kernels plain_kernels{code_block_plain, forward_blocks_plain, inverse_blocks_plain};
+
+const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
+
+}  // namespace block_dct_detail
+
+namespace {
 
 // Block rows per group: about 64K pixels each, so that a 256 x 256 picture
 // is one or two groups and a 4096 x 4096 one some hundreds.
@@ -229,10 +254,9 @@ struct BlockCoder {
     int columns, rows;
     const DctParameters& p;
     const block_dct_detail::BlockTables& tables;
-    const std::vector<double>& c;
     const std::vector<int>& zigzag;
     const std::vector<std::uint8_t>& shade;  // the coefficient picture's pixel for each |q|
-    bool avx2;
+    const block_dct_detail::Kernels& kernels;
 
     // Codes block rows [first, last): their rows of the decoded picture, the
     // coefficient picture and the error image, and the counts of their q.
@@ -259,10 +283,7 @@ struct BlockCoder {
                     for (int x = 0; x < n; ++x)
                         block[std::size_t(y * n + x)] = image[row + std::size_t(std::min(bx * n + x, columns - 1))];
                 }
-                if (avx2)
-                    block_dct_detail::code_block_avx2(tables, block.data(), quantised.data(), restored.data(), work.data());
-                else
-                    code_block(tables, c, block, quantised, restored, work);
+                kernels.code_block(tables, block.data(), quantised.data(), restored.data(), work.data());
                 for (int k = 0; k < p.keep; ++k) *kept_values++ = std::int16_t(quantised[std::size_t(zigzag[std::size_t(k)])]);
                 const int width = std::min(n, columns - bx * n), height = std::min(n, rows - by * n);
                 for (int y = 0; y < height; ++y) {
@@ -283,7 +304,9 @@ struct BlockCoder {
 
 }  // namespace
 
-Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, int rows, const DctParameters& p) {
+Result<DctResults> dct_code(GreyView picture, const DctParameters& p) {
+    const std::span<const std::uint8_t> image = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows;
     if (auto checked = check_dct_parameters(p); !checked) return checked.failure();
     const int n = p.block;
     const std::size_t area = std::size_t(n) * std::size_t(n);
@@ -305,7 +328,7 @@ Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, in
         // The coefficient picture's pixel for each |q|: |F'| = |q| step exactly.
         std::vector<std::uint8_t> shade(std::size_t(counts.reach()) + 1);
         for (std::size_t q = 0; q < shade.size(); ++q) shade[q] = clamp8_rounded(32.0 * std::log2(1.0 + double(q) * double(p.step)));
-        const BlockCoder coder{image, columns, rows, p, tables, c, zigzag, shade, use_avx2()};
+        const BlockCoder coder{image, columns, rows, p, tables, zigzag, shade, block_dct_detail::kernels()};
         const int group_rows = int(std::clamp<std::size_t>(group_pixels / (std::size_t(columns) * std::size_t(n)), 1,
                                                            std::size_t(block_rows)));
         const std::size_t groups = std::size_t((block_rows + group_rows - 1) / group_rows);

@@ -30,6 +30,7 @@
 #include <span>
 #include <vector>
 
+#include "grey_view.h"
 #include "result.h"
 
 struct DctParameters {
@@ -66,7 +67,6 @@ struct DctResults {
     double bits_per_pixel = 0.0;
 };
 
-// The whole coder on an image of columns x rows (1..32767 each). Fails only
-// for parameters it does not take or when memory runs out.
-Result<DctResults> dct_code(std::span<const std::uint8_t> image, int columns, int rows,
-                            const DctParameters& parameters);
+// The whole coder on a picture of 1..32767 columns and rows. Fails only for
+// parameters it does not take or when memory runs out.
+Result<DctResults> dct_code(GreyView picture, const DctParameters& parameters);

@@ -1,4 +1,4 @@
-#include "block_dct_avx2.h"
+#include "block_dct_kernels.h"
 #include "round_avx2.h"
 
 #include <immintrin.h>
@@ -153,8 +153,6 @@ __attribute__((target("avx2"))) void inverse_n_avx2(const BlockTables& t, const 
     for (int i = 0; i < N * N; i += 8) _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + i), pixels_avx2(work + i));
 }
 
-}  // namespace
-
 __attribute__((target("avx2"))) void forward_blocks_avx2(const BlockTables& t, const std::uint8_t* pixels, double* out,
                                                           std::size_t blocks, double* work) {
     const std::size_t area = std::size_t(t.n) * std::size_t(t.n);
@@ -183,5 +181,9 @@ __attribute__((target("avx2"))) void code_block_avx2(const BlockTables& tables, 
         default: return code_block_n_avx2<16>(tables, pixels, quantised, decoded, work);
     }
 }
+
+}  // namespace
+
+const Kernels avx2_kernels{code_block_avx2, forward_blocks_avx2, inverse_blocks_avx2};
 
 }  // namespace block_dct_detail

@@ -7,34 +7,16 @@
 #include <vector>
 
 #include "cpu_features.h"
+#include "dpcm_kernels.h"
 #include "dpcm_lanes.h"
 #include "dpcm_quantiser.h"
+#include "fresh_buffers.h"
 #include "memory_seam.h"
 #include "parallel.h"
 
 using namespace dpcm_detail;
 
 namespace {
-
-// One row in the coder: its encoder and decoder states and where its
-// neighbours lie. Rows above carry mu at their ends, so no column needs a
-// test: above[0] and above[C + 1] are mu, above[1 + i] the row above at
-// column i.
-struct Row {
-    const double* encoder_above;  // the encoder's reconstruction of the row above
-    double* encoder_row;          // this row's, written as it goes
-    const double* decoder_above;
-    double* decoder_row;
-    std::uint8_t* pixels;         // input, overwritten with the decoded values
-    std::uint8_t* difference;
-    std::uint8_t* indices;        // the encoder's indices, or null
-    double encoder_left;          // n_L of the encoder and the decoder
-    double decoder_left;
-    const ChannelError* error;    // the next error at or after this row's first pixel
-    std::int32_t start;           // raster position of column 0
-    int begin;                    // the columns this row codes
-    int end;
-};
 
 // trunc of a value already clipped to 0..255, as a double.
 double whole(double x) { return std::trunc(x); }
@@ -133,26 +115,32 @@ __attribute__((target("avx2"))) void code_band_avx2(const DpcmCoefficients& c, c
     code_band_steps<with_errors>(c, quantiser, index, guess, rows, count);
 }
 
-template <bool with_errors, class Index>
-void code_band(const DpcmCoefficients& c, const ScaledQuantiser& quantiser, const Index& index, const CellGuess& guess,
-               Row* rows, int count) {
-    if (use_avx2())
-        code_band_avx2<with_errors>(c, quantiser, index, guess, rows, count);
-    else
-        code_band_plain<with_errors>(c, quantiser, index, guess, rows, count);
-}
+}  // namespace
+
+namespace dpcm_detail {
+
+const Kernels plain_kernels{code_band_plain<false, CellQuantiser>, code_band_plain<true, CellQuantiser>,
+                            code_band_plain<false, ScaledQuantiser>, code_band_plain<true, ScaledQuantiser>,
+                            nullptr, nullptr};
+const Kernels avx2_kernels{code_band_avx2<false, CellQuantiser>, code_band_avx2<true, CellQuantiser>,
+                           code_band_avx2<false, ScaledQuantiser>, code_band_avx2<true, ScaledQuantiser>,
+                           code_rows_in_lanes, code_tile_in_lanes};
+
+const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
+
+}  // namespace dpcm_detail
+
+namespace {
 
 // A band with or without channel errors, with the cell quantiser where it
 // can be made.
 void code_band(const DpcmCoefficients& c, const ScaledQuantiser& quantiser, const CellQuantiser& cells,
                const CellGuess& guess, bool with_errors, Row* rows, int count) {
-    if (cells.usable) {
-        if (with_errors) code_band<true>(c, quantiser, cells, guess, rows, count);
-        else code_band<false>(c, quantiser, cells, guess, rows, count);
-    } else {
-        if (with_errors) code_band<true>(c, quantiser, quantiser, guess, rows, count);
-        else code_band<false>(c, quantiser, quantiser, guess, rows, count);
-    }
+    const Kernels& k = kernels();
+    if (cells.usable)
+        (with_errors ? k.cells_band_with_errors : k.cells_band)(c, quantiser, cells, guess, rows, count);
+    else
+        (with_errors ? k.search_band_with_errors : k.search_band)(c, quantiser, quantiser, guess, rows, count);
 }
 
 // What every band of a coding shares.
@@ -285,10 +273,11 @@ void code_tile(const Coder& coder, const LaneCoder* lanes, Wavefront& wavefront,
         decoder_between.resize(width);
     }
     int first = 0;
-    if (lanes) {
+    const auto tile_in_lanes = kernels().tile_in_lanes;
+    if (lanes && tile_in_lanes) {
         const bool all_in_lanes = tile.rows % 4 == 0;
-        first = code_tile_in_lanes(*lanes, tile, edges, all_in_lanes ? encoder_bottom : encoder_between.data(),
-                                   all_in_lanes ? decoder_bottom : decoder_between.data());
+        first = tile_in_lanes(*lanes, tile, edges, all_in_lanes ? encoder_bottom : encoder_between.data(),
+                              all_in_lanes ? decoder_bottom : decoder_between.data());
     }
     if (first == tile.rows) return;
     const double* encoder_above = edges.encoder_above;
@@ -380,9 +369,13 @@ int dpcm_error_spacing(int bits, double error_probability) {
     return int(std::int16_t(int(quotient)));
 }
 
-bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference, int columns, int rows,
-               const DpcmParameters& parameters, RandomSource& random, const SeedSource& seed,
-               std::span<std::uint8_t> indices) {
+namespace {
+
+// The coding of `image` in place: the picture on entry, the decoded picture on
+// return. False, with nothing changed, when the working memory is not there.
+bool code_in_place(std::span<std::uint8_t> image, std::span<std::uint8_t> difference, int columns, int rows,
+                   const DpcmParameters& parameters, RandomSource& random, const SeedSource& seed,
+                   std::span<std::uint8_t> indices) {
     const int levels = (1 << parameters.bits) - parameters.fewer_levels;
     const auto table = dpcm_quantiser_table(levels);
     const std::int32_t pixels = std::int32_t(columns) * std::int32_t(rows);
@@ -415,8 +408,10 @@ bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference
     const Coder coder{image, difference, indices, columns, rows, parameters.coefficients,
                       quantiser, cells, guess, mean, errors, errors.size() > 1};
 
-    // The vector lanes code an error-free channel when no indices are asked for.
-    const bool in_lanes = errors.size() == 1 && indices.empty() && lanes_usable(cells);
+    // The vector lanes, where the path has them, code an error-free channel
+    // with the cell quantiser when no indices are asked for.
+    const auto rows_in_lanes = kernels().rows_in_lanes;
+    const bool in_lanes = errors.size() == 1 && indices.empty() && cells.usable && rows_in_lanes;
     std::vector<DpcmLaneCell> lane_cells;
     if (in_lanes) lane_cells = dpcm_lane_cells(quantiser, cells);
     const LaneCoder lanes{image, difference, columns, parameters.coefficients, lane_cells.data(),
@@ -439,7 +434,7 @@ bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference
 
     int y0 = 0;
     if (in_lanes) {
-        y0 = code_rows_in_lanes(lanes, rows, slot(encoder_rows, -1), slot(decoder_rows, -1));
+        y0 = rows_in_lanes(lanes, rows, slot(encoder_rows, -1), slot(decoder_rows, -1));
         if (y0 > 0 && slot(encoder_rows, -1) != slot(encoder_rows, y0 - 1)) {
             // The rows left over find their row above where slot(y0 - 1) is.
             std::copy_n(slot(encoder_rows, -1), width, slot(encoder_rows, y0 - 1));
@@ -463,4 +458,37 @@ bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference
         code_band(parameters.coefficients, quantiser, cells, guess, coder.with_errors, in_flight, count);
     }
     return true;
+}
+
+Failure no_memory() { return Failure{"not enough memory for the coder"}; }
+
+}  // namespace
+
+Result<DpcmResults> dpcm_code(GreyView picture, const DpcmParameters& parameters, RandomSource& random,
+                              const SeedSource& seed, DpcmIndices indices) {
+    DpcmResults results;
+    TRY(dpcm_code_into(picture, results, parameters, random, seed, indices));
+    return results;
+}
+
+Result<void> dpcm_code_into(GreyView picture, DpcmResults& results, const DpcmParameters& parameters,
+                            RandomSource& random, const SeedSource& seed, DpcmIndices indices) {
+    const std::size_t pixels = picture.pixels.size();
+    try {
+        if (results.decoded.size() != pixels || results.difference.size() != pixels)
+            resize_fresh_buffers({&results.decoded, &results.difference}, pixels);
+        if (indices == DpcmIndices::none)
+            results.indices.clear();
+        else if (results.indices.size() != pixels)
+            resize_fresh_buffers({&results.indices}, pixels);
+    } catch (const std::bad_alloc&) {
+        return no_memory();
+    }
+    // The coder decodes over the picture it reads, pixel by pixel: it works
+    // on a copy.
+    copy_side_by_side(picture.pixels, results.decoded);
+    if (!code_in_place(results.decoded, results.difference, picture.columns, picture.rows, parameters, random, seed,
+                       results.indices))
+        return no_memory();
+    return {};
 }

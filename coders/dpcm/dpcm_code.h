@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "dpcm_tables.h"
+#include "grey_view.h"
 #include "random_source.h"
+#include "result.h"
 
 struct DpcmParameters {
     int bits = 4;               // b, 1..6
@@ -49,14 +51,28 @@ struct ChannelError {
 // trunc(b r' / 32768). They depend on the draws alone, not on the pixels.
 std::vector<ChannelError> dpcm_channel_errors(std::int32_t pixels, int bits, int spacing, RandomSource& random);
 
-// Codes `image` (columns x rows, the test image on entry, the decoded image on
-// return) and fills `difference` with trunc(clip(5 (r - o) + 128)), r being
-// the decoder's reconstruction before truncation, clip(level + prediction +
-// 0.5), whose trunc is the decoded grey. False when the coder's working
-// memory was not available; the image is then unchanged.
-//
-// When `indices` is not empty it receives every pixel's quantiser index as
-// the encoder sent it (before the channel), for the rate a coding needs.
-bool dpcm_code(std::span<std::uint8_t> image, std::span<std::uint8_t> difference, int columns, int rows,
-               const DpcmParameters& parameters, RandomSource& random, const SeedSource& seed = calendar_seed,
-               std::span<std::uint8_t> indices = {});
+// Whether a coding gives every pixel's quantiser index too.
+enum class DpcmIndices { none, wanted };
+
+struct DpcmResults {
+    std::vector<std::uint8_t> decoded;     // C x R
+    std::vector<std::uint8_t> difference;  // C x R
+    // Every pixel's quantiser index as the encoder sent it (before the
+    // channel), for the rate a coding needs; empty unless wanted.
+    std::vector<std::uint8_t> indices;
+};
+
+// Codes the picture: the decoded picture, and the difference picture
+// trunc(clip(5 (r - o) + 128)), r being the decoder's reconstruction before
+// truncation, clip(level + prediction + 0.5), whose trunc is the decoded
+// grey. Fails when memory runs out, the coder's working memory before the
+// random source is touched.
+Result<DpcmResults> dpcm_code(GreyView picture, const DpcmParameters& parameters, RandomSource& random,
+                              const SeedSource& seed = calendar_seed, DpcmIndices indices = DpcmIndices::none);
+
+// The same into `results`, whose buffers are kept when they have the
+// picture's size already: for a caller that codes one picture after another
+// (a fresh buffer costs its page faults).
+Result<void> dpcm_code_into(GreyView picture, DpcmResults& results, const DpcmParameters& parameters,
+                            RandomSource& random, const SeedSource& seed = calendar_seed,
+                            DpcmIndices indices = DpcmIndices::none);

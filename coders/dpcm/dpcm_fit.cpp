@@ -238,7 +238,9 @@ long double squares_of(std::span<const std::uint8_t> pixels, int columns, int ro
 
 }  // namespace
 
-Result<DpcmPredictionRow> dpcm_fit_row(std::span<const std::uint8_t> pixels, int columns, int rows, int model) {
+Result<DpcmPredictionRow> dpcm_fit_row(GreyView picture, int model) {
+    const std::span<const std::uint8_t> pixels = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows;
     if (columns < 3 || rows < 2)
         return Failure{"a picture of " + std::to_string(columns) + " x " + std::to_string(rows) +
                        " pixels has no pixel with all four neighbours inside it to fit a predictor on"};

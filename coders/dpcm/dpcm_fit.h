@@ -16,9 +16,9 @@
 #include <span>
 
 #include "dpcm_tables.h"
+#include "grey_view.h"
 #include "result.h"
 
-// `pixels` holds columns x rows grey values, row by row; model is 0..3. A
-// picture of fewer than 3 columns or 2 rows has no pixel to fit on and is
-// refused.
-Result<DpcmPredictionRow> dpcm_fit_row(std::span<const std::uint8_t> pixels, int columns, int rows, int model);
+// Model is 0..3. A picture of fewer than 3 columns or 2 rows has no pixel to
+// fit on and is refused.
+Result<DpcmPredictionRow> dpcm_fit_row(GreyView picture, int model);

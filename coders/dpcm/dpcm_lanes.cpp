@@ -1,7 +1,5 @@
 #include "dpcm_lanes.h"
 
-#include "cpu_features.h"
-
 #include <immintrin.h>
 
 #include <algorithm>
@@ -327,11 +325,9 @@ std::vector<DpcmLaneCell> dpcm_lane_cells(const ScaledQuantiser& quantiser, cons
     return lane_cells;
 }
 
-bool lanes_usable(const CellQuantiser& cells) { return use_avx2() && cells.usable; }
-
 int code_tile_in_lanes(const LaneCoder& coder, const DpcmTile& tile, const DpcmTileEdges& edges, double* encoder_last,
                        double* decoder_last) {
-    if (!use_avx2() || coder.cells == nullptr || tile.rows < simd_rows) return 0;
+    if (coder.cells == nullptr || tile.rows < simd_rows) return 0;
     thread_local BandStore store;
     store.prepare(coder.columns, coder.mean);
     SkewedBand* encoder_above = &store.encoder_above;
@@ -389,7 +385,7 @@ int code_tile_in_lanes(const LaneCoder& coder, const DpcmTile& tile, const DpcmT
 int code_rows_in_lanes(const LaneCoder& coder, int rows, double* encoder_last, double* decoder_last) {
     const int columns = coder.columns;
     const double mean = coder.mean;
-    if (!use_avx2() || coder.cells == nullptr || rows < simd_rows) return 0;
+    if (coder.cells == nullptr || rows < simd_rows) return 0;
     int y0 = 0;
     // Whole bands of four rows in the vector lanes; the rows left over go
     // on below from the last band's bottom row.

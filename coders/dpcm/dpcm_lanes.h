@@ -1,7 +1,7 @@
-// DPCM rows coded four at a time in the lanes of AVX2 vectors, where the
-// processor has them and the plain path is not forced (cpu_features.h), for
-// an error-free channel. Every lane does exactly the scalar coder's
-// operations, so the results are the same to the bit.
+// DPCM rows coded four at a time in the lanes of AVX2 vectors, for an
+// error-free channel: the AVX2 path's kernels (dpcm_kernels.h), reached only
+// through its table. Every lane does exactly the scalar coder's operations,
+// so the results are the same to the bit.
 #pragma once
 
 #include <cstdint>
@@ -33,18 +33,15 @@ struct LaneCoder {
     double mean;
 };
 
-// True where the lanes can code: AVX2 not forced off and a cell quantiser.
-bool lanes_usable(const CellQuantiser& cells);
-
 // Codes the first rows of the image in whole bands of four and returns how
-// many it coded (0 unless lanes_usable). The encoder's and the decoder's
-// reconstructions of the last of them go to encoder_last and decoder_last
-// (columns + 2 values, mu at both ends), where the rows left over find their
-// row above.
+// many it coded (0 without lane cells, or for fewer than four rows). The
+// encoder's and the decoder's reconstructions of the last of them go to
+// encoder_last and decoder_last (columns + 2 values, mu at both ends), where
+// the rows left over find their row above.
 int code_rows_in_lanes(const LaneCoder& coder, int rows, double* encoder_last, double* decoder_last);
 
 // Codes the tile's first rows in whole bands of four and returns how many
-// (0 unless lanes_usable, or for a tile of fewer than four rows). The last of
+// (0 without lane cells, or for a tile of fewer than four rows). The last of
 // them goes to `last` over the columns it covers, for the rows left over or
 // for the tiles below.
 int code_tile_in_lanes(const LaneCoder& coder, const DpcmTile& tile, const DpcmTileEdges& edges, double* encoder_last,

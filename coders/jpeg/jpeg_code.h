@@ -18,4 +18,4 @@ struct JpegResults {
 };
 
 // Fails for options or sizes the encoder does not take, or when memory runs out.
-Result<JpegResults> jpeg_code(std::span<const std::uint8_t> image, int columns, int rows, const JpegOptions& options);
+Result<JpegResults> jpeg_code(GreyView picture, const JpegOptions& options);

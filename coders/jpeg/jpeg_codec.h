@@ -31,6 +31,7 @@
 #include <span>
 #include <vector>
 
+#include "grey_view.h"
 #include "result.h"
 
 struct JpegOptions {
@@ -41,7 +42,6 @@ struct JpegOptions {
 // Whether the options are ones the encoder takes; the failure says which is wrong.
 Result<void> check_jpeg_options(const JpegOptions& options);
 
-// The JFIF file of an image of columns x rows (1..32767 each). Fails only for
+// The JFIF file of a picture of 1..32767 columns and rows. Fails only for
 // options or sizes it does not take, or when memory runs out.
-Result<std::vector<std::uint8_t>> jpeg_encode(std::span<const std::uint8_t> image, int columns, int rows,
-                                              const JpegOptions& options);
+Result<std::vector<std::uint8_t>> jpeg_encode(GreyView picture, const JpegOptions& options);

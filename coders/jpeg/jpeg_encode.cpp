@@ -142,8 +142,9 @@ Result<void> check_jpeg_options(const JpegOptions& options) {
     return {};
 }
 
-Result<std::vector<std::uint8_t>> jpeg_encode(std::span<const std::uint8_t> image, int columns, int rows,
-                                              const JpegOptions& options) {
+Result<std::vector<std::uint8_t>> jpeg_encode(GreyView picture, const JpegOptions& options) {
+    const std::span<const std::uint8_t> image = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows;
     TRY(check_jpeg_options(options));
     if (columns < 1 || columns > 32767 || rows < 1 || rows > 32767)
         return Failure{"the image must have 1..32767 columns and rows"};

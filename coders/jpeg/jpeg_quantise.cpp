@@ -1,6 +1,7 @@
 #include "jpeg_quantise.h"
 
 #include "cpu_features.h"
+#include "jpeg_quantise_kernels.h"
 #include "jpeg_zigzag.h"
 
 namespace {
@@ -13,18 +14,13 @@ inline int round_half_away(double v) {
     return whole + int(fraction >= 0.5) - int(fraction <= -0.5);
 }
 
-}  // namespace
-
-void jpeg_quantise_blocks(std::span<const double> coefficients, const double* table, std::span<std::int16_t> zigzag,
-                          std::span<std::uint64_t> nonzero) {
-    const std::size_t blocks = coefficients.size() / 64;
-    if (use_avx2())
-        return jpeg_quantise_detail::quantise_blocks_avx2(coefficients.data(), table, blocks, zigzag.data(), nonzero.data());
+void quantise_blocks_plain(const double* coefficients, const double* table, std::size_t blocks, std::int16_t* zigzag,
+                           std::uint64_t* nonzero) {
     for (std::size_t b = 0; b < blocks; ++b) {
-        const double* f = coefficients.data() + b * 64;
+        const double* f = coefficients + b * 64;
         std::int16_t natural[64];
         for (std::size_t i = 0; i < 64; ++i) natural[i] = std::int16_t(round_half_away(f[i] / table[i]));
-        std::int16_t* out = zigzag.data() + b * 64;
+        std::int16_t* out = zigzag + b * 64;
         std::uint64_t mask = 0;
         for (std::size_t k = 0; k < 64; ++k) {
             out[k] = natural[jpeg_zigzag_order[k]];
@@ -32,4 +28,20 @@ void jpeg_quantise_blocks(std::span<const double> coefficients, const double* ta
         }
         nonzero[b] = mask;
     }
+}
+
+}  // namespace
+
+namespace jpeg_quantise_detail {
+
+const Kernels plain_kernels{quantise_blocks_plain};
+
+const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
+
+}  // namespace jpeg_quantise_detail
+
+void jpeg_quantise_blocks(std::span<const double> coefficients, const double* table, std::span<std::int16_t> zigzag,
+                          std::span<std::uint64_t> nonzero) {
+    jpeg_quantise_detail::kernels().quantise_blocks(coefficients.data(), table, coefficients.size() / 64,
+                                                    zigzag.data(), nonzero.data());
 }

@@ -14,11 +14,3 @@
 // position k is not 0. On the processor's fastest path, the same values.
 void jpeg_quantise_blocks(std::span<const double> coefficients, const double* table, std::span<std::int16_t> zigzag,
                           std::span<std::uint64_t> nonzero);
-
-namespace jpeg_quantise_detail {
-
-// The AVX2 kernel (jpeg_quantise_avx2.cpp), taken only where use_avx2() says so.
-void quantise_blocks_avx2(const double* coefficients, const double* table, std::size_t blocks, std::int16_t* zigzag,
-                          std::uint64_t* nonzero);
-
-}  // namespace jpeg_quantise_detail

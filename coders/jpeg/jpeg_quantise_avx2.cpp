@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "jpeg_quantise.h"
+#include "jpeg_quantise_kernels.h"
 #include "jpeg_zigzag.h"
 #include "round_avx2.h"
 
@@ -42,8 +42,6 @@ constexpr ShuffleParts make_shuffle_parts() {
 
 constexpr ShuffleParts shuffle_parts = make_shuffle_parts();
 
-}  // namespace
-
 __attribute__((target("avx2"))) void quantise_blocks_avx2(const double* coefficients, const double* table, std::size_t blocks,
                                                           std::int16_t* zigzag, std::uint64_t* nonzero) {
     __m256d divisors[16];
@@ -80,5 +78,9 @@ __attribute__((target("avx2"))) void quantise_blocks_avx2(const double* coeffici
         nonzero[b] = mask;
     }
 }
+
+}  // namespace
+
+const Kernels avx2_kernels{quantise_blocks_avx2};
 
 }  // namespace jpeg_quantise_detail

@@ -3,7 +3,7 @@
 #include "cpu_features.h"
 #include "grey.h"
 #include "motion_search.h"
-#include "motion_step_avx2.h"
+#include "motion_step_kernels.h"
 #include "parallel.h"
 
 #include <algorithm>
@@ -16,8 +16,8 @@ using namespace motion_detail;
 namespace {
 
 // A table of the form v -> v & mask (the identity and the 128-grey display
-// both are) lets whole rows go through SIMD lanes; any other table is
-// looked up byte by byte.
+// both are) lets whole rows go through the masked kernel (SIMD lanes on the
+// AVX2 path); any other table is looked up byte by byte.
 std::optional<std::uint8_t> table_mask(const GreyTable& table) {
     const std::uint8_t mask = table[255];
     for (int v = 0; v < 256; ++v)
@@ -33,16 +33,33 @@ void table_row_plain(const std::uint8_t* earlier, const std::uint8_t* later, std
     }
 }
 
+// The same where the table is v -> v & mask.
+void masked_row_plain(const std::uint8_t* earlier, const std::uint8_t* later, std::size_t count,
+                      std::uint8_t mask_value, std::uint8_t* picture, std::uint8_t* difference) {
+    for (std::size_t x = 0; x < count; ++x) {
+        picture[x] = std::uint8_t(earlier[x] & mask_value);
+        difference[x] = std::uint8_t(difference_grey(earlier[x], later[x]) & mask_value);
+    }
+}
+
 // picture = table[earlier], difference = table[128 + clip(earlier - later)].
 void table_row(const std::uint8_t* earlier, const std::uint8_t* later, std::size_t count, const GreyTable& table,
                std::optional<std::uint8_t> mask, std::uint8_t* picture, std::uint8_t* difference) {
-    if (mask && use_avx2())
-        masked_row_avx2(earlier, later, count, *mask, picture, difference);
+    if (mask)
+        kernels().masked_row(earlier, later, count, *mask, picture, difference);
     else
         table_row_plain(earlier, later, count, table, picture, difference);
 }
 
 }  // namespace
+
+namespace motion_detail {
+
+const Kernels plain_kernels{masked_row_plain};
+
+const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
+
+}  // namespace motion_detail
 
 GreyTable identity_grey_table() {
     GreyTable table{};

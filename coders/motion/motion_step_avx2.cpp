@@ -1,10 +1,12 @@
-#include "motion_step_avx2.h"
+#include "motion_step_kernels.h"
 
 #include "motion_step.h"
 
 #include <immintrin.h>
 
 namespace motion_detail {
+
+namespace {
 
 // 128 + clip(a - b): with both moved to signed bytes by flipping the top bit,
 // the saturating signed subtraction clips exactly, and flipping the top bit
@@ -26,5 +28,9 @@ __attribute__((target("avx2"))) void masked_row_avx2(const std::uint8_t* earlier
         difference[x] = std::uint8_t(difference_grey(earlier[x], later[x]) & mask_value);
     }
 }
+
+}  // namespace
+
+const Kernels avx2_kernels{masked_row_avx2};
 
 }  // namespace motion_detail

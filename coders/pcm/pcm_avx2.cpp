@@ -1,4 +1,4 @@
-#include "pcm_avx2.h"
+#include "pcm_kernels.h"
 
 #include "random_source.h"
 
@@ -128,8 +128,6 @@ __attribute__((target("avx2"))) void dither_lanes(std::uint8_t* pixels, std::int
     }
 }
 
-}  // namespace
-
 void dither_avx2(std::uint8_t* pixels, std::int32_t count, std::uint32_t& state, const DitherNoise& noise, int mask,
                  int half) {
     if (noise.single)
@@ -137,5 +135,9 @@ void dither_avx2(std::uint8_t* pixels, std::int32_t count, std::uint32_t& state,
     else
         dither_lanes<false>(pixels, count, state, noise, mask, half);
 }
+
+}  // namespace
+
+const Kernels avx2_kernels{dither_avx2};
 
 }  // namespace pcm_detail

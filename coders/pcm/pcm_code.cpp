@@ -1,13 +1,15 @@
 #include "pcm_code.h"
 
 #include "cpu_features.h"
+#include "fresh_buffers.h"
 #include "parallel.h"
-#include "pcm_avx2.h"
+#include "pcm_kernels.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -102,7 +104,7 @@ struct NoiseFormula {
 };
 
 // One pixel at a time: the definition as the fast kernel must reproduce it.
-void dither_pixels(std::uint8_t* pixels, std::int32_t count, std::uint32_t& state, const NoiseFormula& formula,
+void dither_pixels(std::uint8_t* pixels, std::int32_t count, std::uint32_t& state, const DitherNoise& formula,
                    int mask, int half) {
     for (std::int32_t i = 0; i < count; ++i) {
         state = state * RandomSource::multiplier + RandomSource::increment;
@@ -113,16 +115,25 @@ void dither_pixels(std::uint8_t* pixels, std::int32_t count, std::uint32_t& stat
     }
 }
 
+}  // namespace
+
+namespace pcm_detail {
+
+const Kernels plain_kernels{dither_pixels};
+
+const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
+
+}  // namespace pcm_detail
+
+namespace {
+
 // Dithers, quantises and undithers `count` pixels whose draws are the next
 // `count` of the generator.
 void dither_run(std::uint8_t* pixels, std::int32_t count, std::uint32_t& state, const NoiseFormula& formula, int mask,
                 int half) {
-    if (use_avx2())
-        dither_avx2(pixels, count, state,
-                    {formula.u, formula.t, formula.u_single, formula.t_single, formula.last_noise, formula.exact_in_single},
-                    mask, half);
-    else
-        dither_pixels(pixels, count, state, formula, mask, half);
+    kernels().dither(pixels, count, state,
+                     {formula.u, formula.t, formula.u_single, formula.t_single, formula.last_noise, formula.exact_in_single},
+                     mask, half);
 }
 
 // Pixels per chunk of a parallel run: 4096 x 4096 makes 256 of them, and an
@@ -358,12 +369,25 @@ std::vector<ChunkStart> chunk_starts(std::size_t chunks, std::int32_t pixels, st
 
 }  // namespace
 
-void pcm_code(std::span<std::uint8_t> image, const PcmParameters& parameters, RandomSource& random,
-              const SeedSource& seed) {
+Result<std::vector<std::uint8_t>> pcm_code(GreyView picture, const PcmParameters& parameters, RandomSource& random,
+                                           const SeedSource& seed) {
+    std::vector<std::uint8_t> coded;
+    try {
+        resize_fresh_buffers({&coded}, picture.pixels.size());
+    } catch (const std::bad_alloc&) {
+        return Failure{"not enough memory for the coder"};
+    }
+    pcm_code_into(picture, coded, parameters, random, seed);
+    return coded;
+}
+
+void pcm_code_into(GreyView picture, std::span<std::uint8_t> coded, const PcmParameters& parameters,
+                   RandomSource& random, const SeedSource& seed) {
+    const std::span<const std::uint8_t> input = picture.pixels;
     const int b = parameters.bits;
     const bool dithered = parameters.dither != 0.0 && b != 0;
     const bool errors = parameters.error_probability != 0.0;
-    if (b == 0 && parameters.dither == 0.0 && !errors) return;
+    if (b == 0 && parameters.dither == 0.0 && !errors) return copy_side_by_side(input, coded);
 
     const int step = 1 << (8 - b);
     const std::uint8_t mask = b != 0 ? std::uint8_t(0xFF << (8 - b)) : 0xFF;
@@ -377,21 +401,25 @@ void pcm_code(std::span<std::uint8_t> image, const PcmParameters& parameters, Ra
         random.seed(seed());
         first_error = (spacing * random.draw()) / 32768;
     }
-    const std::int32_t pixels = std::int32_t(image.size());
-    const std::size_t chunks = (image.size() + std::size_t(chunk_pixels) - 1) / std::size_t(chunk_pixels);
+    const std::int32_t pixels = std::int32_t(coded.size());
+    const std::size_t chunks = (coded.size() + std::size_t(chunk_pixels) - 1) / std::size_t(chunk_pixels);
 
     if (!dithered) {
         // Without dither every pixel is quantised alike; the channel then
         // touches only its error positions, in order, two draws each.
         if (b != 0)
-            parallel_ranges(image.size(), std::size_t(chunk_pixels), [image, mask, half](std::size_t begin, std::size_t end) {
-                for (std::uint8_t& x : image.subspan(begin, end - begin)) x = std::uint8_t((x & mask) | half);
-            });
+            parallel_ranges(coded.size(), std::size_t(chunk_pixels),
+                            [input, coded, mask, half](std::size_t begin, std::size_t end) {
+                                for (std::size_t i = begin; i < end; ++i)
+                                    coded[i] = std::uint8_t((input[i] & mask) | half);
+                            });
+        else
+            copy_side_by_side(input, coded);
         if (errors) {
             Channel channel{random, spacing, code_bits, first_error};
             while (channel.next < pixels) {
                 const std::int32_t at = channel.next;
-                image[std::size_t(at)] = channel.flip(image[std::size_t(at)]);
+                coded[std::size_t(at)] = channel.flip(coded[std::size_t(at)]);
             }
         }
         return;
@@ -408,7 +436,8 @@ void pcm_code(std::span<std::uint8_t> image, const PcmParameters& parameters, Ra
         const auto begin = std::int32_t(chunk) * chunk_pixels;
         const std::int32_t end = std::min(pixels, begin + chunk_pixels);
         const std::uint64_t draws = errors ? starts[chunk].draws : std::uint64_t(begin);
-        const std::uint32_t after = dither_stretch(image.data(), begin, end, RandomSource::advanced(start, draws),
+        std::memcpy(coded.data() + begin, input.data() + begin, std::size_t(end - begin));
+        const std::uint32_t after = dither_stretch(coded.data(), begin, end, RandomSource::advanced(start, draws),
                                                    errors ? starts[chunk].next : 0, run);
         if (chunk + 1 == chunks) end_state = after;  // the state after the last draw
     });

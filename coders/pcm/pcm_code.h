@@ -13,8 +13,11 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "grey_view.h"
 #include "random_source.h"
+#include "result.h"
 
 struct PcmParameters {
     int bits = 0;                   // 0: no quantisation; 1..7
@@ -29,7 +32,14 @@ int pcm_error_spacing(int code_bits, double error_probability);
 // The noise of a dither draw (0..32767) for the given bits and dither scale.
 int pcm_dither_noise(int bits, double dither, int draw);
 
-// Codes the image in place; the random source continues from where it stood,
-// and is seeded from `seed` first when the channel makes errors.
-void pcm_code(std::span<std::uint8_t> image, const PcmParameters& parameters, RandomSource& random,
-              const SeedSource& seed = calendar_seed);
+// The coded picture; the random source continues from where it stood, and
+// is seeded from `seed` first when the channel makes errors. Fails only when
+// memory runs out, before the random source is touched.
+Result<std::vector<std::uint8_t>> pcm_code(GreyView picture, const PcmParameters& parameters, RandomSource& random,
+                                           const SeedSource& seed = calendar_seed);
+
+// The same into `coded`: as many pixels as the picture, not overlapping
+// them. For a caller that keeps its buffer from one coding to the next (a
+// fresh one costs its page faults).
+void pcm_code_into(GreyView picture, std::span<std::uint8_t> coded, const PcmParameters& parameters,
+                   RandomSource& random, const SeedSource& seed = calendar_seed);

@@ -13,10 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "grey_view.h"
 #include "result.h"
 #include "svg_plot.h"
 
-enum class RdTechnique { pcm, dpcm, subsample, dct, jpeg, subband, vq };
+struct CoderDescriptor;  // coder.h: a technique is its descriptor
 
 // What a rate counts. Rates of different kinds stand on one axis only when
 // the plot says which is which:
@@ -50,30 +51,28 @@ std::optional<double> rd_quality_of(const RdPoint& point, RdQuality quality);
 struct RdCurve {
     std::string label;
     std::vector<RdPoint> points;
-    RdTechnique technique = RdTechnique::pcm;  // whose coder ran: a combined set holds several
+    const CoderDescriptor* technique = nullptr;  // whose coder ran: a combined set holds several
     RdRateCounts rate_counts = RdRateCounts::fixed;
 };
 
 // The curves of one technique on one image, and how a plot names them.
 struct RdCurveSet {
-    RdTechnique technique = RdTechnique::pcm;
+    const CoderDescriptor* technique = nullptr;  // none in a combined set
     std::string title;            // e.g. "PCM of camm200: PSNR against bits per pixel"
     std::string x_label;          // the rate axis, in bits per pixel
     bool x_log2 = false;          // rates spread over powers of two (subsampling, VQ)
     std::string parameter_name;   // what RdPoint::parameter counts, e.g. "bits", "quality"
     std::vector<RdCurve> curves;
-    bool combined = false;  // the best curve of every technique (rd_best_curves); `technique` is then the first's
+    bool combined = false;  // the best curve of every technique (rd_best_curves)
     std::string note;       // a line under the rate axis (empty: none)
 };
 
 // --- Computing them ---------------------------------------------------------------
 
-// An image to code: its pixels, row by row, and its base name, which the
-// titles show and which names DPCM's row of the coefficient tables.
-struct RdImage {
-    std::span<const std::uint8_t> pixels;
-    int columns = 0;
-    int rows = 0;
+// A picture to code and its base name, which the titles show and which
+// names DPCM's row of the coefficient tables.
+struct NamedPicture {
+    GreyView picture;
     std::string name;
 };
 
@@ -86,7 +85,7 @@ struct RdOptions {
     bool dpcm_fit = false;
     // VQ's other training set: the test images rd_training_names lists, in
     // that order, read by the caller (this library reads no files).
-    std::vector<RdImage> vq_training;
+    std::vector<GreyView> vq_training;
 };
 
 // Told the points done so far and the points in all after every point, and
@@ -97,15 +96,15 @@ using RdProgress = std::function<bool(int done, int total)>;
 inline constexpr std::string_view rd_cancelled = "cancelled";
 
 // The points a technique's curves hold in all.
-int rd_point_count(RdTechnique technique);
+int rd_point_count(const CoderDescriptor& technique);
 
 // One technique over its whole parameter range, every curve it has. Every
 // coding starts as a fresh run of the demo does, without channel errors, so
 // the figures are the same on every run.
-Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const RdOptions& options,
+Result<RdCurveSet> rd_curves(const CoderDescriptor& technique, const NamedPicture& image, const RdOptions& options,
                              const RdProgress& progress = {});
 
-// The best curve of each technique on one pair of axes, in RdTechnique's
+// The best curve of each technique on one pair of axes, in the registry's
 // order: PCM without dither; the DPCM model with the highest PSNR summed over
 // b = 1 .. 6 (all four are coded, the first wins a tie); subsampling with the
 // 21-tap Hamming prefilter; the DCT in 8 x 8 blocks; JPEG with optimised
@@ -114,12 +113,13 @@ Result<RdCurveSet> rd_curves(RdTechnique technique, const RdImage& image, const 
 // better of 4 x 4 and 2 x 2 blocks (so options.vq_training is not read). Of
 // two the better is the one of the higher mean PSNR over the rates both
 // cover (rd_better_curve), the first on a tie.
-Result<RdCurveSet> rd_best_curves(const RdImage& image, const RdOptions& options, const RdProgress& progress = {});
+Result<RdCurveSet> rd_best_curves(const NamedPicture& image, const RdOptions& options, const RdProgress& progress = {});
 int rd_best_point_count();
 
 // The test images VQ's other training set holds for an image of this base
 // name: the five (camm200, zone200, lena200, clown200, baboon) but the one it
-// names, or all five when it names none.
+// names, or all five when it names none. VQ's folder keeps the list, beside
+// the sweep that trains on it.
 std::vector<std::string> rd_training_names(std::string_view image_name);
 
 // --- Reading them -----------------------------------------------------------------

@@ -4,38 +4,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "coder.h"
 #include "rd_curves.h"
 #include "rd_points.h"
 
 namespace {
-
-// The technique's name in a combined set's legend, and in its table (as
-// tovtool rd --technique takes it).
-const char* shown_name(RdTechnique technique) {
-    switch (technique) {
-        case RdTechnique::pcm: return "PCM";
-        case RdTechnique::dpcm: return "DPCM";
-        case RdTechnique::subsample: return "subsampling";
-        case RdTechnique::dct: return "DCT";
-        case RdTechnique::jpeg: return "JPEG";
-        case RdTechnique::subband: return "subband";
-        case RdTechnique::vq: return "VQ";
-    }
-    return "";
-}
-
-const char* option_name(RdTechnique technique) {
-    switch (technique) {
-        case RdTechnique::pcm: return "pcm";
-        case RdTechnique::dpcm: return "dpcm";
-        case RdTechnique::subsample: return "subsample";
-        case RdTechnique::dct: return "dct";
-        case RdTechnique::jpeg: return "jpeg";
-        case RdTechnique::subband: return "subband";
-        case RdTechnique::vq: return "vq";
-    }
-    return "";
-}
 
 // ",PARAMETER,bits_per_pixel,rate_counts,mse,psnr_db,ssim\n" of one point;
 // no SSIM figure for a picture that has none.
@@ -63,7 +36,7 @@ const char* counts_words(RdRateCounts counts) {
 }  // namespace
 
 std::string rd_legend_label(const RdCurveSet& set, const RdCurve& curve) {
-    const std::string label = set.combined ? std::string(shown_name(curve.technique)) + ": " + curve.label : curve.label;
+    const std::string label = set.combined ? std::string(curve.technique->title) + ": " + curve.label : curve.label;
     return label + " [" + counts_words(curve.rate_counts) + "]";
 }
 
@@ -91,8 +64,8 @@ std::string rd_csv(const RdCurveSet& set) {
     std::string text = set.combined ? "technique,setting,parameter,value,bits_per_pixel,rate_counts,mse,psnr_db,ssim\n"
                                     : "setting," + set.parameter_name + ",bits_per_pixel,rate_counts,mse,psnr_db,ssim\n";
     for (const RdCurve& curve : set.curves) {
-        const std::string start = set.combined ? std::string(option_name(curve.technique)) + "," + curve.label + "," +
-                                                     rd_frame(curve.technique, "").parameter_name
+        const std::string start = set.combined ? std::string(curve.technique->name) + "," + curve.label + "," +
+                                                     rd_frame(*curve.technique, "").parameter_name
                                                : curve.label;
         for (const RdPoint& point : curve.points) text += start + figures(point, curve.rate_counts);
     }

@@ -4,14 +4,13 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <vector>
 
-#include "dpcm_tables.h"
+#include "random_source.h"
 #include "rd_curves.h"
-#include "subband.h"
 
 // The count of points done, told to the progress callback. Points are coded
 // on several threads at once: every call is serialised, so the callback hears
@@ -41,11 +40,7 @@ private:
 Failure rd_cancellation();
 
 // The frame of a technique's plot: title, axis and parameter's names.
-RdCurveSet rd_frame(RdTechnique technique, const std::string& image_name);
-
-// The subband plot's levels; the comparison takes the better of 3 and 5.
-inline constexpr int rd_subband_levels = 5;
-inline constexpr int rd_vq_most_bits = 10;
+RdCurveSet rd_frame(const CoderDescriptor& technique, const std::string& image_name);
 
 // One curve as the points still to code: each job codes one setting and
 // compares the result with the image. The jobs are independent of each other.
@@ -59,18 +54,15 @@ struct RdCurvePlan {
     RdCompanion companion;  // none: the curve stands alone
 };
 
-RdCurvePlan rd_pcm_plan(const RdImage& image, double dither);
-// `row` the model's coefficients and error variance, from the tables or fitted.
-RdCurvePlan rd_dpcm_plan(const RdImage& image, const DpcmPredictionRow& row, int model);
-RdCurvePlan rd_subsample_plan(const RdImage& image, int taps);
-RdCurvePlan rd_dct_plan(const RdImage& image, int block);
-RdCurvePlan rd_jpeg_plan(const RdImage& image, bool optimised);
-RdCurvePlan rd_subband_plan(const RdImage& image, SubbandFilter filter, int levels, SubbandSteps steps);
-// Trained on `training` (the image's own vectors when null), named after
-// `trained_on`. A codebook trained on the image is sent with it: its points'
-// rates count the codebook (VqResults::sent_bits_per_pixel).
-RdCurvePlan rd_vq_plan(const RdImage& image, int block, std::shared_ptr<const std::vector<std::uint8_t>> training,
-                       const std::string& trained_on);
+// A point's figures: `coded` against the picture.
+Result<RdPoint> rd_point_against(int parameter, double bits_per_pixel, GreyView image,
+                                 std::span<const std::uint8_t> coded);
+// The coders start from a fresh random source, as a fresh demo run does, and
+// have no channel errors, so the seed is never drawn; a fixed one keeps the
+// calendar out all the same.
+extern const SeedSource rd_fixed_seed;
+// "4 x 4", as the curves' labels name a block size.
+std::string rd_blocks_text(int block);
 
 // Codes every point of the plans, on as many threads as the picture's size
 // leaves memory for, and gives the curves in the plans' order. The first

@@ -2,9 +2,10 @@
 
 #include "aligned_buffer.h"
 #include "cpu_features.h"
+#include "fresh_buffers.h"
 #include "memory_seam.h"
 #include "parallel.h"
-#include "spectrum_avx2.h"
+#include "spectrum_kernels.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -166,7 +167,7 @@ namespace {
 
 // Copies between the planes and the interleaved buffer of sixteen lines, one
 // value at a time, for any n and any count of lines: for the small squares
-// and the plain path. Lanes past `count` repeat the last line.
+// and the plain kernels. Lanes past `count` repeat the last line.
 void lines_in(const float* plane, std::size_t line_step, std::size_t element_step, int first, int count, int n,
               const int* reversed, float* buffer) {
     for (int e = 0; e < n; ++e)
@@ -183,37 +184,79 @@ void lines_out(const float* buffer, std::size_t line_step, std::size_t element_s
                 buffer[std::size_t(e) * element_floats + l];
 }
 
+// The plain twins of the AVX2 copies of whole batches.
+void rows_in_plain(const float* plane, int n, int i, const int* reversed, float* buffer) {
+    lines_in(plane, std::size_t(n), 1, i, lanes, n, reversed, buffer);
+}
+
+void rows_out_plain(const float* buffer, int n, int i, float* plane) {
+    lines_out(buffer, std::size_t(n), 1, i, lanes, n, plane);
+}
+
+void columns_in_plain(const float* plane, int n, int j, const int* reversed, float* buffer) {
+    lines_in(plane, 1, std::size_t(n), j, lanes, n, reversed, buffer);
+}
+
+void columns_out_plain(const float* buffer, int n, int j, float* plane) {
+    lines_out(buffer, 1, std::size_t(n), j, lanes, n, plane);
+}
+
+void pixel_columns_in_plain(const std::uint8_t* square, int stride, int n, int j, const int* reversed, float* buffer) {
+    for (int e = 0; e < n; ++e)
+        for (int l = 0; l < lanes; ++l)
+            buffer[std::size_t(reversed[e]) * element_floats + l] = float(square[std::size_t(e) * stride + j + l]);
+}
+
+// m = sqrt(re^2 + im^2) / n in double from the float values, rounded to a float.
+float magnitude(float re, float im, int n) {
+    const double r = re, i = im;
+    return float(std::sqrt(r * r + i * i) / n);
+}
+
+// The grey is 255 above 255, else m with its fraction dropped.
+std::uint8_t magnitude_grey(float re, float im, int n) {
+    const float m = magnitude(re, im, n);
+    return m > 255.0f ? 255 : std::uint8_t(m);
+}
+
+void magnitudes_plain(const float* re, const float* im, int count, int n, std::uint8_t* out) {
+    for (int k = 0; k < count; ++k) out[k] = magnitude_grey(re[k], im[k], n);
+}
+
 }  // namespace
+
+namespace spectrum_detail {
+
+const Kernels plain_kernels{stages_plain,      rows_in_plain,          rows_out_plain,  columns_in_plain,
+                            columns_out_plain, pixel_columns_in_plain, magnitudes_plain};
+
+const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
+
+}  // namespace spectrum_detail
 
 void fft_2d(std::span<float> real, std::span<float> imaginary, int n, bool real_input) {
     const std::vector<int> reversed = bit_reversal(n);
     const std::vector<Twiddle> table = twiddles(n);
-    const bool avx2 = use_avx2();
-    const bool blocks = avx2 && n >= lanes;  // whole blocks of sixteen lines
-    auto stages = [&](float* buffer) {
-        if (avx2)
-            stages_avx2(buffer, n, table.data());
-        else
-            stages_plain(buffer, n, table.data());
-    };
+    const Kernels& k = kernels();
+    const bool blocks = n >= lanes;  // whole batches of sixteen lines
     // Columns: line j is element (i, j), i = 0..n-1; its lanes are neighbours.
     // A batch of sixteen columns reads and writes one cache line of each row.
     for_each_batch(n, [&](int j, int count) {
         float* re = line_buffer(n);
         float* im = re + lanes;
         if (blocks) {
-            columns_in_avx2(real.data(), n, j, reversed.data(), re);
-            if (!real_input) columns_in_avx2(imaginary.data(), n, j, reversed.data(), im);
+            k.columns_in(real.data(), n, j, reversed.data(), re);
+            if (!real_input) k.columns_in(imaginary.data(), n, j, reversed.data(), im);
         } else {
             lines_in(real.data(), 1, std::size_t(n), j, count, n, reversed.data(), re);
             if (!real_input) lines_in(imaginary.data(), 1, std::size_t(n), j, count, n, reversed.data(), im);
         }
         if (real_input)
             for (int e = 0; e < n; ++e) std::fill_n(im + std::size_t(e) * element_floats, lanes, 0.0f);
-        stages(re);
+        k.stages(re, n, table.data());
         if (blocks) {
-            columns_out_avx2(re, n, j, real.data());
-            columns_out_avx2(im, n, j, imaginary.data());
+            k.columns_out(re, n, j, real.data());
+            k.columns_out(im, n, j, imaginary.data());
         } else {
             lines_out(re, 1, std::size_t(n), j, count, n, real.data());
             lines_out(im, 1, std::size_t(n), j, count, n, imaginary.data());
@@ -224,16 +267,16 @@ void fft_2d(std::span<float> real, std::span<float> imaginary, int n, bool real_
         float* re = line_buffer(n);
         float* im = re + lanes;
         if (blocks) {
-            rows_in_avx2(real.data(), n, i, reversed.data(), re);
-            rows_in_avx2(imaginary.data(), n, i, reversed.data(), im);
+            k.rows_in(real.data(), n, i, reversed.data(), re);
+            k.rows_in(imaginary.data(), n, i, reversed.data(), im);
         } else {
             lines_in(real.data(), std::size_t(n), 1, i, count, n, reversed.data(), re);
             lines_in(imaginary.data(), std::size_t(n), 1, i, count, n, reversed.data(), im);
         }
-        stages(re);
+        k.stages(re, n, table.data());
         if (blocks) {
-            rows_out_avx2(re, n, i, real.data());
-            rows_out_avx2(im, n, i, imaginary.data());
+            k.rows_out(re, n, i, real.data());
+            k.rows_out(im, n, i, imaginary.data());
         } else {
             lines_out(re, std::size_t(n), 1, i, count, n, real.data());
             lines_out(im, std::size_t(n), 1, i, count, n, imaginary.data());
@@ -249,31 +292,10 @@ int spectrum_side(int columns, int rows) {
 
 namespace {
 
-// m = sqrt(re^2 + im^2) / n in double from the float values, rounded to a float.
-float magnitude(float re, float im, int n) {
-    const double r = re, i = im;
-    return float(std::sqrt(r * r + i * i) / n);
-}
-
-// The grey is 255 above 255, else m with its fraction dropped.
-std::uint8_t magnitude_grey(float re, float im, int n) {
-    const float m = magnitude(re, im, n);
-    return m > 255.0f ? 255 : std::uint8_t(m);
-}
-
-void magnitudes(const float* re, const float* im, int count, int n, std::uint8_t* out) {
-    const int done = use_avx2() ? magnitudes_avx2(re, im, count, n, out) : 0;
-    for (int k = done; k < count; ++k) out[k] = magnitude_grey(re[k], im[k], n);
-}
-
-}  // namespace
-
-namespace {
-
 // Output row i (centred: source row (i + h) mod n, its halves swapped).
-void magnitude_row(const float* re, const float* im, int n, int h, std::uint8_t* out) {
-    magnitudes(re + h, im + h, n - h, n, out);
-    magnitudes(re, im, h, n, out + (n - h));
+void magnitude_row(const Kernels& k, const float* re, const float* im, int n, int h, std::uint8_t* out) {
+    k.magnitudes(re + h, im + h, n - h, n, out);
+    k.magnitudes(re, im, h, n, out + (n - h));
 }
 
 // Clears every pixel of the image outside the square at (x0, y0); the square
@@ -301,26 +323,27 @@ void load_square(std::span<const std::uint8_t> pixels, int stride, int n, int x0
     });
 }
 
-// The spectrum on the AVX2 path, with the transform's first and last steps
-// joined to the image: the column pass reads the square's bytes, and the row
-// pass turns its sixteen rows into magnitudes at once, so that neither the
-// loaded square nor the transformed planes make a trip through memory of
-// their own. The values and operations are those of fft_2d.
-void spectrum_in_blocks(std::span<std::uint8_t> pixels, int columns, int rows, int stride, int n, int x0, int y0,
-                        int h, float* real, float* imaginary) {
+// The spectrum in whole batches of sixteen lines, with the transform's first
+// and last steps joined to the image: the column pass reads the square's
+// bytes, and the row pass turns its sixteen rows into magnitudes at once, so
+// that neither the loaded square nor the transformed planes make a trip
+// through memory of their own. The values and operations are those of fft_2d.
+void spectrum_in_blocks(const Kernels& k, std::span<const std::uint8_t> pixels, std::span<std::uint8_t> spectrum,
+                        int columns, int rows, int stride, int n, int x0, int y0, int h, float* real,
+                        float* imaginary) {
     const std::vector<int> reversed = bit_reversal(n);
     const std::vector<Twiddle> table = twiddles(n);
     const std::uint8_t* square = pixels.data() + std::size_t(y0) * stride + x0;
     for_each_batch(n, [&](int j, int) {
         float* re = line_buffer(n);
         float* im = re + lanes;
-        pixel_columns_in_avx2(square, stride, n, j, reversed.data(), re);
+        k.pixel_columns_in(square, stride, n, j, reversed.data(), re);
         for (int e = 0; e < n; ++e) std::fill_n(im + std::size_t(e) * element_floats, lanes, 0.0f);
-        stages_avx2(re, n, table.data());
-        columns_out_avx2(re, n, j, real);
-        columns_out_avx2(im, n, j, imaginary);
+        k.stages(re, n, table.data());
+        k.columns_out(re, n, j, real);
+        k.columns_out(im, n, j, imaginary);
     });
-    clear_around_square(pixels, columns, rows, stride, n, x0, y0);
+    clear_around_square(spectrum, columns, rows, stride, n, x0, y0);
     // Each batch of rows writes the sixteen output rows it alone shows.
     for_each_batch(n, [&](int i, int) {
         thread_local AlignedVector<float> rows_storage;
@@ -328,15 +351,15 @@ void spectrum_in_blocks(std::span<std::uint8_t> pixels, int columns, int rows, i
         float* rows_im = rows_re + std::size_t(lanes) * n;
         float* re = line_buffer(n);
         float* im = re + lanes;
-        rows_in_avx2(real, n, i, reversed.data(), re);
-        rows_in_avx2(imaginary, n, i, reversed.data(), im);
-        stages_avx2(re, n, table.data());
-        rows_out_avx2(re, n, 0, rows_re);
-        rows_out_avx2(im, n, 0, rows_im);
+        k.rows_in(real, n, i, reversed.data(), re);
+        k.rows_in(imaginary, n, i, reversed.data(), im);
+        k.stages(re, n, table.data());
+        k.rows_out(re, n, 0, rows_re);
+        k.rows_out(im, n, 0, rows_im);
         for (int l = 0; l < lanes; ++l) {
             const int output_row = (i + l + h) & (n - 1);
-            magnitude_row(rows_re + std::size_t(l) * n, rows_im + std::size_t(l) * n, n, h,
-                          pixels.data() + std::size_t(y0 + output_row) * stride + x0);
+            magnitude_row(k, rows_re + std::size_t(l) * n, rows_im + std::size_t(l) * n, n, h,
+                          spectrum.data() + std::size_t(y0 + output_row) * stride + x0);
         }
     });
 }
@@ -375,6 +398,18 @@ bool reserve_planes(int n, std::optional<Plane>& real, std::optional<Plane>& ima
     return true;
 }
 
+// The spectrum picture, of the picture's size; false when it cannot be had.
+bool reserve_spectrum(GreyView picture, std::vector<std::uint8_t>& spectrum) {
+    try {
+        resize_fresh_buffers({&spectrum}, picture.pixels.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+Failure no_memory() { return Failure{"not enough memory for the spectrum"}; }
+
 }  // namespace
 
 namespace {
@@ -392,11 +427,14 @@ std::uint8_t log_scaled_grey(float m, float largest) {
     return grey_on_log_scale(m, std::log1p(double(largest)));
 }
 
-bool compute_log_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred) {
+Result<std::vector<std::uint8_t>> compute_log_spectrum(GreyView picture, bool centred) {
+    const std::span<const std::uint8_t> pixels = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows, stride = columns;
     const int n = spectrum_side(columns, rows);
     const int x0 = (columns - n) / 2, y0 = (rows - n) / 2;
     std::optional<Plane> real, imaginary;
-    if (!reserve_planes(n, real, imaginary)) return false;
+    std::vector<std::uint8_t> spectrum;
+    if (!reserve_planes(n, real, imaginary) || !reserve_spectrum(picture, spectrum)) return no_memory();
     load_square(pixels, stride, n, x0, y0, real->data());
     fft_2d(*real, *imaginary, n, true);
     // The magnitudes replace the real plane, and the largest is found, before
@@ -414,42 +452,46 @@ bool compute_log_spectrum(std::span<std::uint8_t> pixels, int columns, int rows,
         chunk_largest[chunk] = largest;
     });
     const float largest = *std::max_element(chunk_largest.begin(), chunk_largest.end());
-    clear_around_square(pixels, columns, rows, stride, n, x0, y0);
+    clear_around_square(spectrum, columns, rows, stride, n, x0, y0);
     const int h = centred ? n / 2 : 0;
     // The scale's log1p(M) once, not for every pixel; no scale when M is 0.
     const double log_largest = largest > 0.0f ? std::log1p(double(largest)) : 0.0;
     for_each_chunk(n, [&](std::size_t, int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const float* source = real->data() + std::size_t((i + h) & (n - 1)) * n;
-            std::uint8_t* out = pixels.data() + std::size_t(y0 + i) * stride + x0;
+            std::uint8_t* out = spectrum.data() + std::size_t(y0 + i) * stride + x0;
             if (log_largest == 0.0)
                 std::fill_n(out, n, std::uint8_t(0));
             else
                 for (int j = 0; j < n; ++j) out[j] = grey_on_log_scale(source[(j + h) & (n - 1)], log_largest);
         }
     });
-    return true;
+    return spectrum;
 }
 
-bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred) {
+Result<std::vector<std::uint8_t>> compute_spectrum(GreyView picture, bool centred) {
+    const std::span<const std::uint8_t> pixels = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows, stride = columns;
     const int n = spectrum_side(columns, rows);
     const int x0 = (columns - n) / 2, y0 = (rows - n) / 2;
     std::optional<Plane> real, imaginary;
-    if (!reserve_planes(n, real, imaginary)) return false;
+    std::vector<std::uint8_t> spectrum;
+    if (!reserve_planes(n, real, imaginary) || !reserve_spectrum(picture, spectrum)) return no_memory();
     // Centred, element (i, j) shows frequency ((j + h) mod n, (i + h) mod n).
     const int h = centred ? n / 2 : 0;
-    if (use_avx2() && n >= lanes) {
-        spectrum_in_blocks(pixels, columns, rows, stride, n, x0, y0, h, real->data(), imaginary->data());
-        return true;
+    const Kernels& k = kernels();
+    if (n >= lanes) {
+        spectrum_in_blocks(k, pixels, spectrum, columns, rows, stride, n, x0, y0, h, real->data(), imaginary->data());
+        return spectrum;
     }
     load_square(pixels, stride, n, x0, y0, real->data());
     fft_2d(*real, *imaginary, n, true);
-    clear_around_square(pixels, columns, rows, stride, n, x0, y0);
+    clear_around_square(spectrum, columns, rows, stride, n, x0, y0);
     for_each_chunk(n, [&](std::size_t, int begin, int end) {
         for (int i = begin; i < end; ++i)
-            magnitude_row(real->data() + std::size_t((i + h) & (n - 1)) * n,
+            magnitude_row(k, real->data() + std::size_t((i + h) & (n - 1)) * n,
                           imaginary->data() + std::size_t((i + h) & (n - 1)) * n, n, h,
-                          pixels.data() + std::size_t(y0 + i) * stride + x0);
+                          spectrum.data() + std::size_t(y0 + i) * stride + x0);
     });
-    return true;
+    return spectrum;
 }

@@ -1,9 +1,10 @@
 // The amplitude spectrum of an image, as the viewer's "Compute FFT" shows it.
 //
 // The largest centred square whose side N is a power of two is transformed
-// by a two-dimensional DFT (columns first, then rows) in 32-bit floats; every
-// pixel of the image is cleared, and the square receives the magnitudes
-// divided by N (the unitary transform's), clamped at 255. Centred: frequency
+// by a two-dimensional DFT (columns first, then rows) in 32-bit floats; the
+// spectrum picture, of the image's size, is black but for the square, which
+// receives the magnitudes divided by N (the unitary transform's), clamped at
+// 255. Centred: frequency
 // (0, 0) at (N/2, N/2); uncentred: at the square's top-left corner.
 //
 // fft_1d is the iterative radix-2 transform X[k] = sum x[n] e^(+2 pi i n k / N),
@@ -16,6 +17,10 @@
 #include <complex>
 #include <cstdint>
 #include <span>
+#include <vector>
+
+#include "grey_view.h"
+#include "result.h"
 
 // In place on N complex values, N a power of two.
 void fft_1d(std::span<std::complex<float>> values);
@@ -32,10 +37,9 @@ void fft_2d(std::span<float> real, std::span<float> imaginary, int n, bool real_
 // The side of the transformed square: the largest power of two <= min(W, H).
 int spectrum_side(int columns, int rows);
 
-// Replaces the image (pixel (x, y) at y * stride + x) by its spectrum.
-// Returns false, leaving the pixels as they were, when the working memory is
-// not available.
-bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred);
+// The spectrum of the picture; fails when the working memory is not
+// available.
+Result<std::vector<std::uint8_t>> compute_spectrum(GreyView picture, bool centred);
 
 // The log-scaled spectrum, for spectra whose few large terms leave the rest
 // black: the same square and the same magnitudes m as compute_spectrum's
@@ -43,9 +47,9 @@ bool compute_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int
 //     round(255 * log(1 + m) / log(1 + M)),  M the largest m of the square,
 // computed in double (std::log1p of the float m's value, the quotient, then
 // halves rounded up); 0 everywhere when M is 0. The largest term shows 255.
-// Pixels outside the square are cleared, as there. False, leaving the pixels
-// as they were, when the working memory is not available.
-bool compute_log_spectrum(std::span<std::uint8_t> pixels, int columns, int rows, int stride, bool centred);
+// Pixels outside the square are black, as there. Fails when the working
+// memory is not available.
+Result<std::vector<std::uint8_t>> compute_log_spectrum(GreyView picture, bool centred);
 
 // One element of it: magnitude m of a square whose largest is `largest`.
 std::uint8_t log_scaled_grey(float m, float largest);

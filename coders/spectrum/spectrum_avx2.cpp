@@ -1,4 +1,4 @@
-#include "spectrum_avx2.h"
+#include "spectrum_kernels.h"
 
 #include <immintrin.h>
 
@@ -94,8 +94,6 @@ __attribute__((target("avx2"))) void stages_of_block(float* buffer, int first, i
     }
 }
 
-}  // namespace
-
 // The stages of span below 2s only combine elements within blocks of 2s, so
 // they are done block by block while a block stays in the caches: first
 // blocks of 64 elements (8 KiB, the first level), then of 1024 (128 KiB, the
@@ -185,5 +183,16 @@ __attribute__((target("avx2"))) int magnitudes_avx2(const float* re, const float
     }
     return k;
 }
+
+// Four greys at a time, the last few by the plain loop.
+void magnitudes_blocks_avx2(const float* re, const float* im, int count, int n, std::uint8_t* out) {
+    const int done = magnitudes_avx2(re, im, count, n, out);
+    plain_kernels.magnitudes(re + done, im + done, count - done, n, out + done);
+}
+
+}  // namespace
+
+const Kernels avx2_kernels{stages_avx2,      rows_in_avx2,          rows_out_avx2,         columns_in_avx2,
+                           columns_out_avx2, pixel_columns_in_avx2, magnitudes_blocks_avx2};
 
 }  // namespace spectrum_detail

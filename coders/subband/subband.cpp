@@ -632,8 +632,9 @@ Result<void> check_subband_parameters(const SubbandParameters& p) {
     return {};
 }
 
-Result<SubbandResults> subband_code(std::span<const std::uint8_t> image, int columns, int rows,
-                                    const SubbandParameters& p) {
+Result<SubbandResults> subband_code(GreyView picture, const SubbandParameters& p) {
+    const std::span<const std::uint8_t> image = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows;
     if (auto checked = check_subband_parameters(p); !checked) return checked.failure();
     if (columns < 1 || rows < 1 || columns > 32767 || rows > 32767 ||
         image.size() != std::size_t(columns) * std::size_t(rows))

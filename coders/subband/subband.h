@@ -54,6 +54,7 @@
 #include <span>
 #include <vector>
 
+#include "grey_view.h"
 #include "result.h"
 
 enum class SubbandFilter { integer_53, irreversible_97 };
@@ -102,9 +103,8 @@ struct SubbandResults {
     std::vector<SubbandBand> band_figures;
 };
 
-// The whole coder on an image of columns x rows (1..32767 each). Fails only
+// The whole coder on a picture of 1..32767 columns and rows. Fails only
 // for parameters it does not take or when memory runs out. Each level's rows
 // are spread over the threads (parallel.h) in chunks fixed by the size: the
 // result is the same to the bit at every thread count.
-Result<SubbandResults> subband_code(std::span<const std::uint8_t> image, int columns, int rows,
-                                    const SubbandParameters& parameters);
+Result<SubbandResults> subband_code(GreyView picture, const SubbandParameters& parameters);

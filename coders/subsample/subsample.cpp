@@ -1,13 +1,16 @@
 #include "subsample.h"
 
 #include "cpu_features.h"
+#include "fresh_buffers.h"
 #include "parallel.h"
 #include "subsample_avx2.h"
+#include "subsample_kernels.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 using namespace subsample_detail;
@@ -25,7 +28,7 @@ inline Out clamped(double v) {
 }
 
 template <class Out>
-void filter_outputs_plain(const double* const* lines, int half, const double* h, int from, int count, Out* out) {
+void filter_outputs_from(const double* const* lines, int half, const double* h, int from, int count, Out* out) {
     for (int o = from; o < count; ++o) {
         double sum = h[half] * lines[half][o] + 0.5;
         for (int i = 0; i < half; ++i) sum = sum + h[i] * (lines[2 * half - i][o] + lines[i][o]);
@@ -33,10 +36,15 @@ void filter_outputs_plain(const double* const* lines, int half, const double* h,
     }
 }
 
-template <class Out>
-void filter_outputs(const double* const* lines, int half, const double* h, int count, Out* out) {
-    const int done = use_avx2() ? filter_outputs_avx2(lines, half, h, count, out) : 0;
-    filter_outputs_plain(lines, half, h, done, count, out);
+void filter_outputs_plain(const double* const* lines, int half, const double* h, int count, std::uint8_t* out) {
+    filter_outputs_from(lines, half, h, 0, count, out);
+}
+
+// The AVX2 kernel's whole blocks of outputs, then the plain loop on the rest.
+void filter_outputs_blocks_avx2(const double* const* lines, int half, const double* h, int count,
+                                std::uint8_t* out) {
+    const int done = filter_outputs_avx2(lines, half, h, count, out);
+    filter_outputs_from(lines, half, h, done, count, out);
 }
 
 // The samples x = phase, phase + c, ... of a row as doubles, black past the
@@ -63,11 +71,10 @@ __attribute__((target("avx2"))) void fill_phase_avx2(const std::uint8_t* row, in
     fill_phase_steps(row, columns, c, phase, length, line);
 }
 
-void fill_phase(const std::uint8_t* row, int columns, int c, int phase, int length, double* line) {
-    if (use_avx2())
-        fill_phase_avx2(row, columns, c, phase, length, line);
-    else
-        fill_phase_plain(row, columns, c, phase, length, line);
+// The plain twin of fill_two_phases_avx2.
+void fill_two_phases_plain(const std::uint8_t* row, int columns, int length, double* even, double* odd) {
+    fill_phase_steps(row, columns, 2, 0, length, even);
+    fill_phase_steps(row, columns, 2, 1, length, odd);
 }
 
 // A row of blocks: each kept sample repeated c times.
@@ -102,13 +109,6 @@ __attribute__((target("avx2"))) void spread_avx2(const std::uint8_t* samples, in
     spread_steps(samples, columns, c, row);
 }
 
-void spread(const std::uint8_t* samples, int columns, int c, std::uint8_t* row) {
-    if (use_avx2())
-        spread_avx2(samples, columns, c, row);
-    else
-        spread_plain(samples, columns, c, row);
-}
-
 // A row of horizontal results, kept as bytes between the passes, as the
 // doubles the vertical pass reads.
 [[gnu::always_inline]] inline void widen_steps(const std::uint8_t* bytes, int count, double* line) {
@@ -121,12 +121,18 @@ __attribute__((target("avx2"))) void widen_avx2(const std::uint8_t* bytes, int c
     widen_steps(bytes, count, line);
 }
 
-void widen(const std::uint8_t* bytes, int count, double* line) {
-    if (use_avx2())
-        widen_avx2(bytes, count, line);
-    else
-        widen_plain(bytes, count, line);
-}
+}  // namespace
+
+namespace subsample_detail {
+
+const Kernels plain_kernels{filter_outputs_plain, fill_phase_plain, fill_two_phases_plain, spread_plain, widen_plain};
+const Kernels avx2_kernels{filter_outputs_blocks_avx2, fill_phase_avx2, fill_two_phases_avx2, spread_avx2, widen_avx2};
+
+const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
+
+}  // namespace subsample_detail
+
+namespace {
 
 // Image rows per chunk of a parallel pass: about 64 K pixels, so that 4096
 // columns make chunks of 16 rows and an image of 256 x 256 is one chunk.
@@ -136,19 +142,34 @@ int rows_per_chunk(int columns) { return std::max(1, (1 << 16) / std::max(1, col
 thread_local std::vector<double> phase_scratch, ring_scratch;
 thread_local std::vector<std::uint8_t> lattice_scratch;
 
+Failure no_memory() { return Failure{"not enough memory for the coder"}; }
+
 // Every block, whole or cut by the edge, shows its kept sample: the first row
 // of block row q is spread out from the samples, the others are copies of it.
 void fill_block_row(std::span<std::uint8_t> image, int columns, int rows, int c, int q, const std::uint8_t* samples) {
     std::uint8_t* first = image.data() + std::size_t(q * c) * columns;
-    spread(samples, columns, c, first);
+    kernels().spread(samples, columns, c, first);
     for (int y = q * c + 1; y < std::min(rows, q * c + c); ++y)
         std::copy_n(first, columns, image.data() + std::size_t(y) * columns);
 }
 
 }  // namespace
 
-void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int factor, int taps,
-                     PrefilterWindow window) {
+Result<std::vector<std::uint8_t>> subsample_image(GreyView picture, int factor, int taps, PrefilterWindow window) {
+    std::vector<std::uint8_t> subsampled;
+    try {
+        resize_fresh_buffers({&subsampled}, picture.pixels.size());
+    } catch (const std::bad_alloc&) {
+        return no_memory();
+    }
+    TRY(subsample_image_into(picture, subsampled, factor, taps, window));
+    return subsampled;
+}
+
+Result<void> subsample_image_into(GreyView picture, std::span<std::uint8_t> subsampled, int factor, int taps,
+                                  PrefilterWindow window) try {
+    const std::span<const std::uint8_t> image = picture.pixels;
+    const int columns = picture.columns, rows = picture.rows;
     const int c = factor;
     const int kept_columns = (columns + c - 1) / c, kept_rows = (rows + c - 1) / c;
     // The vertical pass goes over bands of kept rows (block rows) of about
@@ -168,15 +189,16 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
             for (int q = first; q < end; ++q) {
                 const std::uint8_t* row = image.data() + std::size_t(q * c) * columns;
                 for (int j = 0; j < count; ++j) samples[j] = row[std::size_t(j * step)];
-                fill_block_row(image, columns, rows, c, q, samples);
+                fill_block_row(subsampled, columns, rows, c, q, samples);
             }
         });
-        return;
+        return {};
     }
 
     const std::vector<double> h = design_prefilter(taps, 0.5 / c, window);
     const int half = taps / 2;
     const int window_rows = 2 * half + 1;
+    const Kernels& k = kernels();
 
     // Horizontal pass, over the rows: the kept columns of every row some kept
     // row's filter reaches (rows q c - half .. q c + half), into `horizontal`.
@@ -202,7 +224,7 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
             const int below = y / c;  // the kept row at or above y, and the one after it
             return y - below * c <= half || (below + 1 < kept_rows && (below + 1) * c - y <= half);
         };
-        const bool both_phases_at_once = c == 2 && used[0] && used[1] && use_avx2();
+        const bool both_phases_at_once = c == 2 && used[0] && used[1];
         parallel_ranges(std::size_t(rows), std::size_t(rows_per_chunk(columns)), [&](std::size_t first, std::size_t end) {
             // The padding must be black; the rest is written for every row.
             phase_scratch.assign(std::size_t(c) * std::size_t(phase_length), 0.0);
@@ -213,14 +235,14 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
                 if (!reached(y)) continue;
                 const std::uint8_t* row = image.data() + std::size_t(y) * columns;
                 if (both_phases_at_once)
-                    fill_two_phases_avx2(row, columns, kept_columns, phases + padding, phases + phase_length + padding);
+                    k.fill_two_phases(row, columns, kept_columns, phases + padding, phases + phase_length + padding);
                 else
                     for (int phase = 0; phase < c; ++phase)
                         if (used[std::size_t(phase)])
-                            fill_phase(row, columns, c, phase, kept_columns,
-                                       phases + std::size_t(phase) * phase_length + padding);
-                filter_outputs(lines.data(), half, h.data(), kept_columns,
-                               horizontal.get() + std::size_t(y) * kept_columns);
+                            k.fill_phase(row, columns, c, phase, kept_columns,
+                                         phases + std::size_t(phase) * phase_length + padding);
+                k.filter_outputs(lines.data(), half, h.data(), kept_columns,
+                                 horizontal.get() + std::size_t(y) * kept_columns);
             }
         });
     }
@@ -240,16 +262,19 @@ void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int f
         for (int q = first; q < end; ++q) {
             const int centre = q * c;
             for (int y = std::max(made + 1, centre - half); y <= std::min(rows - 1, centre + half); ++y)
-                widen(horizontal.get() + std::size_t(y) * kept_columns, kept_columns,
-                      ring + std::size_t(y % window_rows) * kept_columns);
+                k.widen(horizontal.get() + std::size_t(y) * kept_columns, kept_columns,
+                        ring + std::size_t(y % window_rows) * kept_columns);
             made = std::max(made, std::min(rows - 1, centre + half));
             for (int k = -half; k <= half; ++k) {
                 const int y = centre + k;
                 column_lines[std::size_t(k + half)] =
                     y < 0 || y >= rows ? black.data() : ring + std::size_t(y % window_rows) * kept_columns;
             }
-            filter_outputs(column_lines.data(), half, h.data(), kept_columns, lattice_scratch.data());
-            fill_block_row(image, columns, rows, c, q, lattice_scratch.data());
+            k.filter_outputs(column_lines.data(), half, h.data(), kept_columns, lattice_scratch.data());
+            fill_block_row(subsampled, columns, rows, c, q, lattice_scratch.data());
         }
     });
+    return {};
+} catch (const std::bad_alloc&) {
+    return no_memory();
 }

@@ -15,9 +15,18 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "grey_view.h"
 #include "prefilter.h"
+#include "result.h"
 
-// Processes the image in place. factor 1 and taps 0 leave it as it is.
-void subsample_image(std::span<std::uint8_t> image, int columns, int rows, int factor, int taps,
-                     PrefilterWindow window);
+// The subsampled picture; factor 1 and taps 0 give the picture as it is.
+// Fails only when memory runs out.
+Result<std::vector<std::uint8_t>> subsample_image(GreyView picture, int factor, int taps, PrefilterWindow window);
+
+// The same into `subsampled`: as many pixels as the picture, not overlapping
+// them, every one written. For a caller that keeps its buffer from one
+// coding to the next (a fresh one costs its page faults).
+Result<void> subsample_image_into(GreyView picture, std::span<std::uint8_t> subsampled, int factor, int taps,
+                                  PrefilterWindow window);

@@ -1,5 +1,6 @@
-// The subsampling filter's AVX2 kernels (subsample_avx2.cpp); subsample.cpp
-// holds their plain twins.
+// The subsampling filter's AVX2 pieces (subsample_avx2.cpp), which
+// subsample.cpp makes into the AVX2 table of its kernels
+// (subsample_kernels.h) beside their plain twins.
 #pragma once
 
 #include <cstdint>

@@ -33,7 +33,7 @@ std::vector<std::uint8_t> decoded_codewords(const VqCodebook& codebook) {
 
 // Each block of the image replaced by its codeword's bytes; only the pixels
 // inside the image are kept.
-std::vector<std::uint8_t> decode(const VqImage& image, int k, std::span<const std::uint32_t> indices,
+std::vector<std::uint8_t> decode(GreyView image, int k, std::span<const std::uint32_t> indices,
                                  std::span<const std::uint8_t> greys) {
     const std::size_t columns = static_cast<std::size_t>(image.columns), d = static_cast<std::size_t>(k * k);
     const int across = (image.columns + k - 1) / k;
@@ -78,16 +78,16 @@ Result<void> check_vq_parameters(const VqParameters& parameters) {
     return {};
 }
 
-std::vector<std::uint8_t> vq_vectors(std::span<const VqImage> images, int block) {
+std::vector<std::uint8_t> vq_vectors(std::span<const GreyView> images, int block) {
     const int k = block;
     const std::size_t d = static_cast<std::size_t>(k * k);
     std::size_t total = 0;
-    for (const VqImage& image : images)
+    for (GreyView image : images)
         total += static_cast<std::size_t>((image.columns + k - 1) / k) *
                  static_cast<std::size_t>((image.rows + k - 1) / k) * d;
     std::vector<std::uint8_t> vectors(total);
     std::uint8_t* out = vectors.data();
-    for (const VqImage& image : images) {
+    for (GreyView image : images) {
         // Each row of blocks fills its own run of the vectors.
         const std::size_t across = static_cast<std::size_t>((image.columns + k - 1) / k);
         const std::size_t down = static_cast<std::size_t>((image.rows + k - 1) / k);
@@ -109,9 +109,9 @@ std::vector<std::uint8_t> vq_vectors(std::span<const VqImage> images, int block)
     return vectors;
 }
 
-Result<std::vector<std::uint8_t>> vq_training_vectors(std::span<const VqImage> images, int block) {
+Result<std::vector<std::uint8_t>> vq_training_vectors(std::span<const GreyView> images, int block) {
     std::size_t bytes = 0;
-    for (const VqImage& image : images)
+    for (GreyView image : images)
         bytes += static_cast<std::size_t>((image.columns + block - 1) / block) *
                  static_cast<std::size_t>((image.rows + block - 1) / block) * static_cast<std::size_t>(block * block);
     const Failure no_memory{"not enough memory for the training vectors"};
@@ -125,7 +125,7 @@ Result<std::vector<std::uint8_t>> vq_training_vectors(std::span<const VqImage> i
 
 namespace {
 
-Result<void> check_image(const VqImage& image) {
+Result<void> check_image(GreyView image) {
     if (image.columns < 1 || image.rows < 1 || image.columns > 32767 || image.rows > 32767 ||
         image.pixels.size() != static_cast<std::size_t>(image.columns) * static_cast<std::size_t>(image.rows))
         return Failure{"the image is not columns x rows"};
@@ -134,10 +134,10 @@ Result<void> check_image(const VqImage& image) {
 
 // Codes the image with the trained codebook: the indices, the pictures and
 // the rates. `own` holds the image's vectors, or nothing when they are yet to make.
-VqResults code_with(const VqImage& image, std::vector<std::uint8_t> own, VqTraining training,
+VqResults code_with(GreyView image, std::vector<std::uint8_t> own, VqTraining training,
                     const VqParameters& parameters) {
     const int k = parameters.block;
-    if (own.empty()) own = vq_vectors(std::span<const VqImage>(&image, 1), k);
+    if (own.empty()) own = vq_vectors(std::span<const GreyView>(&image, 1), k);
     VqResults results;
     results.training = std::move(training);
     const VqCodebook& codebook = results.training.codebook;
@@ -166,7 +166,7 @@ VqResults code_with(const VqImage& image, std::vector<std::uint8_t> own, VqTrain
 
 }  // namespace
 
-Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> training_vectors,
+Result<VqResults> vq_code(GreyView image, std::span<const std::uint8_t> training_vectors,
                           const VqParameters& parameters, const VqProgress& progress) {
     if (auto checked = check_vq_parameters(parameters); !checked) return checked.failure();
     if (auto checked = check_image(image); !checked) return checked.failure();
@@ -177,7 +177,7 @@ Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> tr
     try {
         std::vector<std::uint8_t> own;
         if (training_vectors.empty()) {
-            own = vq_vectors(std::span<const VqImage>(&image, 1), k);
+            own = vq_vectors(std::span<const GreyView>(&image, 1), k);
             training_vectors = own;
         }
         const bool own_codebook = !own.empty();
@@ -190,7 +190,7 @@ Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> tr
     }
 }
 
-Result<VqResults> vq_code_trained(const VqImage& image, VqTraining training, const VqParameters& parameters) {
+Result<VqResults> vq_code_trained(GreyView image, VqTraining training, const VqParameters& parameters) {
     if (auto checked = check_vq_parameters(parameters); !checked) return checked.failure();
     if (auto checked = check_image(image); !checked) return checked.failure();
     if (training.codebook.dimension != parameters.block * parameters.block ||

@@ -51,6 +51,7 @@
 #include <span>
 #include <vector>
 
+#include "grey_view.h"
 #include "result.h"
 
 struct VqParameters {
@@ -61,18 +62,11 @@ struct VqParameters {
 // Whether the parameters are ones the coder takes; the failure says which is wrong.
 Result<void> check_vq_parameters(const VqParameters& parameters);
 
-// A grey image as the coder reads it.
-struct VqImage {
-    std::span<const std::uint8_t> pixels;  // columns x rows, row by row
-    int columns = 0;
-    int rows = 0;
-};
-
 // The vectors of the images' blocks, image after image, each d bytes.
-std::vector<std::uint8_t> vq_vectors(std::span<const VqImage> images, int block);
+std::vector<std::uint8_t> vq_vectors(std::span<const GreyView> images, int block);
 
 // The same as a training set, or a failure when memory runs out.
-Result<std::vector<std::uint8_t>> vq_training_vectors(std::span<const VqImage> images, int block);
+Result<std::vector<std::uint8_t>> vq_training_vectors(std::span<const GreyView> images, int block);
 
 // M codewords of d components each, codeword after codeword.
 struct VqCodebook {
@@ -150,10 +144,10 @@ struct VqResults {
 // The whole coder: trains on `training_vectors` (the image's own vectors when
 // empty, and then the codebook is sent), then codes the image. Fails for parameters it does not take, an
 // abandoned training, or when memory runs out.
-Result<VqResults> vq_code(const VqImage& image, std::span<const std::uint8_t> training_vectors,
+Result<VqResults> vq_code(GreyView image, std::span<const std::uint8_t> training_vectors,
                           const VqParameters& parameters, const VqProgress& progress = {});
 
 // What vq_code does after its training: codes the image with a codebook
 // trained already (2^b codewords of k x k components, or a failure), taken
 // as shared in advance (codebook_sent false).
-Result<VqResults> vq_code_trained(const VqImage& image, VqTraining training, const VqParameters& parameters);
+Result<VqResults> vq_code_trained(GreyView image, VqTraining training, const VqParameters& parameters);

@@ -120,6 +120,10 @@ void nearest_plain(const SortedCodebook& book, const std::uint8_t* vectors, std:
 
 namespace vq_search_detail {
 
+const Kernels plain_kernels{nearest_plain};
+
+const Kernels& kernels() { return use_avx2() ? avx2_kernels : plain_kernels; }
+
 SortedCodebook sort_codebook(const double* codewords, int size, int dimension) {
     SortedCodebook book;
     const std::size_t d = static_cast<std::size_t>(dimension);
@@ -238,15 +242,10 @@ void vq_nearest_into(std::span<const std::uint8_t> vectors, const VqCodebook& co
     const std::size_t count = vectors.size() / static_cast<std::size_t>(dimension);
     assignment.indices.resize(count);
     assignment.distances.resize(count);
-    const bool avx2 = use_avx2();
+    const vq_search_detail::Kernels& k = vq_search_detail::kernels();
     parallel_ranges(count, search_grain, [&](std::size_t begin, std::size_t end) {
         const std::uint8_t* first = vectors.data() + begin * static_cast<std::size_t>(dimension);
-        std::uint32_t* indices = assignment.indices.data() + begin;
-        double* distances = assignment.distances.data() + begin;
-        if (avx2)
-            vq_search_detail::nearest_avx2(book, first, end - begin, indices, distances);
-        else
-            nearest_plain(book, first, end - begin, indices, distances);
+        k.nearest(book, first, end - begin, assignment.indices.data() + begin, assignment.distances.data() + begin);
     });
 }
 

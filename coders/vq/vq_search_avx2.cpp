@@ -70,8 +70,6 @@ __attribute__((target("avx2"))) inline bool pair_sums_avx2(const double* x, cons
     return true;
 }
 
-}  // namespace
-
 __attribute__((target("avx2"))) void nearest_avx2(const SortedCodebook& book, const std::uint8_t* vectors,
                                                   std::size_t count, std::uint32_t* indices, double* distances) {
     const int d = book.dimension;
@@ -127,5 +125,9 @@ __attribute__((target("avx2"))) void nearest_avx2(const SortedCodebook& book, co
         distances[v] = best.distance;
     }
 }
+
+}  // namespace
+
+const Kernels avx2_kernels{nearest_avx2};
 
 }  // namespace vq_search_detail

@@ -114,9 +114,19 @@ double spread_of(const Component* v, int d, double sum) {
 // set (M log M and M d).
 SortedCodebook sort_codebook(const double* codewords, int size, int dimension);
 
-// The nearest codeword of `count` vectors of codebook.dimension bytes each,
-// with the AVX2 kernel (vq_search_avx2.cpp), taken only where use_avx2() says so.
-void nearest_avx2(const SortedCodebook& codebook, const std::uint8_t* vectors, std::size_t count,
-                  std::uint32_t* indices, double* distances);
+// The search's kernel, plain (vq_search.cpp) and AVX2 (vq_search_avx2.cpp),
+// one table each, chosen once for the processor.
+struct Kernels {
+    // The nearest codeword of `count` vectors of codebook.dimension bytes
+    // each: its index and its distance, ties to the lower index.
+    void (*nearest)(const SortedCodebook& codebook, const std::uint8_t* vectors, std::size_t count,
+                    std::uint32_t* indices, double* distances);
+};
+
+extern const Kernels plain_kernels;
+extern const Kernels avx2_kernels;  // taken only where kernels() chooses it
+
+// The processor's fastest kernels, the plain ones where the plain path is forced.
+const Kernels& kernels();
 
 }  // namespace vq_search_detail

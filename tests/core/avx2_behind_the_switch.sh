@@ -5,7 +5,8 @@
 # AVX2 instruction on the plain path, so this looks at the machine code: in
 # the shared library, VEX-encoded instructions (AVX, AVX2) may lie only in a
 # coder's AVX2 files (*_avx2.cpp, dpcm_lanes.cpp) and in functions whose name
-# says _avx2, which the coders reach through use_avx2() alone. Copies that
+# says _avx2, which the coders reach only through their AVX2 table of
+# kernels, taken where use_avx2() says so. Copies that
 # the loader picks by itself (target_clones, ifuncs) would bypass the switch
 # and are refused too.
 set -euo pipefail

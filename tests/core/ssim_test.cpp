@@ -35,7 +35,7 @@ struct Pair {
 };
 
 std::optional<double> ours(const Pair& p) {
-    auto value = ssim(p.input, p.decoded, p.columns, p.rows);
+    auto value = ssim({p.input, p.columns, p.rows}, p.decoded);
     EXPECT_TRUE(value) << p.name << ": " << (value ? "" : value.error());
     return value ? *value : std::nullopt;
 }
@@ -90,37 +90,35 @@ Bytes decoded_of(Result<Coded> coded) {
 
 const std::pair<const char*, Coder> coders[] = {
     {"PCM b=3 with dither",
-     [](const Bytes& image, int, int, int) {
-         Bytes coded = image;
+     [](const Bytes& image, int columns, int rows, int) {
          RandomSource random;
-         pcm_code(coded, {3, 1.0, 0.0}, random);
-         return coded;
+         return *pcm_code({image, columns, rows}, {3, 1.0, 0.0}, random);
      }},
     {"DPCM model 3 b=2",
      [](const Bytes& image, int columns, int rows, int index) {
-         Bytes coded = image, difference(image.size());
          RandomSource random;
          const DpcmParameters p{2, 0, 3, dpcm_coefficients(index, 3), dpcm_error_variance(index, 3), 0.0};
-         EXPECT_TRUE(dpcm_code(coded, difference, columns, rows, p, random));
-         return coded;
+         auto coded = dpcm_code({image, columns, rows}, p, random);
+         EXPECT_TRUE(coded);
+         return coded ? coded->decoded : Bytes{};
      }},
     {"subsampling c=4, 21 taps Hamming",
      [](const Bytes& image, int columns, int rows, int) {
          Bytes coded = image;
-         subsample_image(coded, columns, rows, 4, 21, PrefilterWindow::hamming);
+         coded = *subsample_image({coded, columns, rows}, 4, 21, PrefilterWindow::hamming);
          return coded;
      }},
     {"DCT N=8 K=6 step 16",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(dct_code(image, columns, rows, {8, 6, 16}));
+         return decoded_of(dct_code({image, columns, rows}, {8, 6, 16}));
      }},
     {"JPEG Q 20",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(jpeg_code(image, columns, rows, {20, false}));
+         return decoded_of(jpeg_code({image, columns, rows}, {20, false}));
      }},
     {"subband 9/7 L=3 step 32 D=1",
      [](const Bytes& image, int columns, int rows, int) {
-         return decoded_of(subband_code(image, columns, rows, {SubbandFilter::irreversible_97, 3, 32, 1}));
+         return decoded_of(subband_code({image, columns, rows}, {SubbandFilter::irreversible_97, 3, 32, 1}));
      }},
     {"VQ 4 x 4 b=5",
      [](const Bytes& image, int columns, int rows, int) {
@@ -192,12 +190,12 @@ TEST(Ssim, NoneForPicturesNarrowerOrLowerThanTheWindow) {
     for (auto [columns, rows] : sizes) {
         const Bytes a = noise_bytes(std::size_t(columns) * std::size_t(rows), 3);
         const Bytes b = noise_bytes(a.size(), 4);
-        auto value = ssim(a, b, columns, rows);
+        auto value = ssim({a, columns, rows}, b);
         ASSERT_TRUE(value) << columns << " x " << rows;
         EXPECT_FALSE(value->has_value()) << columns << " x " << rows;
     }
     const Bytes a = noise_bytes(121, 3), b = noise_bytes(121, 4);
-    auto smallest = ssim(a, b, 11, 11);
+    auto smallest = ssim({a, 11, 11}, b);
     ASSERT_TRUE(smallest);
     EXPECT_TRUE(smallest->has_value()) << "11 x 11 has one pixel of the map";
 }
@@ -240,18 +238,18 @@ TEST(Ssim, ConstantPicturesByHand) {
 
 TEST(Ssim, RefusesSpansOfAnotherSizeAndFailsWhenMemoryRunsOut) {
     const Bytes a = noise_bytes(400, 1), b = noise_bytes(400, 2);
-    EXPECT_FALSE(ssim(a, std::span(b).first(399), 20, 20));
-    EXPECT_FALSE(ssim(std::span(a).first(399), b, 20, 20));
-    EXPECT_FALSE(ssim(a, b, 20, 21));
-    EXPECT_FALSE(ssim({}, {}, 0, 0));
-    EXPECT_FALSE(ssim(Bytes(32768 * 11), Bytes(32768 * 11), 32768, 11));
+    EXPECT_FALSE(ssim({a, 20, 20}, std::span(b).first(399)));
+    EXPECT_FALSE(ssim({std::span(a).first(399), 20, 20}, b));
+    EXPECT_FALSE(ssim({a, 20, 21}, b));
+    EXPECT_FALSE(ssim({{}, 0, 0}, {}));
+    EXPECT_FALSE(ssim({Bytes(32768 * 11), 32768, 11}, Bytes(32768 * 11)));
 
     set_memory_limit(1000);
-    auto starved = ssim(a, b, 20, 20);
+    auto starved = ssim({a, 20, 20}, b);
     set_memory_limit(std::nullopt);
     ASSERT_FALSE(starved);
     EXPECT_EQ(starved.error(), "not enough memory for the SSIM");
-    EXPECT_TRUE(ssim(a, b, 20, 20));
+    EXPECT_TRUE(ssim({a, 20, 20}, b));
 }
 
 TEST(Ssim, ReadOut) {

@@ -100,7 +100,7 @@ DctResults reference_dct(const Bytes& image, int columns, int rows, const DctPar
 }
 
 DctResults code(const Bytes& image, int columns, int rows, DctParameters p) {
-    auto result = dct_code(image, columns, rows, p);
+    auto result = dct_code({image, columns, rows}, p);
     EXPECT_TRUE(result) << (result ? "" : result.failure().text());
     return result ? std::move(result.value()) : DctResults{};
 }
@@ -289,11 +289,11 @@ TEST(BlockDct, RefusesWhatItDoesNotTake) {
                             DctParameters{4, 17, 16}, DctParameters{8, 64, 0}, DctParameters{8, 64, 3}, DctParameters{8, 64, 256},
                             DctParameters{8, 64, -16}}) {
         EXPECT_FALSE(check_dct_parameters(p)) << p.block << " " << p.keep << " " << p.step;
-        EXPECT_FALSE(dct_code(Bytes(64, 1), 8, 8, p));
+        EXPECT_FALSE(dct_code({Bytes(64, 1), 8, 8}, p));
     }
     for (DctParameters p : {DctParameters{4, 1, 1}, DctParameters{16, 256, 128}, DctParameters{8, 64, 16}})
         EXPECT_TRUE(check_dct_parameters(p));
-    EXPECT_FALSE(dct_code(Bytes(63, 1), 8, 8, {}));
+    EXPECT_FALSE(dct_code({Bytes(63, 1), 8, 8}, {}));
 }
 
 TEST(BlockDct, EqualsTheDefinitionOnRandomImages) {

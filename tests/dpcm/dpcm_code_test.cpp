@@ -160,10 +160,12 @@ TEST(DpcmCode, QuantiserIndexAtThresholdsAndEnds) {
 // encoder sees trunc(mu) = 112 above row 0, the decoder mu itself, so their
 // row-0 predictions differ (110.547333 against 110.976667 at (0, 0)).
 TEST(DpcmCode, HandWorkedFixture) {
-    std::vector<std::uint8_t> x = {100, 102, 99, 140, 98, 101, 150, 160, 97, 120, 155, 30};
-    std::vector<std::uint8_t> d(12);
+    const std::vector<std::uint8_t> input = {100, 102, 99, 140, 98, 101, 150, 160, 97, 120, 155, 30};
     RandomSource random;
-    ASSERT_TRUE(dpcm_code(x, d, 4, 3, parameters(0, 1, 2, 0, 0.0), random));
+    auto coded = dpcm_code({input, 4, 3}, parameters(0, 1, 2, 0, 0.0), random);
+    ASSERT_TRUE(coded);
+    const std::vector<std::uint8_t>& x = coded->decoded;
+    const std::vector<std::uint8_t>& d = coded->difference;
     // (i, y): P_E, e, q, x_E -> P_D, x_D
     // (0,0): 110.547333, -10.547333, 1, 103.208550 -> 110.976667, 103.637883: X 103, D 146
     // (1,0): 107.251, -5.251, 1, 99.912217 (A 99) -> 107.680333, 100.341550: X 100, D 119
@@ -193,12 +195,14 @@ TEST(DpcmCode, EqualsTheDefinitionForEveryModelRateAndChannel) {
                     for (int f = 0; f <= (b >= 2 ? 1 : 0); ++f)
                         for (double p : {0.0, 0.005, 0.0005}) {
                             const int image = (model + b) % 5;
-                            auto fast_x = noise_image(columns, rows, std::uint32_t(model * 7 + b));
-                            auto slow_x = fast_x;
-                            std::vector<std::uint8_t> fast_d(fast_x.size()), slow_d(fast_x.size());
+                            auto slow_x = noise_image(columns, rows, std::uint32_t(model * 7 + b));
+                            std::vector<std::uint8_t> slow_d(slow_x.size());
                             RandomSource fast_random, slow_random;
                             const DpcmParameters params = parameters(image, model, b, f, p);
-                            ASSERT_TRUE(dpcm_code(fast_x, fast_d, columns, rows, params, fast_random, fixed_seed(999)));
+                            auto fast = dpcm_code({slow_x, columns, rows}, params, fast_random, fixed_seed(999));
+                            ASSERT_TRUE(fast);
+                            const std::vector<std::uint8_t>& fast_x = fast->decoded;
+                            const std::vector<std::uint8_t>& fast_d = fast->difference;
                             reference_dpcm(slow_x, slow_d, columns, rows, params, slow_random, 999);
                             ASSERT_EQ(fast_x, slow_x)
                                 << columns << "x" << rows << " m" << model << " b" << b << " f" << f << " p" << p;
@@ -220,12 +224,11 @@ TEST(DpcmCode, EqualsTheDefinitionOnTheTestImages) {
             const DpcmParameters params = parameters(image, model, b, f, p);
             reference_dpcm(slow_x, slow_d, loaded->size.columns, loaded->size.rows, params, r, 4);
             on_both_paths([&] {
-                auto fast_x = loaded->pixels;
-                std::vector<std::uint8_t> fast_d(fast_x.size());
                 RandomSource a;
-                ASSERT_TRUE(dpcm_code(fast_x, fast_d, loaded->size.columns, loaded->size.rows, params, a, fixed_seed(4)));
-                EXPECT_EQ(fast_x, slow_x) << image;
-                EXPECT_EQ(fast_d, slow_d) << image;
+                auto fast = dpcm_code(loaded->view(), params, a, fixed_seed(4));
+                ASSERT_TRUE(fast);
+                EXPECT_EQ(fast->decoded, slow_x) << image;
+                EXPECT_EQ(fast->difference, slow_d) << image;
             });
         }
     }
@@ -248,28 +251,29 @@ TEST(DpcmCode, ChannelErrorsComeOneToNApart) {
 }
 
 TEST(DpcmCode, SeedsAndDrawsOnlyForChannelErrors) {
-    auto x = noise_image(20, 20, 3);
-    std::vector<std::uint8_t> d(x.size());
+    const auto x = noise_image(20, 20, 3);
     RandomSource random;
     int seeded = 0;
     const SeedSource counting = [&] {
         ++seeded;
         return std::uint16_t(5);
     };
-    ASSERT_TRUE(dpcm_code(x, d, 20, 20, parameters(0, 3, 3, 0, 0.0), random, counting));
+    const auto first = dpcm_code({x, 20, 20}, parameters(0, 3, 3, 0, 0.0), random, counting);
+    ASSERT_TRUE(first);
     EXPECT_EQ(seeded, 0);
     EXPECT_EQ(random.state(), 1u);
-    ASSERT_TRUE(dpcm_code(x, d, 20, 20, parameters(0, 3, 3, 0, 0.001), random, counting));
+    ASSERT_TRUE(dpcm_code({first->decoded, 20, 20}, parameters(0, 3, 3, 0, 0.001), random, counting));
     EXPECT_EQ(seeded, 1);
 }
 
 TEST(DpcmCode, ADecodedPixelEqualToItsInputGivesMidGreyDifferences) {
     auto loaded = load_tov_image(std::string(DATA_DIR) + "/lena200.TOV");
     ASSERT_TRUE(loaded);
-    auto x = loaded->pixels;
-    std::vector<std::uint8_t> d(x.size());
     RandomSource random;
-    ASSERT_TRUE(dpcm_code(x, d, 200, 200, parameters(2, 3, 6, 0, 0.0), random));
+    auto coded = dpcm_code(loaded->view(), parameters(2, 3, 6, 0, 0.0), random);
+    ASSERT_TRUE(coded);
+    const std::vector<std::uint8_t>& x = coded->decoded;
+    const std::vector<std::uint8_t>& d = coded->difference;
     int equal = 0;
     for (std::size_t i = 0; i < x.size(); ++i)
         if (x[i] == loaded->pixels[i]) {
@@ -289,9 +293,11 @@ namespace {
 TEST(DpcmCode, DifferenceImageLiesUpToFourAboveTheSavedFilesDifference) {
     auto image = load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
     ASSERT_TRUE(image);
-    std::vector<std::uint8_t> decoded = image->pixels, difference(decoded.size());
     RandomSource random;
-    ASSERT_TRUE(dpcm_code(decoded, difference, 200, 200, parameters(0, 3, 2, 0, 0.0), random));
+    auto coded = dpcm_code(image->view(), parameters(0, 3, 2, 0, 0.0), random);
+    ASSERT_TRUE(coded);
+    const std::vector<std::uint8_t>& decoded = coded->decoded;
+    const std::vector<std::uint8_t>& difference = coded->difference;
     int offsets[5] = {};
     for (std::size_t i = 0; i < decoded.size(); ++i) {
         const int from_files = 5 * (int(decoded[i]) - int(image->pixels[i])) + 128;

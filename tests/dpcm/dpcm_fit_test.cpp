@@ -83,7 +83,7 @@ double mean_squared_error(const Pixels& p, int columns, int rows, const std::arr
 }
 
 DpcmPredictionRow fit(const Pixels& p, int columns, int rows, int model) {
-    auto row = dpcm_fit_row(p, columns, rows, model);
+    auto row = dpcm_fit_row({p, columns, rows}, model);
     EXPECT_TRUE(row) << row.error();
     return row ? *row : DpcmPredictionRow{};
 }
@@ -107,7 +107,7 @@ TEST(DpcmFit, TinyPicturesWorkedByHand) {
     EXPECT_EQ(two.variance, 0.0);
 
     for (const auto& [columns, rows] : {std::pair{2, 5}, std::pair{5, 1}, std::pair{0, 0}}) {
-        auto refused = dpcm_fit_row(Pixels(std::size_t(columns * rows), 7), columns, rows, 3);
+        auto refused = dpcm_fit_row({Pixels(std::size_t(columns * rows), 7), columns, rows}, 3);
         ASSERT_FALSE(refused);
         EXPECT_NE(refused.error().find("no pixel with all four neighbours"), std::string::npos) << refused.error();
     }
@@ -145,11 +145,10 @@ TEST(DpcmFit, GivesBackTheCoefficientsAPictureWasMadeWith) {
                       grey ? 1.0 : 0.0);
             // A row of variance 0 scales the quantiser to nothing: the coder
             // rebuilds the flat picture from the prediction alone.
-            Pixels coded = flat, difference(flat.size());
             RandomSource random;
-            ASSERT_TRUE(dpcm_code(coded, difference, columns, rows, {3, 0, model, row.coefficients, row.variance, 0.0},
-                                  random));
-            EXPECT_EQ(coded, flat);
+            auto coded = dpcm_code({flat, columns, rows}, {3, 0, model, row.coefficients, row.variance, 0.0}, random);
+            ASSERT_TRUE(coded);
+            EXPECT_EQ(coded->decoded, flat);
         }
     }
 }
@@ -203,10 +202,10 @@ TEST(DpcmFit, TheHelpsFiguresAreWhatTheImagesGive) {
         for (int model = 0; model < 4; ++model) {
             const DpcmPredictionRow fitted = fit(tov->pixels, columns, rows, model);
             auto psnr = [&](const DpcmPredictionRow& row) {
-                Pixels coded = tov->pixels, difference(coded.size());
                 RandomSource random;
-                EXPECT_TRUE(dpcm_code(coded, difference, columns, rows, {3, 0, model, row.coefficients, row.variance, 0.0}, random));
-                return psnr_db(tov->pixels, coded);
+                auto coded = dpcm_code(tov->view(), {3, 0, model, row.coefficients, row.variance, 0.0}, random);
+                EXPECT_TRUE(coded);
+                return coded ? psnr_db(tov->pixels, coded->decoded) : 0.0;
             };
             const auto c = as_array(fitted.coefficients);
             std::string expected = "<tr><td>" + names[image] + "</td><td>" + std::to_string(model) + "</td>";

@@ -24,9 +24,9 @@ TEST(JpegCode, QualityHundredThroughFileAndDecoderIsTheDctAtStepOne) {
         const int columns = loaded->size.columns, rows = loaded->size.rows;
         for (bool optimised : {false, true}) {
             on_both_paths([&] {
-                auto jpeg = jpeg_code(loaded->pixels, columns, rows, JpegOptions{100, optimised});
+                auto jpeg = jpeg_code({loaded->pixels, columns, rows}, JpegOptions{100, optimised});
                 ASSERT_TRUE(jpeg) << name << ": " << jpeg.error();
-                auto dct = dct_code(loaded->pixels, columns, rows, DctParameters{8, 64, 1});
+                auto dct = dct_code({loaded->pixels, columns, rows}, DctParameters{8, 64, 1});
                 ASSERT_TRUE(dct);
                 EXPECT_EQ(jpeg->decoded, dct->decoded) << name << (optimised ? " optimised" : " standard");
                 int worst = 0;
@@ -42,8 +42,8 @@ TEST(JpegCode, TheRateIsTheFilesBitsAndTheErrorImageIsOfTheDecodedPicture) {
     auto loaded = load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
     ASSERT_TRUE(loaded);
     const int columns = loaded->size.columns, rows = loaded->size.rows;
-    auto standard = jpeg_code(loaded->pixels, columns, rows, JpegOptions{75, false});
-    auto optimised = jpeg_code(loaded->pixels, columns, rows, JpegOptions{75, true});
+    auto standard = jpeg_code({loaded->pixels, columns, rows}, JpegOptions{75, false});
+    auto optimised = jpeg_code({loaded->pixels, columns, rows}, JpegOptions{75, true});
     ASSERT_TRUE(standard && optimised);
     EXPECT_DOUBLE_EQ(standard->bits_per_pixel, 8.0 * double(standard->file.size()) / double(columns * rows));
     // The same quantised values with tables fitted to them: fewer bytes, the same picture.
@@ -81,19 +81,19 @@ TEST(JpegCode, HeaderBytesAreAllButTheEntropyCodedSegment) {
     auto loaded = load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
     ASSERT_TRUE(loaded);
     for (const JpegOptions options : {JpegOptions{10, false}, JpegOptions{10, true}, JpegOptions{95, true}}) {
-        auto coded = jpeg_code(loaded->pixels, 200, 200, options);
+        auto coded = jpeg_code({loaded->pixels, 200, 200}, options);
         ASSERT_TRUE(coded) << coded.error();
         EXPECT_EQ(coded->header_bytes, coded->file.size() - entropy_coded_bytes(coded->file)) << options.quality;
     }
-    auto small = jpeg_code(loaded->pixels, 200, 200, {10, false});
+    auto small = jpeg_code({loaded->pixels, 200, 200}, {10, false});
     ASSERT_TRUE(small);
     EXPECT_GT(double(small->header_bytes), 0.1 * double(small->file.size()));
 }
 
 TEST(JpegCode, OptionsItDoesNotTakeAreRefused) {
     const std::vector<std::uint8_t> pixel(1, 9);
-    for (int quality : {0, 101, -5}) EXPECT_FALSE(jpeg_code(pixel, 1, 1, JpegOptions{quality, false})) << quality;
-    auto one = jpeg_code(pixel, 1, 1, JpegOptions{50, false});
+    for (int quality : {0, 101, -5}) EXPECT_FALSE(jpeg_code({pixel, 1, 1}, JpegOptions{quality, false})) << quality;
+    auto one = jpeg_code({pixel, 1, 1}, JpegOptions{50, false});
     ASSERT_TRUE(one) << one.error();
     EXPECT_EQ(one->decoded.size(), 1u);
 }

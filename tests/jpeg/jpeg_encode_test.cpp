@@ -25,10 +25,10 @@ TEST(JpegEncode, RefusesWhatItDoesNotTake) {
     EXPECT_FALSE(check_jpeg_options({101, false}));
     EXPECT_TRUE(check_jpeg_options({1, true}));
     EXPECT_TRUE(check_jpeg_options({100, false}));
-    EXPECT_NE(jpeg_encode(pixel, 1, 1, {0, false}).error().find("quality"), std::string::npos);
-    EXPECT_FALSE(jpeg_encode(pixel, 0, 1, {}));
-    EXPECT_FALSE(jpeg_encode(pixel, 1, 32768, {}));
-    EXPECT_FALSE(jpeg_encode(pixel, 2, 1, {}));  // the span is not 2 x 1
+    EXPECT_NE(jpeg_encode({pixel, 1, 1}, {0, false}).error().find("quality"), std::string::npos);
+    EXPECT_FALSE(jpeg_encode({pixel, 0, 1}, {}));
+    EXPECT_FALSE(jpeg_encode({pixel, 1, 32768}, {}));
+    EXPECT_FALSE(jpeg_encode({pixel, 2, 1}, {}));  // the span is not 2 x 1
 }
 
 // Reads a file's segments in order: the marker and its payload (empty for SOI
@@ -115,7 +115,7 @@ TEST(JpegEncode, MarkerLayoutOfOneByOne) {
     // two 1s of filling: 11101001 00101011.
     const Bytes pixel{200};
     on_both_paths([&] {
-        const auto file = jpeg_encode(pixel, 1, 1, {50, false});
+        const auto file = jpeg_encode({pixel, 1, 1}, {50, false});
         ASSERT_TRUE(file) << file.error();
         expect_layout(*file, 1, 1, 50, jpeg_standard_dc_spec(), jpeg_standard_ac_spec());
         EXPECT_EQ(read_back(*file).data, (Bytes{0xE9, 0x2B}));
@@ -127,7 +127,7 @@ TEST(JpegEncode, MarkerLayoutOfNineBySeventeen) {
     for (int y = 0; y < 17; ++y)
         for (int x = 0; x < 9; ++x) image[std::size_t(y * 9 + x)] = std::uint8_t(x * 25 + y * 7);
     for (bool optimised : {false, true}) {
-        const auto file = jpeg_encode(image, 9, 17, {75, optimised});
+        const auto file = jpeg_encode({image, 9, 17}, {75, optimised});
         ASSERT_TRUE(file) << file.error();
         const ReadBack r = read_back(*file);
         ASSERT_GE(r.segments.size(), 6u);
@@ -256,7 +256,7 @@ TEST(JpegEncode, CodedDataFollowsTheDefinition) {
             for (bool optimised : {false, true})
                 on_both_paths([&] {
                     SCOPED_TRACE(p.name + " Q " + std::to_string(quality) + (optimised ? " optimised" : ""));
-                    const auto file = jpeg_encode(p.pixels, p.columns, p.rows, {quality, optimised});
+                    const auto file = jpeg_encode(GreyView{p.pixels, p.columns, p.rows}, {quality, optimised});
                     ASSERT_TRUE(file) << file.error();
                     const ReadBack r = read_back(*file);
                     ASSERT_EQ(r.segments.size(), 8u);

@@ -179,7 +179,7 @@ TEST(JpegEncoderOracle, DjpegReadsEveryFileAndDecodesItWithinOne) {
             for (bool optimised : {false, true}) {
                 const JpegOptions options{quality, optimised};
                 SCOPED_TRACE(p.name + " " + options_text(options));
-                const auto file = jpeg_encode(p.pixels, p.columns, p.rows, options);
+                const auto file = jpeg_encode(GreyView{p.pixels, p.columns, p.rows}, options);
                 ASSERT_TRUE(file) << file.error();
                 write_bytes(jpg, *file);
                 const ProcessResult run = run_process({DJPEG_PATH, "-dct", "float", "-outfile", pgm, jpg});
@@ -242,7 +242,7 @@ TEST(JpegEncoderOracle, SizesBesideCjpegAndDifferencesOnlyAtHalves) {
                 const ProcessResult run = run_process(argv);
                 ASSERT_EQ(run.status, 0) << run.err;
                 const Bytes theirs = read_bytes(theirs_path);
-                const auto ours = jpeg_encode(p.pixels, p.columns, p.rows, options);
+                const auto ours = jpeg_encode(GreyView{p.pixels, p.columns, p.rows}, options);
                 ASSERT_TRUE(ours) << ours.error();
                 const double size_gap = std::abs(double(ours->size()) - double(theirs.size())) / double(theirs.size());
                 EXPECT_LE(size_gap, 0.005) << ours->size() << " bytes against " << theirs.size();

@@ -364,7 +364,7 @@ TEST(LauncherComparison, TheTitleMenuOpensThePlotOfEveryTechniqueOnThatImage) {
     auto read = load_tov_image(std::string(DATA_DIR) + "/baboon.TOV");
     ASSERT_TRUE(read);
     const TovImage& baboon = read.value();
-    auto expected = rd_best_curves({baboon.pixels, baboon.size.columns, baboon.size.rows, "baboon"}, {});
+    auto expected = rd_best_curves({baboon.view(), "baboon"}, {});
     ASSERT_TRUE(expected);
     expect_same_curves(*plot->curves(), expected.value());
 

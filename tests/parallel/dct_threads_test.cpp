@@ -18,7 +18,7 @@ constexpr std::array<PictureSize, 3> group_sizes{{{1000, 203}, {2100, 40}, {37, 
 
 // Every image the coder makes and the bits of its rate.
 std::vector<std::uint8_t> coded_bytes(const std::vector<std::uint8_t>& picture, PictureSize size, const DctParameters& p) {
-    auto results = dct_code(picture, size.columns, size.rows, p);
+    auto results = dct_code({picture, size.columns, size.rows}, p);
     if (!results) {
         const std::string failure = "failed: " + results.error();
         return {failure.begin(), failure.end()};
@@ -66,8 +66,8 @@ TEST(DctThreads, GroupsAddUpToTheWholePictureCodedAtOnce) {
     both.insert(both.end(), top.begin(), top.end());
     for (int threads : thread_counts) {
         ThreadCountGuard guard(threads);
-        auto one = dct_code(top, half.columns, half.rows, {8, 64, 8});
-        auto two = dct_code(both, half.columns, 2 * half.rows, {8, 64, 8});
+        auto one = dct_code({top, half.columns, half.rows}, {8, 64, 8});
+        auto two = dct_code({both, half.columns, 2 * half.rows}, {8, 64, 8});
         ASSERT_TRUE(one.ok() && two.ok());
         EXPECT_EQ(one->bits_per_pixel, two->bits_per_pixel) << threads << " threads";
         EXPECT_TRUE(std::equal(one->decoded.begin(), one->decoded.end(), two->decoded.begin() + long(top.size())))

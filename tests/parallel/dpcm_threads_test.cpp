@@ -31,12 +31,16 @@ struct Coded {
 
 Coded code(PictureSize size, const DpcmParameters& parameters, bool with_indices) {
     Coded coded;
-    coded.image = textured_picture(size);
-    coded.difference.resize(coded.image.size());
-    if (with_indices) coded.indices.resize(coded.image.size());
+    const std::vector<std::uint8_t> picture = textured_picture(size);
     RandomSource random;
-    coded.done = dpcm_code(coded.image, coded.difference, size.columns, size.rows, parameters, random,
-                           [] { return std::uint16_t(321); }, coded.indices);
+    auto results = dpcm_code({picture, size.columns, size.rows}, parameters, random, [] { return std::uint16_t(321); },
+                             with_indices ? DpcmIndices::wanted : DpcmIndices::none);
+    coded.done = results.ok();
+    if (results) {
+        coded.image = std::move(results->decoded);
+        coded.difference = std::move(results->difference);
+        coded.indices = std::move(results->indices);
+    }
     coded.random_state = random.state();
     return coded;
 }
@@ -85,7 +89,7 @@ TEST(DpcmThreads, FittedRowIsTheSameAtEveryThreadCount) {
         const std::vector<std::uint8_t> picture = textured_picture(size, 11);
         for (int model = 0; model < dpcm_model_count; ++model) {
             auto fit = [&] {
-                const auto row = dpcm_fit_row(picture, size.columns, size.rows, model);
+                const auto row = dpcm_fit_row({picture, size.columns, size.rows}, model);
                 if (!row) return std::vector<double>{};
                 const DpcmCoefficients& c = row->coefficients;
                 return std::vector<double>{c.left, c.up, c.up_left, c.up_right, row->variance};

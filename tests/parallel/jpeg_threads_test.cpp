@@ -21,7 +21,7 @@ constexpr std::array<PictureSize, 2> chunk_sizes{{{1000, 203}, {37, 1999}}};
 
 // The file, the decoded picture, the error image and the bits of the rate.
 std::vector<std::uint8_t> coded_bytes(const std::vector<std::uint8_t>& picture, PictureSize size, const JpegOptions& options) {
-    auto results = jpeg_code(picture, size.columns, size.rows, options);
+    auto results = jpeg_code({picture, size.columns, size.rows}, options);
     if (!results) {
         const std::string failure = "failed: " + results.error();
         return {failure.begin(), failure.end()};
@@ -74,7 +74,7 @@ TEST(JpegThreads, ChunksJoinIntoAFileThatDecodesToThePicture) {
     for (PictureSize size : chunk_sizes) {
         const std::vector<std::uint8_t> picture = textured_picture(size);
         for (bool optimised : {false, true}) {
-            auto results = jpeg_code(picture, size.columns, size.rows, {90, optimised});
+            auto results = jpeg_code({picture, size.columns, size.rows}, {90, optimised});
             ASSERT_TRUE(results.ok()) << size_name(size);
             EXPECT_GT(psnr_db(picture, results->decoded), 30.0) << size_name(size) << (optimised ? " optimised" : "");
         }
@@ -93,7 +93,7 @@ struct RoundsPicture {
     RoundsPicture() {
         pixels.insert(pixels.end(), bottom.begin(), bottom.end());
         ThreadCountGuard one(1);
-        auto encoded = jpeg_encode(pixels, columns, top_rows + bottom_rows, {90, true});
+        auto encoded = jpeg_encode({pixels, columns, top_rows + bottom_rows}, {90, true});
         if (encoded) file = *encoded;
     }
 };
@@ -110,7 +110,7 @@ TEST(JpegThreads, DecodingRoundAfterRoundIsTheSameAtEveryThreadCount) {
     // decoded in the third round, is the strip coded and decoded on its own:
     // a round's blocks misplaced, or values left over from the first round,
     // would agree at every count but not with this.
-    auto strip = jpeg_code(rounds.bottom, rounds.columns, rounds.bottom_rows, {90, true});
+    auto strip = jpeg_code({rounds.bottom, rounds.columns, rounds.bottom_rows}, {90, true});
     ASSERT_TRUE(strip.ok());
     const std::vector<std::uint8_t> decoded = decoded_or_failure(rounds.file);
     ASSERT_EQ(decoded.size(), rounds.pixels.size());
@@ -131,7 +131,7 @@ TEST(JpegThreads, ADamagedFileFailsTheSameWayAtEveryThreadCount) {
     // A ramp: each block has a few AC values, and any left over would show.
     std::vector<std::uint8_t> ramp(std::size_t(rounds.columns) * 64);
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = std::uint8_t(i % 512 / 2);
-    auto strip = jpeg_code(ramp, rounds.columns, 64, {90, true});
+    auto strip = jpeg_code({ramp, rounds.columns, 64}, {90, true});
     ASSERT_TRUE(strip.ok());
     const std::vector<std::uint8_t> cut(rounds.file.begin(), rounds.file.end() - long(rounds.file.size() / 64));
     std::vector<std::uint8_t> changed = rounds.file;

@@ -109,10 +109,10 @@ TEST(PcmThreads, EqualsOnePassAtEveryThreadCount) {
             for (bool plain : {false, true}) {
                 const ForcedPlainPath path(plain);
                 auto code = [&] {
-                    auto image = picture;
                     RandomSource random;
                     random.set_state(99);
-                    pcm_code(image, parameters, random, [seed] { return seed; });
+                    auto image =
+                        *pcm_code({picture, size.columns, size.rows}, parameters, random, [seed] { return seed; });
                     return std::pair(std::move(image), random.state());
                 };
                 const std::string what = size_name(size) + " b " + std::to_string(parameters.bits) + " d " +

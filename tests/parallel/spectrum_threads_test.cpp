@@ -29,12 +29,14 @@ struct Framed {
 };
 
 std::vector<std::uint8_t> spectrum_of(const Framed& picture, bool log_scaled, bool centred) {
-    std::vector<std::uint8_t> pixels = picture.pixels;
     const auto [columns, rows] = picture.size;
-    const bool done = log_scaled ? compute_log_spectrum(pixels, columns, rows, picture.stride, centred)
-                                 : compute_spectrum(pixels, columns, rows, picture.stride, centred);
-    if (!done) pixels.clear();
-    return pixels;
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < rows; ++y)
+        pixels.insert(pixels.end(), picture.pixels.begin() + std::ptrdiff_t(y) * picture.stride,
+                      picture.pixels.begin() + std::ptrdiff_t(y) * picture.stride + columns);
+    auto spectrum = log_scaled ? compute_log_spectrum({pixels, columns, rows}, centred)
+                               : compute_spectrum({pixels, columns, rows}, centred);
+    return spectrum ? spectrum.release_value() : std::vector<std::uint8_t>{};
 }
 
 void expect_every_spectrum_the_same(const Framed& picture) {

@@ -36,7 +36,7 @@ std::vector<std::uint8_t> disturbed(const std::vector<std::uint8_t>& picture) {
 }
 
 std::uint64_t ssim_bits(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, PictureSize size) {
-    auto value = ssim(a, b, size.columns, size.rows);
+    auto value = ssim({a, size.columns, size.rows}, b);
     EXPECT_TRUE(value && value->has_value()) << size_name(size);
     return value && value->has_value() ? std::bit_cast<std::uint64_t>(**value) : 0;
 }

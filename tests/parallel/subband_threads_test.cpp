@@ -57,7 +57,7 @@ std::vector<std::uint8_t> result_bytes(const SubbandResults& r) {
 }
 
 std::vector<std::uint8_t> code(const std::vector<std::uint8_t>& picture, PictureSize size, const SubbandParameters& p) {
-    auto coded = subband_code(picture, size.columns, size.rows, p);
+    auto coded = subband_code({picture, size.columns, size.rows}, p);
     EXPECT_TRUE(coded);
     return coded ? result_bytes(*coded) : std::vector<std::uint8_t>{};
 }
@@ -97,7 +97,7 @@ TEST(SubbandThreads, ChunkEdgesKeepTheIntegerBankLossless) {
     for (PictureSize size : sizes) {
         const std::vector<std::uint8_t> picture = textured_picture(size, 11);
         for (int levels = 1; levels <= 5; ++levels) {
-            auto coded = subband_code(picture, size.columns, size.rows,
+            auto coded = subband_code({picture, size.columns, size.rows},
                                       {SubbandFilter::integer_53, levels, 1, 0, SubbandSteps::uniform});
             ASSERT_TRUE(coded);
             EXPECT_EQ(coded->decoded, picture) << size_name(size) << " L " << levels;

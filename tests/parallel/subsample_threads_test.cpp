@@ -72,7 +72,7 @@ TEST(SubsampleThreads, EqualsTheDefinitionAtEveryThreadCount) {
                 const ForcedPlainPath path(plain);
                 auto code = [&] {
                     auto image = picture;
-                    subsample_image(image, size.columns, size.rows, c.factor, c.taps, c.window);
+                    image = *subsample_image({image, size.columns, size.rows}, c.factor, c.taps, c.window);
                     return image;
                 };
                 const std::string what = size_name(size) + " c " + std::to_string(c.factor) + " n " +

@@ -65,7 +65,7 @@ TEST(VqThreads, CodingOnItsOwnVectorsIsTheSameAtEveryThreadCount) {
     sizes.push_back({1024, 70});
     for (const PictureSize size : sizes) {
         const Bytes pixels = textured_picture(size);
-        const VqImage image{pixels, size.columns, size.rows};
+        const GreyView image{pixels, size.columns, size.rows};
         for (const Coding coding : {Coding{2, 3}, Coding{4, 1}, Coding{4, 6}}) {
             if (size.columns * size.rows > 50000 && coding.bits > 3) continue;  // short under the thread sanitiser
             on_both_paths([&] {
@@ -81,11 +81,11 @@ TEST(VqThreads, TrainingOnOtherImagesAndCodingWithATrainedBookAreTheSame) {
     // The training set is three pictures' vectors, image after image.
     const std::vector<PictureSize> others{{199, 101}, {37, 1}, {130, 67}};
     std::vector<Bytes> pictures;
-    std::vector<VqImage> images;
+    std::vector<GreyView> images;
     for (std::size_t i = 0; i < others.size(); ++i) pictures.push_back(textured_picture(others[i], 20 + std::uint32_t(i)));
     for (std::size_t i = 0; i < others.size(); ++i) images.push_back({pictures[i], others[i].columns, others[i].rows});
     const Bytes pixels = textured_picture({257, 130});
-    const VqImage image{pixels, 257, 130};
+    const GreyView image{pixels, 257, 130};
     for (const int block : {2, 4}) {
         expect_same_at_every_thread_count([&] { return vq_vectors(images, block); }, "the training vectors");
         const Bytes training = vq_vectors(images, block);
@@ -108,7 +108,7 @@ TEST(VqThreads, EmptyCellsAreReseededAlikeAtEveryThreadCount) {
     const PictureSize size{300, 200};
     Bytes pixels = textured_picture(size);
     for (std::uint8_t& p : pixels) p = std::uint8_t(p / 86 * 100);
-    const VqImage image{pixels, size.columns, size.rows};
+    const GreyView image{pixels, size.columns, size.rows};
     const auto once = vq_code(image, {}, {2, 7});
     ASSERT_TRUE(once) << once.error();
     int reseeded = 0;
@@ -122,7 +122,7 @@ TEST(VqThreads, EmptyCellsAreReseededAlikeAtEveryThreadCount) {
 TEST(VqThreads, BothSearchesGiveTheSameAnswersAtEveryThreadCount) {
     // 5001 vectors: two whole search chunks and a short one.
     const Bytes pixels = textured_picture({283, 283}, 3);
-    const VqImage image{pixels, 283, 283};
+    const GreyView image{pixels, 283, 283};
     for (const int block : {2, 4}) {
         const int d = block * block;
         const Bytes vectors = vq_vectors({&image, 1}, block);
@@ -148,7 +148,7 @@ TEST(VqThreads, BothSearchesGiveTheSameAnswersAtEveryThreadCount) {
 TEST(VqThreads, ASplitAxisOverManyMembersIsTheSameAtEveryThreadCount) {
     // One cell of 40000 vectors of 16 components: its covariance in tiles.
     const Bytes pixels = textured_picture({800, 200}, 5);
-    const VqImage image{pixels, 800, 200};
+    const GreyView image{pixels, 800, 200};
     const Bytes vectors = vq_vectors({&image, 1}, 4);
     std::vector<std::uint32_t> members;
     for (std::uint32_t v = 1; v < vectors.size() / 16; v += 1 + v % 3) members.push_back(v);

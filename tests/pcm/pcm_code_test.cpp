@@ -11,6 +11,9 @@
 
 namespace {
 
+// Pixels as a picture of one row: PCM codes every pixel alike.
+GreyView row_of(const std::vector<std::uint8_t>& pixels) { return {pixels, int(pixels.size()), 1}; }
+
 SeedSource fixed_seed(std::uint16_t seed) {
     return [seed] { return seed; };
 }
@@ -82,7 +85,8 @@ TEST(PcmCode, DeterministicCases) {
     for (const Case& c : cases) {
         std::vector<std::uint8_t> image = c.in;
         RandomSource random;
-        pcm_code(image, {c.bits, c.dither, 0.0}, random, [] () -> std::uint16_t { throw std::logic_error("seeded"); });
+        image = *pcm_code(row_of(image), {c.bits, c.dither, 0.0}, random,
+                          []() -> std::uint16_t { throw std::logic_error("seeded"); });
         EXPECT_EQ(image, c.out) << "bits " << c.bits << " dither " << c.dither;
         EXPECT_EQ(random.state(), 1u) << "nothing drawn without dither or channel";
     }
@@ -116,14 +120,14 @@ TEST(PcmCode, DitheringNearBlack) {
         }
     }
     std::vector<std::uint8_t> image = {0};
-    pcm_code(image, {3, 1.0, 0.0}, random);
+    image = *pcm_code(row_of(image), {3, 1.0, 0.0}, random);
     EXPECT_EQ(image[0], 21);
 }
 
 TEST(PcmCode, ChannelErrorsFlipTopBitsAtGapsUpToF) {
     std::vector<std::uint8_t> image(200000, 32);  // quantised to 2 bits it stays 32
     RandomSource random;
-    pcm_code(image, {2, 0.0, 0.005}, random, fixed_seed(4711));
+    image = *pcm_code(row_of(image), {2, 0.0, 0.005}, random, fixed_seed(4711));
     std::vector<std::size_t> positions;
     for (std::size_t i = 0; i < image.size(); ++i) {
         if (image[i] == 32) continue;
@@ -143,7 +147,7 @@ TEST(PcmCode, ChannelErrorsFlipTopBitsAtGapsUpToF) {
 TEST(PcmCode, WithoutQuantisationAnyOfTheEightBitsFlips) {
     std::vector<std::uint8_t> image(100000, 0);
     RandomSource random;
-    pcm_code(image, {0, 0.0, 0.005}, random, fixed_seed(99));
+    image = *pcm_code(row_of(image), {0, 0.0, 0.005}, random, fixed_seed(99));
     std::map<int, int> flipped;
     for (std::uint8_t x : image)
         if (x) ++flipped[x];
@@ -155,10 +159,10 @@ TEST(PcmCode, DitheredRunsContinueTheRandomSequence) {
     const auto input = noise_image(4096, 7);
     auto first = input, second = input, fresh = input;
     RandomSource process;
-    pcm_code(first, {3, 1.0, 0.0}, process);
-    pcm_code(second, {3, 1.0, 0.0}, process);
+    first = *pcm_code(row_of(first), {3, 1.0, 0.0}, process);
+    second = *pcm_code(row_of(second), {3, 1.0, 0.0}, process);
     RandomSource new_process;
-    pcm_code(fresh, {3, 1.0, 0.0}, new_process);
+    fresh = *pcm_code(row_of(fresh), {3, 1.0, 0.0}, new_process);
     EXPECT_NE(first, second);
     EXPECT_EQ(first, fresh);
 }
@@ -171,9 +175,9 @@ TEST(PcmCode, SeedsOnlyForChannelErrors) {
     };
     auto image = noise_image(100, 1);
     RandomSource random;
-    pcm_code(image, {3, 1.0, 0.0}, random, counting);
+    image = *pcm_code(row_of(image), {3, 1.0, 0.0}, random, counting);
     EXPECT_EQ(seeded, 0);
-    pcm_code(image, {3, 0.0, 0.001}, random, counting);
+    image = *pcm_code(row_of(image), {3, 0.0, 0.001}, random, counting);
     EXPECT_EQ(seeded, 1);
 }
 
@@ -186,7 +190,7 @@ TEST(PcmCode, DitherEqualsTheDefinitionForEveryDraw) {
             for (double d : {0.75, 1.0, 1.5, 2.0, 0.3, 16.0}) {
                 auto fast = input, slow = input;
                 RandomSource a, b_random;
-                pcm_code(fast, {b, d, 0.0}, a);
+                fast = *pcm_code(row_of(fast), {b, d, 0.0}, a);
                 reference_pcm(slow, b, d, 0.0, b_random, 0);
                 ASSERT_EQ(fast, slow) << "b " << b << " d " << d;
                 EXPECT_EQ(a.state(), b_random.state());
@@ -204,7 +208,7 @@ TEST(PcmCode, EqualsTheDefinitionForEveryParameterCombination) {
                     RandomSource a, b_random;
                     a.seed(17);
                     b_random.seed(17);
-                    pcm_code(fast, {b, d, p}, a, fixed_seed(321));
+                    fast = *pcm_code(row_of(fast), {b, d, p}, a, fixed_seed(321));
                     reference_pcm(slow, b, d, p, b_random, 321);
                     ASSERT_EQ(fast, slow) << "b " << b << " d " << d << " p " << p;
                     EXPECT_EQ(a.state(), b_random.state());

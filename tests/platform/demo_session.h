@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "dct_dialog.h"
@@ -26,36 +25,37 @@
 
 enum class Demo { pcm, dpcm, subsample, dct, jpeg, subband, lomvisal };
 
+inline constexpr Demo every_still_demo[] = {Demo::pcm,  Demo::dpcm,    Demo::subsample, Demo::dct,
+                                            Demo::jpeg, Demo::subband, Demo::lomvisal};
+
+// The demo's dialog, as its program makes it.
+inline std::unique_ptr<StillDemoDialog> make_still_demo(Demo which, const DirConfig& config) {
+    using Make = std::unique_ptr<StillDemoDialog> (*)(const DirConfig&);
+    static constexpr Make makers[] = {
+        [](const DirConfig& c) -> std::unique_ptr<StillDemoDialog> { return std::make_unique<PcmDialog>(c); },
+        [](const DirConfig& c) -> std::unique_ptr<StillDemoDialog> { return std::make_unique<DpcmDialog>(c); },
+        [](const DirConfig& c) -> std::unique_ptr<StillDemoDialog> { return std::make_unique<SubsampleDialog>(c); },
+        [](const DirConfig& c) -> std::unique_ptr<StillDemoDialog> { return std::make_unique<DctDialog>(c); },
+        [](const DirConfig& c) -> std::unique_ptr<StillDemoDialog> { return std::make_unique<JpegDialog>(c); },
+        [](const DirConfig& c) -> std::unique_ptr<StillDemoDialog> { return std::make_unique<SubbandDialog>(c); },
+        [](const DirConfig& c) -> std::unique_ptr<StillDemoDialog> { return std::make_unique<LomvisalDialog>(c); },
+    };
+    return makers[int(which)](config);
+}
+
 // One demo's dialog on the test images, its runs recorded.
 struct DemoSession {
     TempDir temp;
     DirConfig config;
-    std::variant<std::monostate, PcmDialog, DpcmDialog, SubsampleDialog, DctDialog, JpegDialog, SubbandDialog,
-                 LomvisalDialog>
-        demo;
+    std::unique_ptr<StillDemoDialog> demo;
     std::unique_ptr<Dialog> dialog;
     StartRecorder starts;
 
     // The test images from `data_dir` (the shipped ones by default).
     explicit DemoSession(Demo which, std::string data_dir = std::string(DATA_DIR) + "/")
-        : config{"/opt/demo/", std::move(data_dir), temp.path() + "/", "", ""} {
-        DialogTemplate layout;
-        DialogProcedure procedure;
-        auto take = [&](auto& d) {
-            layout = d.layout();
-            procedure = d.procedure();
-        };
-        switch (which) {
-            case Demo::pcm: take(demo.emplace<PcmDialog>(config)); break;
-            case Demo::dpcm: take(demo.emplace<DpcmDialog>(config)); break;
-            case Demo::subsample: take(demo.emplace<SubsampleDialog>(config)); break;
-            case Demo::dct: take(demo.emplace<DctDialog>(config)); break;
-            case Demo::jpeg: take(demo.emplace<JpegDialog>(config)); break;
-            case Demo::subband: take(demo.emplace<SubbandDialog>(config)); break;
-            case Demo::lomvisal: take(demo.emplace<LomvisalDialog>(config)); break;
-        }
-        dialog = open_dialog(layout, procedure);
-    }
+        : config{"/opt/demo/", std::move(data_dir), temp.path() + "/", "", ""},
+          demo(make_still_demo(which, config)),
+          dialog(open_dialog(demo->layout(), demo->procedure())) {}
     QWidget* widget() const { return dialog->widget(); }
 };
 

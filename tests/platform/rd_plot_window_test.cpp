@@ -28,6 +28,8 @@
 #include "file_chooser.h"
 #include "help.h"
 #include "gui_support.h"
+#include "dpcm_coder.h"
+#include "pcm_coder.h"
 #include "real_input.h"
 #include "svg_plot.h"
 #include "test_support.h"
@@ -48,6 +50,8 @@ RdCurveSet two_curves() {
     set.parameter_name = "bits";
     set.curves.push_back({"plain", {point(1, 1, 2000, 15.1), point(2, 2, 500, 21.2), point(4, 4, 30, 33.4), point(6, 6, 2, 45.1)}});
     set.curves.push_back({"dither", {point(1, 1, 2600, 14.0), point(3, 3, 120, 27.3), point(7, 7, 0.4, 52.1), point(8, 8, 0, infinite)}});
+    set.technique = &pcm_coder;
+    for (RdCurve& curve : set.curves) curve.technique = &pcm_coder;
     return set;
 }
 
@@ -202,7 +206,7 @@ TEST(RdPlotWindow, LegendNamesEveryCurveAndTheCurrentRun) {
     // On a plot of several techniques each curve is named after its technique.
     RdCurveSet all = two_curves();
     all.combined = true;
-    all.curves[1].technique = RdTechnique::dpcm;
+    all.curves[1].technique = &dpcm_coder;
     ShownPlot combined(all);
     const std::vector<std::string> legend = combined.window.legend();
     ASSERT_EQ(legend.size(), 2u);

@@ -14,7 +14,7 @@
 
 namespace {
 
-const DemoFrame& frame_of(const DemoSession& s) { return std::get<PcmDialog>(s.demo).frame(); }
+const DemoFrame& frame_of(const DemoSession& s) { return s.demo->frame(); }
 
 // Asks the chosen picture's plot for the comparison; the comparison, its curves in.
 RdPlotWindow* compared(DemoSession& s) {
@@ -40,7 +40,7 @@ TEST(StillDemoComparison, ATestImagesPlotOpensEveryTechniqueOnThatImage) {
     ASSERT_NE(comparison->curves(), nullptr) << (comparison->failure() ? comparison->failure()->text() : "");
     const TovImage camman = *load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
     expect_same_curves(*comparison->curves(),
-                       *rd_best_curves({camman.pixels, camman.size.columns, camman.size.rows, "camm200"}, {}));
+                       *rd_best_curves({camman.view(), "camm200"}, {}));
     EXPECT_TRUE(comparison->widget()->isVisible());
     EXPECT_TRUE(inside_the_screen(comparison->widget()));
     const Box plot = frame_box(frame_of(s).curves_plot()->widget()), placed = frame_box(comparison->widget());
@@ -86,7 +86,7 @@ TEST(StillDemoComparison, APictureOfOnesOwnIsComparedUnderItsOwnName) {
     ASSERT_NE(comparison->curves(), nullptr) << (comparison->failure() ? comparison->failure()->text() : "");
     RdOptions fitted;
     fitted.dpcm_fit = true;
-    expect_same_curves(*comparison->curves(), *rd_best_curves({own.grey, 40, 30, "my photo"}, fitted));
+    expect_same_curves(*comparison->curves(), *rd_best_curves({{own.grey, 40, 30}, "my photo"}, fitted));
 
     // The plot closed by hand: the comparison stays until the demo goes.
     frame_of(s).curves_plot()->destroy();

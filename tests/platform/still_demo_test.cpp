@@ -9,9 +9,12 @@
 
 #include "demo_frame.h"
 #include "demo_session.h"
+#include "dpcm_coder.h"
 #include "file_chooser.h"
+#include "pcm_coder.h"
 #include "placement.h"
 #include "rd_plot_window.h"
+#include "subsample_coder.h"
 #include "tov_file.h"
 
 namespace {
@@ -96,8 +99,8 @@ TEST(StillDemoDialogs, OtherTakesAPictureOfTheUsersOwnUntilAnotherImageIsClicked
         EXPECT_FALSE(file_exists(copy)) << "the copy goes with the choice";
         EXPECT_EQ(s.dialog->text(label_of(other_image_button)), "Other…");
         EXPECT_TRUE(s.dialog->enabled(label_of(zone_button)));
-        if (auto* dpcm = std::get_if<DpcmDialog>(&s.demo)) {
-            EXPECT_FALSE(dpcm->fits_predictor(*s.dialog)) << "a test image has its table row again";
+        if (which == Demo::dpcm) {
+            EXPECT_EQ(s.demo->value("fit"), 0.0) << "a test image has its table row again";
         }
     }
 }
@@ -214,25 +217,16 @@ TEST(StillDemoDialogs, EachHasTheCurvesButtonClearOfTheOtherControls) {
 
 namespace {
 
-RdImage rd_image_of(const TovImage& image, std::string name) {
-    return {image.pixels, image.size.columns, image.size.rows, std::move(name)};
-}
+NamedPicture rd_image_of(const TovImage& image, std::string name) { return {image.view(), std::move(name)}; }
 
 // The frame of whichever demo the session holds.
 struct FrameAccess {
     const DemoSession& session;
     explicit FrameAccess(const DemoSession& s) : session(s) {}
-    RdPlotWindow* plot() const {
-        return std::visit(
-            [](const auto& demo) -> RdPlotWindow* {
-                if constexpr (requires { demo.frame(); }) return demo.frame().curves_plot();
-                return nullptr;
-            },
-            session.demo);
-    }
+    RdPlotWindow* plot() const { return session.demo->frame().curves_plot(); }
 };
 
-RdCurveSet curves_on(RdTechnique technique, const std::string& base_name) {
+RdCurveSet curves_on(const CoderDescriptor& technique, const std::string& base_name) {
     const TovImage image = *load_tov_image(std::string(DATA_DIR) + "/" + base_name + ".TOV");
     return *rd_curves(technique, rd_image_of(image, base_name), {});
 }
@@ -251,7 +245,7 @@ TEST(StillDemoCurves, ThePlotShowsTheChosenImagesCurvesMarkedAtTheLastRun) {
     ASSERT_NE(plot, nullptr);
     plot->wait_for_curves();
     ASSERT_NE(plot->curves(), nullptr);
-    const RdCurveSet expected = curves_on(RdTechnique::pcm, "camm200");
+    const RdCurveSet expected = curves_on(pcm_coder, "camm200");
     expect_same_curves(*plot->curves(), expected);
     ASSERT_TRUE(plot->current());
     expect_same_point(plot->current()->point, expected.curves[0].points[2]);
@@ -272,7 +266,7 @@ TEST(StillDemoCurves, ThePlotShowsTheChosenImagesCurvesMarkedAtTheLastRun) {
     ASSERT_NE(zone, nullptr) << "the plot follows the chosen image";
     zone->wait_for_curves();
     ASSERT_NE(zone->curves(), nullptr);
-    expect_same_curves(*zone->curves(), curves_on(RdTechnique::pcm, "zone200"));
+    expect_same_curves(*zone->curves(), curves_on(pcm_coder, "zone200"));
     EXPECT_FALSE(zone->current()) << "no run of this image yet";
 
     bool closed = false;
@@ -296,10 +290,10 @@ TEST(StillDemoCurves, APictureOfOnesOwnGetsItsCurvesToo) {
         ASSERT_NE(frame.plot(), nullptr);
         frame.plot()->wait_for_curves();
         ASSERT_NE(frame.plot()->curves(), nullptr);
-        const RdImage image{own.grey, 40, 30, "my photo"};
+        const NamedPicture image{{own.grey, 40, 30}, "my photo"};
         RdOptions options;
         options.dpcm_fit = true;
-        const RdTechnique technique = which == Demo::dpcm ? RdTechnique::dpcm : RdTechnique::subsample;
+        const CoderDescriptor& technique = which == Demo::dpcm ? dpcm_coder : subsample_coder;
         expect_same_curves(*frame.plot()->curves(), *rd_curves(technique, image, options));
         s.dialog->click(id_run);
         ASSERT_TRUE(frame.plot()->current());

@@ -14,18 +14,25 @@
 #include <vector>
 
 #include "block_dct.h"
+#include "dct_coder.h"
 #include "dpcm_code.h"
+#include "dpcm_coder.h"
 #include "dpcm_fit.h"
 #include "dpcm_tables.h"
 #include "image_metrics.h"
 #include "jpeg_code.h"
+#include "jpeg_coder.h"
 #include "pcm_code.h"
+#include "pcm_coder.h"
 #include "random_source.h"
 #include "subband.h"
+#include "subband_coder.h"
 #include "subsample.h"
+#include "subsample_coder.h"
 #include "svg_plot.h"
 #include "tov_file.h"
 #include "vq.h"
+#include "vq_coder.h"
 
 namespace {
 
@@ -41,26 +48,23 @@ const TovImage& test_image(const std::string& name) {
     return loaded.at(name);
 }
 
-RdImage view_of(const std::string& name) {
-    const TovImage& image = test_image(name);
-    return {image.pixels, image.size.columns, image.size.rows, name};
-}
+NamedPicture view_of(const std::string& name) { return {test_image(name).view(), name}; }
 
 RdOptions options_for(const std::string& name) {
     RdOptions options;
-    for (const std::string& other : rd_training_names(name)) options.vq_training.push_back(view_of(other));
+    for (const std::string& other : rd_training_names(name)) options.vq_training.push_back(test_image(other).view());
     return options;
 }
 
 // Each technique's curves on camm200, computed once for the tests below.
-const RdCurveSet& camm200_curves(RdTechnique technique) {
-    static std::map<RdTechnique, RdCurveSet> sets;
-    if (!sets.contains(technique)) {
+const RdCurveSet& camm200_curves(const CoderDescriptor& technique) {
+    static std::map<const CoderDescriptor*, RdCurveSet> sets;
+    if (!sets.contains(&technique)) {
         auto set = rd_curves(technique, view_of("camm200"), options_for("camm200"));
         EXPECT_TRUE(set) << set.error();
-        sets[technique] = set ? *set : RdCurveSet{};
+        sets[&technique] = set ? *set : RdCurveSet{};
     }
-    return sets.at(technique);
+    return sets.at(&technique);
 }
 
 struct Coded {
@@ -73,19 +77,17 @@ const SeedSource zero_seed = [] { return std::uint16_t(0); };
 Coded pcm_direct(const Bytes& image, int bits, double dither) {
     Coded coded{double(bits), image};
     RandomSource fresh;
-    pcm_code(coded.decoded, {bits, dither, 0.0}, fresh, zero_seed);
+    coded.decoded = *pcm_code({image, 200, 200}, {bits, dither, 0.0}, fresh, zero_seed);
     return coded;
 }
 
 Coded dpcm_direct(const Bytes& image, int bits, int model) {
-    Coded coded{0.0, image};
-    Bytes difference(image.size()), indices(image.size());
     RandomSource fresh;
-    EXPECT_TRUE(dpcm_code(coded.decoded, difference, 200, 200,
-                          {bits, 0, model, dpcm_coefficients(0, model), dpcm_error_variance(0, model), 0.0}, fresh,
-                          zero_seed, indices));
-    coded.bits_per_pixel = entropy_bits(indices);
-    return coded;
+    auto coded = dpcm_code({image, 200, 200},
+                           {bits, 0, model, dpcm_coefficients(0, model), dpcm_error_variance(0, model), 0.0}, fresh,
+                           zero_seed, DpcmIndices::wanted);
+    EXPECT_TRUE(coded);
+    return {entropy_bits(coded->indices), coded->decoded};
 }
 
 template <class Results>
@@ -96,7 +98,7 @@ Coded from(Result<Results> results) {
 }
 
 struct DirectPoint {
-    RdTechnique technique;
+    const CoderDescriptor* technique;
     std::size_t curve, point;
     std::function<Coded(const Bytes&)> code;
 };
@@ -104,43 +106,43 @@ struct DirectPoint {
 // A point or two of every technique, coded here by calling the coder itself.
 TEST(RdCurves, PointsAreTheCodersOwnResults) {
     const DirectPoint cases[] = {
-        {RdTechnique::pcm, 0, 3, [](const Bytes& im) { return pcm_direct(im, 4, 0.0); }},
-        {RdTechnique::pcm, 1, 0, [](const Bytes& im) { return pcm_direct(im, 1, 1.0); }},
-        {RdTechnique::dpcm, 1, 3, [](const Bytes& im) { return dpcm_direct(im, 4, 1); }},
-        {RdTechnique::dpcm, 3, 5, [](const Bytes& im) { return dpcm_direct(im, 6, 3); }},
-        {RdTechnique::subsample, 0, 1,
+        {&pcm_coder, 0, 3, [](const Bytes& im) { return pcm_direct(im, 4, 0.0); }},
+        {&pcm_coder, 1, 0, [](const Bytes& im) { return pcm_direct(im, 1, 1.0); }},
+        {&dpcm_coder, 1, 3, [](const Bytes& im) { return dpcm_direct(im, 4, 1); }},
+        {&dpcm_coder, 3, 5, [](const Bytes& im) { return dpcm_direct(im, 6, 3); }},
+        {&subsample_coder, 0, 1,
          [](const Bytes& im) {
              Coded coded{8.0 / 16.0, im};
-             subsample_image(coded.decoded, 200, 200, 4, 0, PrefilterWindow::hamming);
+             coded.decoded = *subsample_image({coded.decoded, 200, 200}, 4, 0, PrefilterWindow::hamming);
              return coded;
          }},
-        {RdTechnique::subsample, 1, 4,
+        {&subsample_coder, 1, 4,
          [](const Bytes& im) {
              Coded coded{8.0 / 1024.0, im};
-             subsample_image(coded.decoded, 200, 200, 32, 21, PrefilterWindow::hamming);
+             coded.decoded = *subsample_image({coded.decoded, 200, 200}, 32, 21, PrefilterWindow::hamming);
              return coded;
          }},
-        {RdTechnique::dct, 2, 3, [](const Bytes& im) { return from(dct_code(im, 200, 200, {16, 256, 8})); }},
-        {RdTechnique::jpeg, 0, 9, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {50, false})); }},
-        {RdTechnique::jpeg, 1, 19, [](const Bytes& im) { return from(jpeg_code(im, 200, 200, {100, true})); }},
-        {RdTechnique::subband, 2, 0,
+        {&dct_coder, 2, 3, [](const Bytes& im) { return from(dct_code({im, 200, 200}, {16, 256, 8})); }},
+        {&jpeg_coder, 0, 9, [](const Bytes& im) { return from(jpeg_code({im, 200, 200}, {50, false})); }},
+        {&jpeg_coder, 1, 19, [](const Bytes& im) { return from(jpeg_code({im, 200, 200}, {100, true})); }},
+        {&subband_coder, 2, 0,
          [](const Bytes& im) {
-             return from(subband_code(im, 200, 200, {SubbandFilter::integer_53, 5, 1, 0, SubbandSteps::uniform}));
+             return from(subband_code({im, 200, 200}, {SubbandFilter::integer_53, 5, 1, 0, SubbandSteps::uniform}));
          }},
-        {RdTechnique::subband, 1, 6,
+        {&subband_coder, 1, 6,
          [](const Bytes& im) {
-             return from(subband_code(im, 200, 200, {SubbandFilter::irreversible_97, 5, 64, 0, SubbandSteps::weighted}));
+             return from(subband_code({im, 200, 200}, {SubbandFilter::irreversible_97, 5, 64, 0, SubbandSteps::weighted}));
          }},
-        {RdTechnique::vq, 3, 7,
+        {&vq_coder, 3, 7,
          [](const Bytes& im) {
              auto coded = vq_code({im, 200, 200}, {}, {4, 8});
              EXPECT_TRUE(coded && coded->codebook_sent);
              return Coded{coded->sent_bits_per_pixel(), coded->decoded};
          }},
-        {RdTechnique::vq, 4, 7, [](const Bytes& im) { return from(vq_code({im, 200, 200}, {}, {4, 8})); }},
-        {RdTechnique::vq, 2, 2,
+        {&vq_coder, 4, 7, [](const Bytes& im) { return from(vq_code({im, 200, 200}, {}, {4, 8})); }},
+        {&vq_coder, 2, 2,
          [](const Bytes& im) {
-             std::vector<VqImage> others;
+             std::vector<GreyView> others;
              for (const std::string& name : rd_training_names("camm200")) {
                  const TovImage& other = test_image(name);
                  others.push_back({other.pixels, other.size.columns, other.size.rows});
@@ -150,7 +152,7 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
     };
     const Bytes& original = test_image("camm200").pixels;
     for (const DirectPoint& c : cases) {
-        const RdCurveSet& set = camm200_curves(c.technique);
+        const RdCurveSet& set = camm200_curves(*c.technique);
         ASSERT_LT(c.curve, set.curves.size());
         ASSERT_LT(c.point, set.curves[c.curve].points.size());
         const RdPoint& point = set.curves[c.curve].points[c.point];
@@ -164,14 +166,13 @@ TEST(RdCurves, PointsAreTheCodersOwnResults) {
         std::size_t points = 0;  // a companion's points are coded once, for the curve before it
         for (const RdCurve& curve : set.curves)
             if (curve.label.find("(indices only)") == std::string::npos) points += curve.points.size();
-        EXPECT_EQ(std::size_t(rd_point_count(c.technique)), points) << where;
+        EXPECT_EQ(std::size_t(rd_point_count(*c.technique)), points) << where;
     }
-    const RdPoint& lossless = camm200_curves(RdTechnique::subband).curves[2].points[0];
+    const RdPoint& lossless = camm200_curves(subband_coder).curves[2].points[0];
     EXPECT_EQ(lossless.mse, 0.0);
     EXPECT_EQ(lossless.psnr, INFINITY);
 }
 
-Bytes holiday_bytes(const RdImage& image) { return Bytes(image.pixels.begin(), image.pixels.end()); }
 
 bool same_points(const RdCurve& a, const RdCurve& b) {
     return a.label == b.label && a.technique == b.technique &&
@@ -194,28 +195,28 @@ TEST(RdCurves, BestCurvesAreTheTechniquesOwn) {
         for (const RdPoint& point : curve.points) total += point.psnr;
         return total;
     };
-    const std::vector<RdCurve>& models = camm200_curves(RdTechnique::dpcm).curves;
+    const std::vector<RdCurve>& models = camm200_curves(dpcm_coder).curves;
     const std::size_t best_model =
         std::size_t(std::max_element(models.begin(), models.end(),
                                      [&](const RdCurve& a, const RdCurve& b) { return sum(a) < sum(b); }) -
                     models.begin());
     // The 9/7 bank with weighted steps at 3 levels is not in subband's own
     // plot (at 5 levels): its curve coded here.
-    const RdImage camm200 = view_of("camm200");
+    const GreyView camm200 = test_image("camm200").view();
     const RdProgress silent;
     RdTally tally(silent, 7);
     auto three_levels = rd_run_plans(
         {rd_subband_plan(camm200, SubbandFilter::irreversible_97, 3, SubbandSteps::weighted)}, 40000, tally);
     ASSERT_TRUE(three_levels) << three_levels.error();
-    const RdCurve& five_levels = camm200_curves(RdTechnique::subband).curves[1];
+    const RdCurve& five_levels = camm200_curves(subband_coder).curves[1];
     const RdCurve& better_subband = rd_better_curve(five_levels, three_levels->at(0)) ? five_levels : three_levels->at(0);
-    const std::vector<RdCurve>& vq = camm200_curves(RdTechnique::vq).curves;  // [0] 2 x 2, [3] 4 x 4, codebooks counted
+    const std::vector<RdCurve>& vq = camm200_curves(vq_coder).curves;  // [0] 2 x 2, [3] 4 x 4, codebooks counted
     const RdCurve& better_vq = rd_better_curve(vq[0], vq[3]) ? vq[0] : vq[3];
-    const RdCurve* expected[] = {&camm200_curves(RdTechnique::pcm).curves[0],
+    const RdCurve* expected[] = {&camm200_curves(pcm_coder).curves[0],
                                  &models[best_model],
-                                 &camm200_curves(RdTechnique::subsample).curves[1],
-                                 &camm200_curves(RdTechnique::dct).curves[1],
-                                 &camm200_curves(RdTechnique::jpeg).curves[1],
+                                 &camm200_curves(subsample_coder).curves[1],
+                                 &camm200_curves(dct_coder).curves[1],
+                                 &camm200_curves(jpeg_coder).curves[1],
                                  &better_subband,
                                  &better_vq};
     ASSERT_EQ(best->curves.size(), std::size(expected));
@@ -227,7 +228,7 @@ TEST(RdCurves, BestCurvesAreTheTechniquesOwn) {
     EXPECT_EQ(points + 3 * 6 + 7 + 10, rd_best_point_count()) << "DPCM codes all four models, subband and VQ two each";
     EXPECT_EQ(best->curves[6].label, "4 x 4 trained on the image (codebook counted)") << "on camm200";
     EXPECT_EQ(rd_legend_label(*best, best->curves[4]), "JPEG: optimised Huffman tables (K.2) [file]");
-    EXPECT_EQ(rd_legend_label(camm200_curves(RdTechnique::jpeg), best->curves[4]),
+    EXPECT_EQ(rd_legend_label(camm200_curves(jpeg_coder), best->curves[4]),
               "optimised Huffman tables (K.2) [file]");
     EXPECT_FALSE(best->note.empty());
 }
@@ -235,41 +236,40 @@ TEST(RdCurves, BestCurvesAreTheTechniquesOwn) {
 // A picture the tables have no row for has its predictor fitted to it, as the
 // DPCM demo does; a row can still be named, and a test image fitted too.
 TEST(RdCurves, DpcmFitsWhereNoTableRowNamesThePicture) {
-    RdImage holiday = view_of("camm200");
+    NamedPicture holiday = view_of("camm200");
     holiday.name = "holiday";
-    auto fitted = rd_curves(RdTechnique::dpcm, holiday, {});
+    auto fitted = rd_curves(dpcm_coder, holiday, {});
     ASSERT_TRUE(fitted) << fitted.error();
     RdOptions fit;
     fit.dpcm_fit = true;
-    auto camm200_fitted = rd_curves(RdTechnique::dpcm, view_of("camm200"), fit);
+    auto camm200_fitted = rd_curves(dpcm_coder, view_of("camm200"), fit);
     ASSERT_TRUE(camm200_fitted) << camm200_fitted.error();
     for (int model = 0; model < dpcm_model_count; ++model) {
-        const auto row = dpcm_fit_row(holiday.pixels, 200, 200, model);
+        const auto row = dpcm_fit_row(holiday.picture, model);
         ASSERT_TRUE(row);
-        Coded coded{0.0, holiday_bytes(holiday)};
-        Bytes difference(coded.decoded.size()), indices(coded.decoded.size());
         RandomSource fresh;
-        ASSERT_TRUE(dpcm_code(coded.decoded, difference, 200, 200, {3, 0, model, row->coefficients, row->variance, 0.0},
-                              fresh, zero_seed, indices));
+        auto coded = dpcm_code(holiday.picture, {3, 0, model, row->coefficients, row->variance, 0.0}, fresh, zero_seed,
+                               DpcmIndices::wanted);
+        ASSERT_TRUE(coded);
         const RdPoint& point = fitted->curves[std::size_t(model)].points[2];
-        EXPECT_EQ(point.bits_per_pixel, entropy_bits(indices)) << model;
-        EXPECT_EQ(point.mse, compare_images(holiday.pixels, coded.decoded).mse) << model;
+        EXPECT_EQ(point.bits_per_pixel, entropy_bits(coded->indices)) << model;
+        EXPECT_EQ(point.mse, compare_images(holiday.picture.pixels, coded->decoded).mse) << model;
         EXPECT_TRUE(same_points(camm200_fitted->curves[std::size_t(model)], fitted->curves[std::size_t(model)]));
     }
-    auto tiny = rd_curves(RdTechnique::dpcm, {std::span(holiday.pixels).first(2), 2, 1, "tiny"}, {});
+    auto tiny = rd_curves(dpcm_coder, {{std::span(holiday.picture.pixels).first(2), 2, 1}, "tiny"}, {});
     EXPECT_FALSE(tiny) << "too small to fit a predictor on";
 }
 
 TEST(RdCurves, FailuresSayWhatIsMissing) {
-    RdImage holiday = view_of("camm200");
+    NamedPicture holiday = view_of("camm200");
     holiday.name = "holiday";
     RdOptions row_given;
     row_given.dpcm_table_row = 0;
-    auto with_row = rd_curves(RdTechnique::dpcm, holiday, row_given);
+    auto with_row = rd_curves(dpcm_coder, holiday, row_given);
     ASSERT_TRUE(with_row) << with_row.error();
-    EXPECT_TRUE(same_points(with_row->curves[2], camm200_curves(RdTechnique::dpcm).curves[2]));
+    EXPECT_TRUE(same_points(with_row->curves[2], camm200_curves(dpcm_coder).curves[2]));
 
-    auto untrained = rd_curves(RdTechnique::vq, view_of("camm200"), {});
+    auto untrained = rd_curves(vq_coder, view_of("camm200"), {});
     ASSERT_FALSE(untrained);
     EXPECT_EQ(untrained.error(), "VQ trains on 4 other test images, not 0");
     EXPECT_EQ(rd_training_names("lena200"), (std::vector<std::string>{"camm200", "zone200", "clown200", "baboon"}));
@@ -287,8 +287,8 @@ struct Heard {
 TEST(RdCurves, ProgressCountsEveryPointInOrder) {
     using Run = std::function<Result<RdCurveSet>(const RdProgress&)>;
     const std::pair<const char*, Run> runs[] = {
-        {"pcm", [](const RdProgress& p) { return rd_curves(RdTechnique::pcm, view_of("camm200"), {}, p); }},
-        {"jpeg", [](const RdProgress& p) { return rd_curves(RdTechnique::jpeg, view_of("camm200"), {}, p); }},
+        {"pcm", [](const RdProgress& p) { return rd_curves(pcm_coder, view_of("camm200"), {}, p); }},
+        {"jpeg", [](const RdProgress& p) { return rd_curves(jpeg_coder, view_of("camm200"), {}, p); }},
         {"all", [](const RdProgress& p) { return rd_best_curves(view_of("camm200"), {}, p); }}};
     for (const auto& [name, run] : runs) {
         Heard heard;
@@ -302,7 +302,7 @@ TEST(RdCurves, ProgressCountsEveryPointInOrder) {
         for (const RdCurve& curve : set->curves) points += int(curve.points.size());
         if (set->combined) points += 3 * 6 + 7 + 10;  // DPCM's other three models, the other subband and VQ curves
         EXPECT_EQ(heard.total, points) << name;
-        EXPECT_EQ(set->combined ? rd_best_point_count() : rd_point_count(set->technique), points) << name;
+        EXPECT_EQ(set->combined ? rd_best_point_count() : rd_point_count(*set->technique), points) << name;
         ASSERT_FALSE(heard.done.empty());
         EXPECT_EQ(heard.done.front(), 0) << name;
         EXPECT_EQ(heard.done.back(), points) << name;
@@ -318,10 +318,10 @@ TEST(RdCurves, ProgressCountsEveryPointInOrder) {
 // Cancelling stops at once: the callback is not asked again, and the result
 // is the cancellation, not half a set. VQ is also stopped inside a training.
 TEST(RdCurves, CancellingStopsEarly) {
-    const std::pair<RdTechnique, int> cases[] = {{RdTechnique::dct, 5}, {RdTechnique::pcm, 0}};
+    const std::pair<const CoderDescriptor*, int> cases[] = {{&dct_coder, 5}, {&pcm_coder, 0}};
     for (const auto& [technique, stop_at] : cases) {
         std::vector<int> heard;
-        auto set = rd_curves(technique, view_of("camm200"), {}, [&](int done, int) {
+        auto set = rd_curves(*technique, view_of("camm200"), {}, [&](int done, int) {
             heard.push_back(done);
             return done < stop_at;
         });
@@ -389,7 +389,7 @@ TEST(RdReading, QualityBetweenPointsAndTheBetterCurve) {
 // one-step curve at every rate the curves share, on three photographs.
 TEST(RdReading, WeightedNineSevenLiesAboveFiveThreeAndAboveOneStep) {
     for (const char* name : {"camm200", "lena200", "baboon"}) {
-        auto set = rd_curves(RdTechnique::subband, view_of(name), {});
+        auto set = rd_curves(subband_coder, view_of(name), {});
         ASSERT_TRUE(set) << set.error();
         const auto find = [&](const std::string& label) -> const RdCurve& {
             for (const RdCurve& curve : set->curves)
@@ -418,7 +418,7 @@ TEST(RdReading, WeightedNineSevenLiesAboveFiveThreeAndAboveOneStep) {
 // --- Showing them ------------------------------------------------------------------
 
 TEST(RdCurves, TableAndPlotKeepALosslessPoint) {
-    const RdCurveSet& subband = camm200_curves(RdTechnique::subband);
+    const RdCurveSet& subband = camm200_curves(subband_coder);
     const std::string csv = rd_csv(subband);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "setting,step,bits_per_pixel,rate_counts,mse,psnr_db,ssim");
     EXPECT_NE(csv.find("\n5/3 (integer) with one step at 5 levels,1,"), std::string::npos);

@@ -110,6 +110,15 @@ std::vector<std::uint8_t> reference_spectrum(std::vector<std::uint8_t> pixels, i
     return pixels;
 }
 
+// The columns x rows of a picture whose rows lie `stride` apart, packed.
+std::vector<std::uint8_t> packed(const std::vector<std::uint8_t>& pixels, int columns, int rows, int stride) {
+    std::vector<std::uint8_t> rows_only;
+    for (int y = 0; y < rows; ++y)
+        rows_only.insert(rows_only.end(), pixels.begin() + std::ptrdiff_t(y) * stride,
+                         pixels.begin() + std::ptrdiff_t(y) * stride + columns);
+    return rows_only;
+}
+
 TEST(Spectrum, EqualsItsDefinitionToTheBit) {
     struct Size {
         int columns, rows, stride;
@@ -117,11 +126,14 @@ TEST(Spectrum, EqualsItsDefinitionToTheBit) {
     for (Size size : {Size{64, 64, 64}, Size{300, 200, 302}, Size{17, 40, 17}, Size{256, 256, 256}, Size{3, 2, 4}})
         for (bool centred : {true, false}) {
             const auto image = noise_bytes(std::size_t(size.stride * size.rows), std::uint32_t(size.columns + size.rows));
-            const auto expected = reference_spectrum(image, size.columns, size.rows, size.stride, centred);
+            const auto expected =
+                packed(reference_spectrum(image, size.columns, size.rows, size.stride, centred), size.columns,
+                       size.rows, size.stride);
             on_both_paths([&] {
-                auto fast = image;
-                ASSERT_TRUE(compute_spectrum(fast, size.columns, size.rows, size.stride, centred));
-                EXPECT_EQ(fast, expected) << size.columns << "x" << size.rows << (centred ? " centred" : "");
+                const auto picture = packed(image, size.columns, size.rows, size.stride);
+                auto fast = compute_spectrum({picture, size.columns, size.rows}, centred);
+                ASSERT_TRUE(fast);
+                EXPECT_EQ(*fast, expected) << size.columns << "x" << size.rows << (centred ? " centred" : "");
             });
         }
 }
@@ -134,7 +146,9 @@ TEST(Spectrum, LongLinesEqualTheirDefinitionToTheBit) {
     const auto expected = reference_spectrum(image, n, n, n, true);
     on_both_paths([&] {
         auto fast = image;
-        ASSERT_TRUE(compute_spectrum(fast, n, n, n, true));
+        auto spectrum = compute_spectrum({fast, n, n}, true);
+        ASSERT_TRUE(spectrum);
+        fast = *spectrum;
         EXPECT_TRUE(fast == expected);
     });
 }
@@ -144,7 +158,9 @@ TEST(Spectrum, ACosinePutsItsEnergyAtTwoFrequencies) {
     std::vector<std::uint8_t> image(n * n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) image[std::size_t(y * n + x)] = std::uint8_t(std::lround(127 + 100 * std::cos(2 * M_PI * 5 * x / n)));
-    ASSERT_TRUE(compute_spectrum(image, n, n, n, false));
+    auto spectrum = compute_spectrum({image, n, n}, false);
+    ASSERT_TRUE(spectrum);
+    image = *spectrum;
     // DC at (0, 0); the cosine of 5 cycles along x at (5, 0) and (59, 0).
     EXPECT_EQ(image[0], 255);
     EXPECT_EQ(image[5], 255);         // 100 / 2 * 64 / 64 * 64 -> clamped
@@ -162,18 +178,24 @@ void spectrum_edge_cases() {
         pixels[0] = 0;  // N times the mean is 255.996: clamped to 255
         for (bool centred : {true, false}) {
             auto image = pixels;
-            ASSERT_TRUE(compute_spectrum(image, 256, 256, 256, centred));
+            auto spectrum = compute_spectrum({image, 256, 256}, centred);
+            ASSERT_TRUE(spectrum);
+            image = *spectrum;
             const std::size_t dc = centred ? 128 * 256 + 128 : 0;
             EXPECT_EQ(image[dc], 255);
         }
         auto dark = std::vector<std::uint8_t>(256 * 256, 0);
         dark[5] = 200;  // mean 200 / 65536: N * mean = 0.78
-        ASSERT_TRUE(compute_spectrum(dark, 256, 256, 256, true));
+        auto spectrum = compute_spectrum({dark, 256, 256}, true);
+        ASSERT_TRUE(spectrum);
+        dark = *spectrum;
         EXPECT_EQ(dark[128 * 256 + 128], 0);
     }
     {  // 300 x 200: N = 128 at (86, 36), black outside.
         auto image = noise_bytes(300 * 200, 4);
-        ASSERT_TRUE(compute_spectrum(image, 300, 200, 300, true));
+        auto spectrum = compute_spectrum({image, 300, 200}, true);
+        ASSERT_TRUE(spectrum);
+        image = *spectrum;
         EXPECT_EQ(spectrum_side(300, 200), 128);
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x)
@@ -184,25 +206,35 @@ void spectrum_edge_cases() {
     }
     {  // A constant grey g: only frequency (0, 0), N g clamped.
         auto image = std::vector<std::uint8_t>(16 * 16, 3);
-        ASSERT_TRUE(compute_spectrum(image, 16, 16, 16, false));
+        auto spectrum = compute_spectrum({image, 16, 16}, false);
+        ASSERT_TRUE(spectrum);
+        image = *spectrum;
         EXPECT_EQ(image[0], 48);
         for (std::size_t k = 1; k < image.size(); ++k) EXPECT_EQ(image[k], 0) << k;
     }
     {  // All black stays black.
         auto image = std::vector<std::uint8_t>(32 * 32, 0);
-        ASSERT_TRUE(compute_spectrum(image, 32, 32, 32, true));
+        auto spectrum = compute_spectrum({image, 32, 32}, true);
+        ASSERT_TRUE(spectrum);
+        image = *spectrum;
         EXPECT_EQ(image, std::vector<std::uint8_t>(32 * 32, 0));
     }
     {  // One pixel wide: N = 1; the square's pixel keeps its value, the rest go black.
         std::vector<std::uint8_t> image = {10, 20, 30, 40, 50};
-        ASSERT_TRUE(compute_spectrum(image, 1, 5, 1, true));
+        auto spectrum = compute_spectrum({image, 1, 5}, true);
+        ASSERT_TRUE(spectrum);
+        image = *spectrum;
         EXPECT_EQ(image, (std::vector<std::uint8_t>{0, 0, 30, 0, 0}));
     }
-    {  // 255 columns in rows of 256 bytes: N = 128, and the byte beyond each row is not touched.
-        auto image = std::vector<std::uint8_t>(256 * 200, 77);
-        ASSERT_TRUE(compute_spectrum(image, 255, 200, 256, true));
+    {  // 255 columns: N = 128, and the spectrum's rows are the picture's own 255 bytes long.
+        auto image = std::vector<std::uint8_t>(255 * 200, 77);
+        auto spectrum = compute_spectrum({image, 255, 200}, true);
+        ASSERT_TRUE(spectrum);
         EXPECT_EQ(spectrum_side(255, 200), 128);
-        for (int y = 0; y < 200; ++y) EXPECT_EQ(image[std::size_t(y * 256 + 255)], 77);
+        ASSERT_EQ(spectrum->size(), image.size());
+        // A constant picture: frequency (0, 0) alone, at the square's centre (63 + 64, 36 + 64).
+        for (std::size_t k = 0; k < spectrum->size(); ++k)
+            ASSERT_EQ((*spectrum)[k], k == 100 * 255 + 127 ? 255 : 0) << k;
     }
 }
 
@@ -222,7 +254,9 @@ TEST(LogSpectrum, KnownMagnitudesOnTheLogScale) {
     on_both_paths([&] {
         for (bool centred : {true, false}) {
             auto log_image = image;
-            ASSERT_TRUE(compute_log_spectrum(log_image, 12, 9, 12, centred));
+            auto spectrum = compute_log_spectrum({log_image, 12, 9}, centred);
+            ASSERT_TRUE(spectrum);
+            log_image = *spectrum;
             const int c = centred ? 4 : 0;
             std::vector<std::uint8_t> expected(12 * 9, 0);
             auto at = [](int x, int y) { return std::size_t(y * 12 + 2 + x); };
@@ -237,7 +271,9 @@ TEST(LogSpectrum, KnownMagnitudesOnTheLogScale) {
     // A constant picture has one term, a black one none.
     for (std::uint8_t grey : {1, 255, 0}) {
         auto constant = std::vector<std::uint8_t>(16 * 16, grey);
-        ASSERT_TRUE(compute_log_spectrum(constant, 16, 16, 16, true));
+        auto spectrum = compute_log_spectrum({constant, 16, 16}, true);
+        ASSERT_TRUE(spectrum);
+        constant = *spectrum;
         for (std::size_t k = 0; k < constant.size(); ++k)
             ASSERT_EQ(constant[k], k == 8 * 16 + 8 && grey != 0 ? 255 : 0) << int(grey) << " at " << k;
     }
@@ -267,8 +303,12 @@ TEST(LogSpectrum, TheSameMagnitudesAsTheLinearSpectrum) {
     const float largest = float(sum / 64);
     on_both_paths([&] {
         auto linear = image, log_image = image;
-        ASSERT_TRUE(compute_spectrum(linear, 64, 64, 64, true));
-        ASSERT_TRUE(compute_log_spectrum(log_image, 64, 64, 64, true));
+        auto spectrum = compute_spectrum({linear, 64, 64}, true);
+        ASSERT_TRUE(spectrum);
+        linear = *spectrum;
+        auto log_spectrum = compute_log_spectrum({log_image, 64, 64}, true);
+        ASSERT_TRUE(log_spectrum);
+        log_image = *log_spectrum;
         EXPECT_EQ(log_image[32 * 64 + 32], 255);
         int compared = 0;
         for (std::size_t k = 0; k < image.size(); ++k) {

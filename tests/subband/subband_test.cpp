@@ -300,7 +300,7 @@ SubbandResults reference_code(const Bytes& image, int columns, int rows, const S
 }
 
 SubbandResults code(const Bytes& image, int columns, int rows, const SubbandParameters& p) {
-    auto result = subband_code(image, columns, rows, p);
+    auto result = subband_code({image, columns, rows}, p);
     EXPECT_TRUE(result) << (result ? "" : result.failure().text());
     return result ? std::move(result.value()) : SubbandResults{};
 }
@@ -568,11 +568,11 @@ TEST(SubbandCode, RefusesWhatItDoesNotTake) {
         {{SubbandFilter::irreversible_97, 3, 8, 0, SubbandSteps(2)}, "band steps"},
     };
     for (const auto& [p, word] : cases) {
-        auto r = subband_code(image, 4, 4, p);
+        auto r = subband_code({image, 4, 4}, p);
         ASSERT_FALSE(r) << word;
         EXPECT_NE(r.failure().text().find(word), std::string::npos) << r.failure().text();
     }
-    EXPECT_FALSE(subband_code(image, 4, 5, {}));
+    EXPECT_FALSE(subband_code({image, 4, 5}, {}));
 }
 
 }  // namespace

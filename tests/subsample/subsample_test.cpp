@@ -77,25 +77,25 @@ TEST(Prefilter, WindowsAndUnitGain) {
 TEST(Subsample, IdentityCases) {
     const auto image = random_image(37, 23, 5);
     auto plain = image;
-    subsample_image(plain, 37, 23, 1, 0, PrefilterWindow::rectangular);
+    plain = *subsample_image({plain, 37, 23}, 1, 0, PrefilterWindow::rectangular);
     EXPECT_EQ(plain, image);
     for (PrefilterWindow w : windows) {
         auto filtered = image;
-        subsample_image(filtered, 37, 23, 1, 5, w);
+        filtered = *subsample_image({filtered, 37, 23}, 1, 5, w);
         EXPECT_EQ(filtered, image) << int(w);
     }
 }
 
 TEST(Subsample, DecimationRepeatsTheKeptSamples) {
     std::vector<std::uint8_t> image = {10, 20, 30, 40, 50, 60, 70, 80};
-    subsample_image(image, 4, 2, 2, 0, PrefilterWindow::rectangular);
+    image = *subsample_image({image, 4, 2}, 2, 0, PrefilterWindow::rectangular);
     EXPECT_EQ(image, (std::vector<std::uint8_t>{10, 10, 30, 30, 10, 10, 30, 30}));
 }
 
 TEST(Subsample, TheTriangleActsAsOneTapShorter) {
     const auto image = random_image(40, 40, 9);
     auto five = image, three_rect = image;
-    subsample_image(five, 40, 40, 2, 5, PrefilterWindow::triangular);
+    five = *subsample_image({five, 40, 40}, 2, 5, PrefilterWindow::triangular);
     const auto h = design_prefilter(5, 0.25, PrefilterWindow::triangular);
     EXPECT_EQ(h[0], 0.0);
     EXPECT_GT(h[1], 0.0);
@@ -104,7 +104,7 @@ TEST(Subsample, TheTriangleActsAsOneTapShorter) {
 
 TEST(Subsample, UniformGreyDarkensOnlyNearTheBorders) {
     std::vector<std::uint8_t> image(64 * 64, 200);
-    subsample_image(image, 64, 64, 4, 13, PrefilterWindow::hamming);
+    image = *subsample_image({image, 64, 64}, 4, 13, PrefilterWindow::hamming);
     // Kept samples from 8 to 56 see no black within their 6 pixels. Sample 0
     // loses its near, positive taps to the black outside and comes out
     // darker; sample 60 loses only its far taps (4 to 6 pixels off, 0 and
@@ -121,7 +121,7 @@ TEST(Subsample, UniformGreyDarkensOnlyNearTheBorders) {
 TEST(Subsample, PartialBlocksShowTheirKeptSample) {
     auto image = random_image(200, 200, 3);
     const auto original = image;
-    subsample_image(image, 200, 200, 16, 0, PrefilterWindow::rectangular);
+    image = *subsample_image({image, 200, 200}, 16, 0, PrefilterWindow::rectangular);
     for (int y : {0, 191, 192, 199})
         for (int x : {0, 191, 192, 199})
             EXPECT_EQ(image[std::size_t(y * 200 + x)], original[std::size_t((y / 16 * 16) * 200 + x / 16 * 16)]) << x << "," << y;
@@ -137,7 +137,7 @@ TEST(Subsample, EqualsTheTwoBufferDefinitionEverywhere) {
                     const auto expected = reference_subsample(image, C, R, c, n, w);
                     on_both_paths([&] {
                         auto fast = image;
-                        subsample_image(fast, C, R, c, n, w);
+                        fast = *subsample_image({fast, C, R}, c, n, w);
                         ASSERT_EQ(fast, expected) << C << "x" << R << " c" << c << " n" << n << " w" << int(w);
                     });
                     if (HasFatalFailure()) return;

@@ -73,7 +73,7 @@ TEST(DctTool, WritesTheCodersThreePicturesUnderTheInputsHeader) {
                            dir.file("decoded.TOV"), dir.file("coeffs.TOV"), dir.file("error.TOV")});
     ASSERT_EQ(result.status, 0) << result.err;
 
-    auto expected = dct_code(pixels, 13, 5, {8, 10, 4});
+    auto expected = dct_code({pixels, 13, 5}, {8, 10, 4});
     ASSERT_TRUE(expected);
     EXPECT_EQ(read_bytes(dir.file("decoded.TOV")), under_header(input_file, expected->decoded));
     EXPECT_EQ(read_bytes(dir.file("coeffs.TOV")), under_header(input_file, expected->coefficients));
@@ -114,7 +114,7 @@ TEST(DctTool, DefaultsAndOnlyThePicturesAskedFor) {
         arguments.push_back(dir.file("out/d.TOV"));
         auto result = tovtool(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
-        auto expected = dct_code(original->pixels, 200, 200, c.parameters);
+        auto expected = dct_code({original->pixels, 200, 200}, c.parameters);
         ASSERT_TRUE(expected);
         EXPECT_EQ(read_bytes(dir.file("out/d.TOV")), under_header(read_bytes(input), expected->decoded))
             << c.parameters.block;

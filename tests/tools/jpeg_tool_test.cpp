@@ -130,7 +130,7 @@ TEST(JpegTool, WritesTheCodersFileAndPictures) {
         for (const Options& setting : settings) {
             SCOPED_TRACE(input.name + ", Q " + std::to_string(setting.options.quality) +
                          (setting.options.optimised_tables ? " optimised" : ""));
-            auto expected = jpeg_code(input.pixels, input.columns, input.rows, setting.options);
+            auto expected = jpeg_code(GreyView{input.pixels, input.columns, input.rows}, setting.options);
             ASSERT_TRUE(expected) << expected.error();
             std::vector<std::string> arguments = {"jpeg"};
             arguments.insert(arguments.end(), setting.words.begin(), setting.words.end());
@@ -151,7 +151,7 @@ TEST(JpegTool, WritesOnlyThePicturesAskedFor) {
     TempDir dir;
     auto camm = load_tov_image(camm200());
     ASSERT_TRUE(camm);
-    auto expected = jpeg_code(camm->pixels, 200, 200, {75, false});
+    auto expected = jpeg_code({camm->pixels, 200, 200}, {75, false});
     ASSERT_TRUE(expected);
     const std::vector<std::string> names = {"x.jpg", "d.TOV"};
     for (std::size_t count = 1; count <= names.size(); ++count) {

@@ -186,7 +186,7 @@ TEST(SubbandTool, WritesTheCodersPicturesAndPrintsItsFigures) {
         auto result = tovtool(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
 
-        auto expected = subband_code(pixels, 13, 7, parameters);
+        auto expected = subband_code({pixels, 13, 7}, parameters);
         ASSERT_TRUE(expected);
         EXPECT_EQ(read_bytes(dir.file("d.TOV")), under_header(input_file, expected->decoded));
         EXPECT_EQ(read_bytes(dir.file("b.TOV")), under_header(input_file, expected->bands));
@@ -223,7 +223,7 @@ TEST(SubbandTool, CammanLosslessAndOnlyThePictureAskedFor) {
         arguments.insert(arguments.end(), {camm200(), dir.file("out/d.TOV")});
         auto result = tovtool(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
-        auto expected = subband_code(original->pixels, 200, 200, parameters);
+        auto expected = subband_code({original->pixels, 200, 200}, parameters);
         ASSERT_TRUE(expected);
         EXPECT_EQ(read_bytes(dir.file("out/d.TOV")), under_header(read_bytes(camm200()), expected->decoded));
         EXPECT_EQ(files_in(dir.file("out")), 1u) << "the decoded picture alone";
@@ -251,7 +251,7 @@ TEST(SubbandTool, ImagesOnePixelWideOrHighListTheirEmptyBands) {
         arguments.insert(arguments.end(), {dir.file("in.TOV"), dir.file("d.TOV")});
         auto result = tovtool(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
-        auto expected = subband_code(pixels, columns, rows, parameters);
+        auto expected = subband_code({pixels, columns, rows}, parameters);
         ASSERT_TRUE(expected);
         EXPECT_EQ(load_tov_image(dir.file("d.TOV"))->pixels, expected->decoded) << columns << " x " << rows;
         expect_bands_of(result.out, *expected, parameters.zeroed);

@@ -376,16 +376,15 @@ TEST(Rd, DpcmRatesAreTheEntropyOfTheIndices) {
     // Model 2 at 3 bits, coded here directly.
     auto image = load_tov_image(camm200());
     ASSERT_TRUE(image);
-    const Bytes original = image->pixels;
-    Bytes difference(original.size()), indices(original.size());
     RandomSource fresh;
-    ASSERT_TRUE(dpcm_code(image->pixels, difference, 200, 200,
-                          {3, 0, 2, dpcm_coefficients(0, 2), dpcm_error_variance(0, 2), 0.0}, fresh,
-                          [] { return std::uint16_t(0); }, indices));
+    auto coded = dpcm_code(image->view(), {3, 0, 2, dpcm_coefficients(0, 2), dpcm_error_variance(0, 2), 0.0}, fresh,
+                           [] { return std::uint16_t(0); }, DpcmIndices::wanted);
+    ASSERT_TRUE(coded);
+    const Bytes& indices = coded->indices;
     const CsvRow point = rows_of(rows, "model 2 (+ up-left)").at(2);
     EXPECT_EQ(point.parameter, 3);
     EXPECT_NEAR(point.bits_per_pixel, entropy_bits(indices), 1e-6);
-    EXPECT_NEAR(point.psnr, psnr_db(original, image->pixels), 6e-5);
+    EXPECT_NEAR(point.psnr, psnr_db(image->pixels, coded->decoded), 6e-5);
 
     expect_curves(parse_svg(dir.file("d.svg")),
                   {"model 0 (left)", "model 1 (+ up)", "model 2 (+ up-left)", "model 3 (+ up-right)"}, 6, "entropy");
@@ -408,8 +407,8 @@ TEST(Rd, SubsamplingOnALog2AxisOfBitsPerPixel) {
             EXPECT_EQ(curve[k].parameter, factor);
             EXPECT_DOUBLE_EQ(curve[k].bits_per_pixel, 8.0 / (factor * factor));
         }
-        Bytes coded = original->pixels;
-        subsample_image(coded, 200, 200, 8, std::strcmp(setting, "no prefilter") ? 21 : 0, PrefilterWindow::hamming);
+        const Bytes coded = *subsample_image({original->pixels, 200, 200}, 8,
+                                             std::strcmp(setting, "no prefilter") ? 21 : 0, PrefilterWindow::hamming);
         EXPECT_NEAR(curve[2].psnr, psnr_db(original->pixels, coded), 6e-5) << setting;
     }
 
@@ -452,7 +451,7 @@ TEST(Rd, DctCurvesPerBlockSizeWithEveryCoefficientKept) {
     const std::pair<DctParameters, CsvRow> points[] = {{{4, 16, 1}, rows_of(rows, labels[0]).at(0)},
                                                        {{16, 256, 64}, rows_of(rows, labels[2]).at(6)}};
     for (const auto& [parameters, row] : points) {
-        auto coded = dct_code(original->pixels, 200, 200, parameters);
+        auto coded = dct_code({original->pixels, 200, 200}, parameters);
         ASSERT_TRUE(coded);
         EXPECT_EQ(row.parameter, parameters.step);
         EXPECT_NEAR(row.bits_per_pixel, coded->bits_per_pixel, 1e-6 * coded->bits_per_pixel) << parameters.block;
@@ -493,7 +492,7 @@ TEST(Rd, JpegCurvesOverTheQualitiesWithBothKindsOfTables) {
     // Two points coded here directly.
     const std::pair<JpegOptions, CsvRow> points[] = {{{75, false}, standard.at(14)}, {{10, true}, optimised.at(1)}};
     for (const auto& [options, row] : points) {
-        auto coded = jpeg_code(original->pixels, 200, 200, options);
+        auto coded = jpeg_code({original->pixels, 200, 200}, options);
         ASSERT_TRUE(coded) << coded.error();
         EXPECT_EQ(row.parameter, options.quality);
         EXPECT_NEAR(row.bits_per_pixel, 8.0 * double(coded->file.size()) / 40000.0, 1e-6) << options.quality;
@@ -545,14 +544,14 @@ TEST(Rd, SubbandCurvesForBothFilterBanksAndBothRules) {
         {{SubbandFilter::irreversible_97, 5, 16, 0, SubbandSteps::weighted}, rows_of(rows, labels[1]).at(4)},
         {{SubbandFilter::irreversible_97, 5, 64, 0, SubbandSteps::uniform}, rows_of(rows, labels[3]).at(6)}};
     for (const auto& [parameters, row] : points) {
-        auto coded = subband_code(original->pixels, 200, 200, parameters);
+        auto coded = subband_code({original->pixels, 200, 200}, parameters);
         ASSERT_TRUE(coded);
         EXPECT_EQ(row.parameter, parameters.step);
         EXPECT_NEAR(row.bits_per_pixel, coded->bits_per_pixel, 1e-6 * coded->bits_per_pixel) << parameters.step;
         const double mse = mean_squared_error(original->pixels, coded->decoded);
         EXPECT_NEAR(row.mse, mse, 6e-5) << parameters.step;
         EXPECT_NEAR(row.psnr, psnr_of(mse), 6e-5) << parameters.step;
-        const auto ssim_figure = ssim(original->pixels, coded->decoded, 200, 200);
+        const auto ssim_figure = ssim({original->pixels, 200, 200}, coded->decoded);
         ASSERT_TRUE(ssim_figure && *ssim_figure && row.ssim);
         EXPECT_NEAR(*row.ssim, **ssim_figure, 6e-7) << parameters.step;
     }

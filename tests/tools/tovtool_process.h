@@ -26,7 +26,7 @@ inline std::string formatted(const char* format, double value) {
 // ("SSIM: \u2014" for a picture without one), from the library's measure.
 inline std::string ssim_line(const std::vector<std::uint8_t>& input, const std::vector<std::uint8_t>& decoded,
                              int columns, int rows) {
-    const auto figure = ssim(input, decoded, columns, rows);
+    const auto figure = ssim({input, columns, rows}, decoded);
     if (!figure || !*figure) return "SSIM: \u2014\n";
     return "SSIM: " + formatted("%.4f", **figure) + "\n";
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "coder.h"
 #include "spectrum.h"
 #include "test_support.h"
 #include "tovtool_process.h"
@@ -136,13 +137,12 @@ TEST(Tovtool, DpcmWritesBothResultsAndTheRate) {
     auto decoded = load_tov_image(dir.file("d.TOV"));
     auto difference = load_tov_image(dir.file("e.TOV"));
     ASSERT_TRUE(original && decoded && difference);
-    auto expected = original->pixels;
-    std::vector<std::uint8_t> expected_difference(expected.size());
     RandomSource fresh;
-    ASSERT_TRUE(dpcm_code(expected, expected_difference, 200, 200,
-                          {3, 1, 2, dpcm_coefficients(2, 2), dpcm_error_variance(2, 2), 0.0}, fresh));
-    EXPECT_EQ(decoded->pixels, expected);
-    EXPECT_EQ(difference->pixels, expected_difference);
+    auto expected =
+        dpcm_code(original->view(), {3, 1, 2, dpcm_coefficients(2, 2), dpcm_error_variance(2, 2), 0.0}, fresh);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(decoded->pixels, expected->decoded);
+    EXPECT_EQ(difference->pixels, expected->difference);
     EXPECT_EQ(difference->header, original->header);
 }
 
@@ -166,7 +166,7 @@ TEST(Tovtool, DpcmFitsThePredictorToTheImageAndPrintsTheRow) {
     write_bytes(dir.file("holiday.TOV"), read_bytes(std::string(DATA_DIR) + "/baboon.TOV"));
     auto original = load_tov_image(dir.file("holiday.TOV"));
     ASSERT_TRUE(original);
-    const auto row = dpcm_fit_row(original->pixels, original->size.columns, original->size.rows, 3);
+    const auto row = dpcm_fit_row(original->view(), 3);
     ASSERT_TRUE(row);
     auto result = tovtool({"dpcm", "--bits", "3", "--model", "3", "--table", "fit", dir.file("holiday.TOV"),
                            dir.file("d.TOV"), dir.file("e.TOV")});
@@ -177,14 +177,12 @@ TEST(Tovtool, DpcmFitsThePredictorToTheImageAndPrintsTheRow) {
                   row->coefficients.left, row->coefficients.up, row->coefficients.up_left, row->coefficients.up_right,
                   row->variance);
     EXPECT_NE(result.out.find(expected_line), std::string::npos) << result.out;
-    auto expected = original->pixels;
-    std::vector<std::uint8_t> difference(expected.size());
     RandomSource fresh;
-    ASSERT_TRUE(dpcm_code(expected, difference, original->size.columns, original->size.rows,
-                          {3, 0, 3, row->coefficients, row->variance, 0.0}, fresh));
+    auto expected = dpcm_code(original->view(), {3, 0, 3, row->coefficients, row->variance, 0.0}, fresh);
+    ASSERT_TRUE(expected);
     auto decoded = load_tov_image(dir.file("d.TOV"));
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->pixels, expected);
+    EXPECT_EQ(decoded->pixels, expected->decoded);
 
     // The table's row is printed too, and differs from the fit.
     auto table = tovtool({"dpcm", "--bits", "3", "--model", "3", "--table", "baboon", dir.file("holiday.TOV"),
@@ -210,7 +208,7 @@ TEST(Tovtool, SubsampleAndTaps) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.rfind("PSNR: ", 0), 0u);
     auto expected = load_tov_image(input);
-    subsample_image(expected->pixels, 200, 200, 8, 21, PrefilterWindow::hamming);
+    expected->pixels = *subsample_image({expected->pixels, 200, 200}, 8, 21, PrefilterWindow::hamming);
     EXPECT_EQ(load_tov_image(dir.file("s.TOV"))->pixels, expected->pixels);
 
     auto taps = tovtool({"taps", "--taps", "5", "--factor", "2"});
@@ -303,7 +301,9 @@ TEST(Tovtool, SpectrumCentredAndUncentred) {
         if (*flag) arguments.insert(arguments.begin() + 1, flag);
         ASSERT_EQ(tovtool(arguments).status, 0);
         auto pixels = load_tov_image(dir.file("noise.TOV"))->pixels;
-        ASSERT_TRUE(compute_log_spectrum(pixels, 40, 33, 40, !*flag));
+        auto spectrum = compute_log_spectrum({pixels, 40, 33}, !*flag);
+        ASSERT_TRUE(spectrum);
+        pixels = *spectrum;
         EXPECT_EQ(load_tov_image(dir.file("n.TOV"))->pixels, pixels) << flag;
     }
     auto refused = tovtool({"spectrum", dir.file("missing.TOV"), dir.file("g.TOV")});
@@ -321,6 +321,22 @@ TEST(Tovtool, EverySubcommandHasHelp) {
         auto help = tovtool({name, "--help"});
         EXPECT_EQ(help.status, 0) << name;
         EXPECT_EQ(help.out.rfind(std::string("usage: tovtool ") + name, 0), 0u) << help.out;
+    }
+}
+
+// Every technique the registry lists is a coding subcommand whose usage names
+// each parameter tovtool takes, and a --technique of tovtool rd.
+TEST(Tovtool, EveryTechniqueIsASubcommandAndASweep) {
+    for (const CoderDescriptor* coder : coder_registry()) {
+        const std::string name(coder->name);
+        auto help = tovtool({name, "--help"});
+        EXPECT_EQ(help.status, 0) << name;
+        for (const CoderParameter& row : coder->parameters)
+            if (row.form != ToolForm::none) {
+                EXPECT_NE(help.out.find("--" + std::string(row.key)), std::string::npos) << name << " " << row.key;
+            }
+        auto sweep = tovtool({"rd", "--technique", name, "missing.TOV"});
+        EXPECT_EQ(sweep.status, 1) << name << ": the file fails, not the command line: " << sweep.err;
     }
 }
 

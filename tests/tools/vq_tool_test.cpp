@@ -49,12 +49,12 @@ Bytes patterned(int columns, int rows, std::uint32_t seed) {
 struct Picture {
     Bytes pixels;
     int columns = 0, rows = 0;
-    VqImage view() const { return {pixels, columns, rows}; }
+    GreyView view() const { return {pixels, columns, rows}; }
 };
 
 // The vectors of the pictures, image after image, as the coder assembles them.
 Bytes vectors_of(const std::vector<const Picture*>& pictures, int block) {
-    std::vector<VqImage> views;
+    std::vector<GreyView> views;
     for (const Picture* picture : pictures) views.push_back(picture->view());
     return vq_vectors(views, block);
 }

@@ -71,7 +71,9 @@ struct SpectrumFixture {
     // of the image's own width.
     std::vector<std::uint8_t> expected(bool centred) const {
         std::vector<std::uint8_t> pixels = grey;
-        EXPECT_TRUE(compute_spectrum(pixels, size.columns, size.rows, size.columns, centred));
+        auto spectrum = compute_spectrum({pixels, size.columns, size.rows}, centred);
+        EXPECT_TRUE(spectrum);
+        if (spectrum) pixels = *spectrum;
         return pixels;
     }
     std::vector<std::string> spectrum_files() const {
@@ -146,7 +148,9 @@ TEST(LogSpectrumCommand, WritesTheLogSpectrumOfTheImageAndStartsAViewer) {
         EXPECT_TRUE(modals.shown.empty());
         ASSERT_EQ(starts.lines.size(), 3u);
         std::vector<std::uint8_t> expected = image.grey;
-        ASSERT_TRUE(compute_log_spectrum(expected, 255, 37, 255, centred));
+        auto spectrum = compute_log_spectrum({expected, 255, 37}, centred);
+        ASSERT_TRUE(spectrum);
+        expected = *spectrum;
         const std::vector<std::uint8_t> source = read_bytes(image.dir.file("i.TOV"));
         for (std::size_t k : {0u, 2u}) {
             const std::string name = viewer_file_of(starts.lines[k]);

@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-VqImage image_of(const Bytes& pixels, int columns, int rows) { return VqImage{pixels, columns, rows}; }
+GreyView image_of(const Bytes& pixels, int columns, int rows) { return GreyView{pixels, columns, rows}; }
 
 TEST(VqVectors, PartialBlocksAreFilledByEdgeReplication) {
     // 13 x 5, p = 10 y + x: 4 x 2 blocks of 4 x 4; the last column of
@@ -22,8 +22,8 @@ TEST(VqVectors, PartialBlocksAreFilledByEdgeReplication) {
     Bytes pixels;
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 13; ++x) pixels.push_back(std::uint8_t(10 * y + x));
-    const VqImage image = image_of(pixels, 13, 5);
-    const Bytes vectors = vq_vectors(std::span<const VqImage>(&image, 1), 4);
+    const GreyView image = image_of(pixels, 13, 5);
+    const Bytes vectors = vq_vectors(std::span<const GreyView>(&image, 1), 4);
     ASSERT_EQ(vectors.size(), 8u * 16u);
     auto block = [&](int number) { return Bytes(vectors.begin() + 16 * number, vectors.begin() + 16 * (number + 1)); };
     EXPECT_EQ(block(0), (Bytes{0, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33}));
@@ -33,7 +33,7 @@ TEST(VqVectors, PartialBlocksAreFilledByEdgeReplication) {
 
     // Two images: the second's blocks follow the first's.
     const Bytes other = {9, 8, 7, 6};
-    const VqImage both[] = {image, image_of(other, 2, 2)};
+    const GreyView both[] = {image, image_of(other, 2, 2)};
     const Bytes joined = vq_vectors(both, 2);
     ASSERT_EQ(joined.size(), (7u * 3u + 1u) * 4u);
     EXPECT_EQ(Bytes(joined.end() - 4, joined.end()), other);
@@ -204,7 +204,7 @@ TEST(VqCode, CodebookPictureTilesTheCodewordsInIndexOrder) {
 TEST(VqCode, RefusesWhatItDoesNotTake) {
     const Bytes pixels(16, 50);
     struct Case {
-        VqImage image;
+        GreyView image;
         Bytes training;
         VqParameters parameters;
         std::string says;
@@ -290,10 +290,10 @@ TEST(VqCode, TrainingOnTheOtherImagesCostsQuality) {
     }
     for (const int k : {2, 4})
         for (std::size_t i = 0; i < images.size(); ++i) {
-            std::vector<VqImage> others;
+            std::vector<GreyView> others;
             for (std::size_t j = 0; j < images.size(); ++j)
                 if (j != i) others.push_back({images[j].pixels, images[j].size.columns, images[j].size.rows});
-            const VqImage image{images[i].pixels, images[i].size.columns, images[i].size.rows};
+            const GreyView image = images[i].view();
             const Result<VqResults> self = vq_code(image, {}, {k, 4});
             const Result<VqResults> other = vq_code(image, vq_vectors(others, k), {k, 4});
             ASSERT_TRUE(self && other);

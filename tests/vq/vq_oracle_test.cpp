@@ -43,8 +43,8 @@ TEST(VqKMeansOracle, LbgDistortionWithinAQuarterOfKMeansOnTheTestImages) {
     for (const char* name : image_names) {
         const Result<TovImage> loaded = load_tov_image(std::string(DATA_DIR) + "/" + name + ".TOV");
         ASSERT_TRUE(loaded) << loaded.error();
-        const VqImage image{loaded->pixels, loaded->size.columns, loaded->size.rows};
-        const std::vector<std::uint8_t> vectors = vq_vectors(std::span<const VqImage>(&image, 1), 4);
+        const GreyView image = loaded->view();
+        const std::vector<std::uint8_t> vectors = vq_vectors(std::span<const GreyView>(&image, 1), 4);
         const Result<VqTraining> trained = vq_train(vectors, 16, 256);
         ASSERT_TRUE(trained) << trained.error();
         ours[name] = trained->sizes;
@@ -82,9 +82,9 @@ TEST(VqKMeansOracle, LbgDistortionWithinAQuarterOfKMeansOnTheTestImages) {
 TEST(VqTrainSearches, FastAndFullSearchTrainTheSameCodebook) {
     const Result<TovImage> loaded = load_tov_image(std::string(DATA_DIR) + "/camm200.TOV");
     ASSERT_TRUE(loaded) << loaded.error();
-    const VqImage image{loaded->pixels, loaded->size.columns, loaded->size.rows};
+    const GreyView image = loaded->view();
     for (const int k : {2, 4}) {
-        const std::vector<std::uint8_t> vectors = vq_vectors(std::span<const VqImage>(&image, 1), k);
+        const std::vector<std::uint8_t> vectors = vq_vectors(std::span<const GreyView>(&image, 1), k);
         const Result<VqTraining> fast = vq_train(vectors, k * k, 256, {}, VqSearchMethod::fast);
         const Result<VqTraining> full = vq_train(vectors, k * k, 256, {}, VqSearchMethod::full);
         ASSERT_TRUE(fast && full);

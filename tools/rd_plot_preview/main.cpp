@@ -12,25 +12,26 @@
 #include "application.h"
 #include "image_metrics.h"
 #include "pcm_code.h"
+#include "pcm_coder.h"
 #include "picture_window.h"
 #include "rd_plot_window.h"
 #include "tov_file.h"
 
 namespace {
 
-RdPoint pcm_point(const std::vector<std::uint8_t>& image, int bits, double dither) {
-    std::vector<std::uint8_t> coded = image;
+Result<RdPoint> pcm_point(const TovImage& image, int bits, double dither) {
     RandomSource random;
     // 8 bits is the image itself: PCM's "no quantisation".
-    pcm_code(coded, PcmParameters{bits == 8 ? 0 : bits, bits == 8 ? 0.0 : dither, 0.0}, random);
-    const ImageComparison comparison = compare_images(image, coded);
-    return {bits, double(bits), comparison.mse, comparison.psnr};
+    const std::vector<std::uint8_t> coded =
+        TRY(pcm_code(image.view(), PcmParameters{bits == 8 ? 0 : bits, bits == 8 ? 0.0 : dither, 0.0}, random));
+    const ImageComparison comparison = compare_images(image.pixels, coded);
+    return RdPoint{bits, double(bits), comparison.mse, comparison.psnr};
 }
 
 Result<RdCurveSet> pcm_curves(const std::string& path, const RdProgress& progress) {
     TovImage image = TRY(load_tov_image(path));
     RdCurveSet set;
-    set.technique = RdTechnique::pcm;
+    set.technique = &pcm_coder;
     set.title = "PCM: PSNR against bits per pixel";
     set.x_label = "bits per pixel";
     set.parameter_name = "bits";
@@ -41,7 +42,7 @@ Result<RdCurveSet> pcm_curves(const std::string& path, const RdProgress& progres
         RdCurve& curve = set.curves.emplace_back();
         curve.label = dither == 0.0 ? "PCM" : "PCM with dither";
         for (int bits = 1; bits <= 8; ++bits) {
-            curve.points.push_back(pcm_point(image.pixels, bits, dither));
+            curve.points.push_back(TRY(pcm_point(image, bits, dither)));
             if (!progress(++done, total)) return set;
         }
     }
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     RdPlotWindow plot({"Rate-distortion preview", [path](const RdProgress& progress) { return pcm_curves(path, progress); }});
     plot.on_destroyed(post_quit);
     plot.show();
-    if (auto image = load_tov_image(path)) plot.set_current(pcm_point(image->pixels, 4, 0.0), "4 bits");
+    if (auto image = load_tov_image(path))
+        if (auto point = pcm_point(*image, 4, 0.0)) plot.set_current(*point, "4 bits");
     return QCoreApplication::exec();
 }

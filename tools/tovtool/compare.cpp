@@ -27,7 +27,7 @@ int run_compare(const FilesOnly& line) {
                                              second_path + " is " + size_text(second->size));
 
     const ImageComparison comparison = compare_images(first->pixels, second->pixels);
-    auto similarity = ssim(first->pixels, second->pixels, first->size.columns, first->size.rows);
+    auto similarity = ssim(first->view(), second->pixels);
     if (!similarity) return report_failure("compare", similarity.error());
     std::printf("Size %s\n", size_text(first->size).c_str());
     std::printf("MSE %.4f\n", comparison.mse);

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "block_dct.h"
-#include "image_metrics.h"
+#include "coder_options.h"
 #include "subcommands.h"
 #include "tool_pipeline.h"
 #include "tool_support.h"
@@ -13,57 +12,43 @@
 
 namespace {
 
+const CoderDescriptor& dct = tool_coder("dct");
+
 struct DctLine {
     std::vector<std::string> files;  // IN.TOV, DECODED.TOV [COEFFS.TOV [ERROR.TOV]]
-    int block = 8, keep = 64, step = 16;  // unless told; keep is N^2 when absent
+    ParameterValues values = absent_values(dct.parameters);
 };
-
-constexpr Choice<int> block_choices[] = {{"4", 4}, {"8", 8}, {"16", 16}};
-constexpr Choice<int> step_choices[] = {{"1", 1},   {"2", 2},   {"4", 4},   {"8", 8},
-                                        {"16", 16}, {"32", 32}, {"64", 64}, {"128", 128}};
 
 // --keep's range follows --block, so it is read once the block size is known:
 // N^2 when absent.
 Result<void> read_keep(DctLine& line, const Arguments& words) {
-    const int block = line.block, most = block * block;
-    line.keep = most;
+    const int block = int_value_of(dct.parameters, line.values, "block"), most = block * block;
+    set_value(dct.parameters, line.values, "keep", most);
     if (!words.has("keep")) return {};
     auto keep = parse_integer("keep", *words.value("keep"), 1, most);
     if (!keep) return Failure{keep.error() + " (N^2 for --block " + std::to_string(block) + ")"};
-    line.keep = int(*keep);
+    set_value(dct.parameters, line.values, "keep", double(*keep));
     return {};
 }
 
 const CommandLine<DctLine> dct_line{"dct", &DctLine::files, {
     count_files<DctLine>(2, 4, "expected IN.TOV and DECODED.TOV, then COEFFS.TOV and ERROR.TOV if wanted"),
-    choice_option("block", &DctLine::block, block_choices),
+    parameter_option(dct, "block", &DctLine::values),
     option<DctLine>("keep", OptionKind::value, nullptr),  // read by read_keep
     check_line<DctLine>(read_keep),
-    choice_option("step", &DctLine::step, step_choices),
+    parameter_option(dct, "step", &DctLine::values),
 }};
 
 int run_dct(const DctLine& line) {
-    std::vector<std::uint8_t> original;
-    double bits_per_pixel = 0.0;
-    int columns = 0;
+    std::string printed;
     const std::span<const std::string> outputs = std::span(line.files).subspan(1);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
-        const DctParameters parameters{line.block, line.keep, line.step};
-        DctResults results = TRY(dct_code(image.pixels, image.size.columns, image.size.rows, parameters));
-        original = std::move(image.pixels);
-        columns = image.size.columns;
-        bits_per_pixel = results.bits_per_pixel;
-        CodedImages images = coded_images(std::move(results.decoded), std::move(results.coefficients),
-                                          std::move(results.error));
-        images.resize(outputs.size());  // only the pictures asked for
-        return images;
+        Coded results = TRY(dct.code(image.view(), line.values, {}));
+        printed = std::move(results.printed);
+        return tool_pictures(std::move(results), outputs.size());
     });
     if (!coded) return report_failure("dct", coded.error());
-    std::printf("MSE: %.4f\n", mean_squared_error(original, coded->images[0]));
-    if (auto printed = print_quality(original, coded->images[0], columns); !printed)
-        return report_failure("dct", printed.error());
-    std::printf("Rate: %.3f bits/pixel (entropy of the kept coefficients' quantiser indices)\n", bits_per_pixel);
-    print_rate_counts(RdRateCounts::entropy, bits_per_pixel, original.size());
+    std::fputs(printed.c_str(), stdout);
     return 0;
 }
 

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dpcm_code.h"
-#include "dpcm_fit.h"
-#include "image_metrics.h"
+#include "coder_options.h"
+#include "dpcm_tables.h"
 #include "subcommands.h"
 #include "tool_pipeline.h"
 #include "tool_support.h"
@@ -15,21 +14,16 @@
 
 namespace {
 
-// The row a coding uses, as the help's table lists it.
-void print_row(const std::string& source, int model, const DpcmPredictionRow& row) {
-    const DpcmCoefficients& c = row.coefficients;
-    std::printf("Prediction (%s, model %d): c_L %g, c_U %g, c_UL %g, c_UR %g, v %.6f\n", source.c_str(), model, c.left,
-                c.up, c.up_left, c.up_right, row.variance);
-}
+const CoderDescriptor& dpcm = tool_coder("dpcm");
 
 struct DpcmLine {
     std::vector<std::string> files;  // IN.TOV, OUT_DECODED.TOV, OUT_DIFF.TOV
-    int bits = 0, model = 0;
-    bool odd = false;
-    double error_probability = 0.0;
+    ParameterValues values = absent_values(dpcm.parameters);
     SeedSource seed = calendar_seed;
     std::optional<std::string> table;  // a row's name, or "fit"
-    int table_row = -1;                // -1: fitted to the input
+    std::string_view table_row;        // the row's name; empty: fitted to the input
+
+    int value(std::string_view key) const { return int_value_of(dpcm.parameters, values, key); }
 };
 
 Result<void> both_needed(DpcmLine&, const Arguments& words) {
@@ -38,64 +32,52 @@ Result<void> both_needed(DpcmLine&, const Arguments& words) {
 }
 
 Result<void> read_odd(DpcmLine& line, std::string_view) {
-    if (line.bits == 1) return Failure{"--odd needs --bits 2 or more (1 level is no quantiser)"};
-    line.odd = true;
+    if (line.value("bits") == 1) return Failure{"--odd needs --bits 2 or more (1 level is no quantiser)"};
+    set_value(dpcm.parameters, line.values, "odd", 1);
     return {};
 }
 
 // The row of the table that --table names, or the input's own, unless fitted.
 Result<void> find_table_row(DpcmLine& line, const Arguments&) {
-    if (line.table == "fit") return {};
+    if (line.table == "fit") {
+        set_value(dpcm.parameters, line.values, "fit", 1);
+        return {};
+    }
     auto row = table_row_for(line.table, line.files[0]);
     if (!row) return Failure{row.error() + ", or be fit"};
-    line.table_row = *row;
+    line.table_row = dpcm_image_names[std::size_t(*row)];
     return {};
 }
 
 const CommandLine<DpcmLine> dpcm_line{"dpcm", &DpcmLine::files, {
     count_files<DpcmLine>(3, 3, "expected IN.TOV, OUT_DECODED.TOV and OUT_DIFF.TOV"),
     check_line<DpcmLine>(both_needed),
-    integer_option("bits", &DpcmLine::bits, 1, 6),
-    integer_option("model", &DpcmLine::model, 0, 3),
+    parameter_option(dpcm, "bits", &DpcmLine::values),
+    parameter_option(dpcm, "model", &DpcmLine::values),
     option<DpcmLine>("odd", OptionKind::flag, read_odd),
-    probability_option("errors", &DpcmLine::error_probability),
+    parameter_option(dpcm, "errors", &DpcmLine::values),
     seed_option("seed", &DpcmLine::seed),
     text_option("table", &DpcmLine::table),
     check_line<DpcmLine>(find_table_row),
 }};
 
 int run_dpcm(const DpcmLine& line) {
-    const bool fit = line.table == "fit";
     const std::string& input_path = line.files[0];
-    std::optional<DpcmPredictionRow> row;
-    std::vector<std::uint8_t> original, indices;
-    int image_columns = 0;
+    std::string printed;
     auto coded = code_tool_image(
         input_path, std::span(line.files).subspan(1), [&](TovImage& image) -> Result<CodedImages> {
-            const int columns = image.size.columns, rows = image.size.rows;
-            auto chosen = fit ? dpcm_fit_row(image.pixels, columns, rows, line.model)
-                              : Result<DpcmPredictionRow>(dpcm_table_row(line.table_row, line.model));
-            if (!chosen) return Failure{input_path + ": " + chosen.error()};
-            row = *chosen;
-            original = image.pixels;
-            image_columns = columns;
-            std::vector<std::uint8_t> difference(original.size());
-            indices.resize(original.size());
-            const DpcmParameters parameters{line.bits,         line.odd ? 1 : 0, line.model, row->coefficients,
-                                            row->variance, line.error_probability};
-            RandomSource random;  // state 1, as in a fresh program
-            if (!dpcm_code(image.pixels, difference, columns, rows, parameters, random, line.seed, indices))
-                return Failure{"not enough memory for the coder"};
-            return coded_images(std::move(image.pixels), std::move(difference));
+            CodingContext context;
+            context.seed = &line.seed;
+            context.input_path = input_path;
+            context.image_name = line.table_row;
+            auto results = dpcm.code(image.view(), line.values, context);
+            if (!results && results.failure().title()) return Failure{input_path + ": " + results.error()};
+            if (!results) return std::move(results).failure();
+            printed = std::move(results->printed);
+            return tool_pictures(std::move(results.value()), 2);
         });
     if (!coded) return report_failure("dpcm", coded.error());
-    print_row(fit ? "fitted to the image" : "table row " + std::string(dpcm_image_names[std::size_t(line.table_row)]),
-              line.model, *row);
-    if (auto printed = print_quality(original, coded->images[0], image_columns); !printed)
-        return report_failure("dpcm", printed.error());
-    const double bits_per_pixel = entropy_bits(indices);
-    std::printf("Rate: %.3f bits/pixel (entropy of the quantiser indices)\n", bits_per_pixel);
-    print_rate_counts(RdRateCounts::entropy, bits_per_pixel, original.size());
+    std::fputs(printed.c_str(), stdout);
     return 0;
 }
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "image_metrics.h"
-#include "jpeg_code.h"
+#include "coder_options.h"
 #include "jpeg_decode.h"
 #include "subcommands.h"
 #include "tool_support.h"
@@ -16,10 +15,11 @@
 
 namespace {
 
+const CoderDescriptor& jpeg = tool_coder("jpeg");
+
 struct JpegLine {
     std::vector<std::string> files;  // IN.TOV OUT.jpg [DECODED.TOV [ERROR.TOV]], or IN.jpg OUT.TOV
-    int quality = 75;
-    bool optimise = false;
+    ParameterValues values = absent_values(jpeg.parameters);
     bool decode = false;
 };
 
@@ -38,8 +38,8 @@ Result<void> check_files(JpegLine& line, const Arguments& words) {
 
 const CommandLine<JpegLine> jpeg_line{"jpeg", &JpegLine::files, {
     flag_option("decode", &JpegLine::decode),
-    integer_option("quality", &JpegLine::quality, 1, 100),
-    flag_option("optimise", &JpegLine::optimise),
+    parameter_option(jpeg, "quality", &JpegLine::values),
+    parameter_option(jpeg, "optimise", &JpegLine::values),
     check_line<JpegLine>(check_files),
 }};
 
@@ -48,22 +48,16 @@ const CommandLine<JpegLine> jpeg_line{"jpeg", &JpegLine::files, {
 int run_encode(const JpegLine& line) {
     auto image = load_tov_image(line.files[0]);
     if (!image) return report_failure("jpeg", image.error());
-    const ImageSize size = image->size;
-    auto coded = jpeg_code(image->pixels, size.columns, size.rows, {line.quality, line.optimise});
+    auto coded = jpeg.code(image->view(), line.values, {});
     if (!coded) return report_failure("jpeg", coded.error());
     if (auto written = write_whole_file(line.files[1], coded->file); !written)
         return report_failure("jpeg", written.error());
-    const std::vector<std::uint8_t>* pictures[] = {&coded->decoded, &coded->error};
-    for (std::size_t k = 2; k < line.files.size(); ++k)
-        if (auto written = write_tov_image(line.files[k], image->header, size, *pictures[k - 2], tov_plain_words); !written)
-            return report_failure("jpeg", written.error());
-    std::printf("Size: %zu bytes\n", coded->file.size());
-    std::printf("Headers: %zu bytes (markers and tables; the rest is the entropy-coded data)\n", coded->header_bytes);
-    std::printf("Rate: %.4f bits/pixel (the file's bits / pixels)\n", coded->bits_per_pixel);
-    print_rate_counts(RdRateCounts::file, coded->bits_per_pixel, image->pixels.size());
-    std::printf("MSE: %.4f\n", mean_squared_error(image->pixels, coded->decoded));
-    if (auto printed = print_quality(image->pixels, coded->decoded, size.columns); !printed)
-        return report_failure("jpeg", printed.error());
+    for (std::size_t k = 2; k < line.files.size(); ++k) {
+        const auto written = write_tov_image(line.files[k], image->header, image->size, coded->pictures[k - 2].pixels,
+                                             tov_plain_words);
+        if (!written) return report_failure("jpeg", written.error());
+    }
+    std::fputs(coded->printed.c_str(), stdout);
     return 0;
 }
 

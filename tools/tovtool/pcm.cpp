@@ -4,9 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "error_image.h"
-#include "image_metrics.h"
-#include "pcm_code.h"
+#include "coder_options.h"
 #include "subcommands.h"
 #include "tool_pipeline.h"
 #include "tool_support.h"
@@ -14,43 +12,38 @@
 
 namespace {
 
+const CoderDescriptor& pcm = tool_coder("pcm");
+
 struct PcmLine {
     std::vector<std::string> files;  // IN.TOV, OUT.TOV
-    int bits = 0;
-    double dither = 0.0;
-    double error_probability = 0.0;
+    ParameterValues values = absent_values(pcm.parameters);
     SeedSource seed = calendar_seed;
     std::optional<std::string> error_image;  // OUT_ERR.TOV
 };
 
 const CommandLine<PcmLine> pcm_line{"pcm", &PcmLine::files, {
     count_files<PcmLine>(2, 2, "expected IN.TOV and OUT.TOV"),
-    integer_option("bits", &PcmLine::bits, 0, 7),
-    real_option("dither", &PcmLine::dither, 0.0, 16.0),
-    probability_option("errors", &PcmLine::error_probability),
+    parameter_option(pcm, "bits", &PcmLine::values),
+    parameter_option(pcm, "dither", &PcmLine::values),
+    parameter_option(pcm, "errors", &PcmLine::values),
     seed_option("seed", &PcmLine::seed),
     text_option("error-image", &PcmLine::error_image),
 }};
 
 int run_pcm(const PcmLine& line) {
-    const PcmParameters parameters{line.bits, line.dither, line.error_probability};
-    std::vector<std::uint8_t> original;
-    int columns = 0;
     std::vector<std::string> outputs = {line.files[1]};
     if (line.error_image) outputs.push_back(*line.error_image);
+    std::string printed;
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
-        original = image.pixels;
-        columns = image.size.columns;
-        RandomSource random;  // state 1, as in a fresh program
-        pcm_code(image.pixels, parameters, random, line.seed);
-        if (!line.error_image) return coded_images(std::move(image.pixels));
-        std::vector<std::uint8_t> error(original.size());
-        write_error_image(original, image.pixels, error);
-        return coded_images(std::move(image.pixels), std::move(error));
+        CodingContext context;
+        context.seed = &line.seed;
+        context.error_image = line.error_image.has_value();
+        Coded results = TRY(pcm.code(image.view(), line.values, context));
+        printed = std::move(results.printed);
+        return tool_pictures(std::move(results), outputs.size());
     });
     if (!coded) return report_failure("pcm", coded.error());
-    if (auto printed = print_quality(original, coded->images[0], columns); !printed)
-        return report_failure("pcm", printed.error());
+    std::fputs(printed.c_str(), stdout);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "coder.h"
 #include "rd_curves.h"
 #include "subcommands.h"
 #include "svg_plot.h"
@@ -27,7 +28,7 @@ struct Outputs {
 struct RdLine {
     std::vector<std::string> files;  // IMAGE.TOV
     Outputs outputs;
-    std::optional<RdTechnique> technique;  // none: all of them, each at its best setting
+    const CoderDescriptor* technique = nullptr;  // none: all of them, each at its best setting
     std::optional<std::string> table;  // a row's name, or "fit"
     std::optional<int> table_row;      // none: the image's own row, or fitted when it has none
     std::string images;  // vq: where the test images are; empty: beside IMAGE.TOV
@@ -58,36 +59,66 @@ Result<void> take_outputs(RdLine& line, const Arguments& words) {
     return {};
 }
 
-// DPCM's row of the coefficient table, which the other techniques have not;
-// the test images' directory, which only VQ trains on.
+// The names of the techniques whose sweep reads an option: "dpcm", "vq".
+std::string readers(bool CoderDescriptor::*reads) {
+    std::string names;
+    for (const CoderDescriptor* coder : coder_registry())
+        if (coder->*reads) names += (names.empty() ? "" : " or ") + std::string(coder->name);
+    return names;
+}
+
+bool reads(const CoderDescriptor* technique, bool CoderDescriptor::*option) {
+    return technique && technique->*option;
+}
+
+// The row of the coefficient tables, which only DPCM's sweep and the
+// comparison read; the test images' directory, which only VQ trains on.
 Result<void> check_technique_options(RdLine& line, const Arguments& words) {
-    if (line.technique == RdTechnique::dpcm || !line.technique) {
+    if (!line.technique || reads(line.technique, &CoderDescriptor::sweep_reads_table_row)) {
         if (line.table && *line.table != "fit") {
             auto row = table_row_for(line.table, line.files[0]);
             if (!row) return Failure{row.error() + ", or be fit"};
             line.table_row = *row;
         }
     } else if (line.table) {
-        return Failure{"--table belongs to --technique dpcm or all"};
+        return Failure{"--table belongs to --technique " + readers(&CoderDescriptor::sweep_reads_table_row) +
+                       " or all"};
     }
-    if (line.technique != RdTechnique::vq && words.has("images")) return Failure{"--images belongs to --technique vq"};
-    if (line.technique == RdTechnique::vq && words.has("images") && line.images.empty())
-        return Failure{"--images needs a directory"};
+    const bool trains = reads(line.technique, &CoderDescriptor::sweep_trains_on_test_images);
+    if (!trains && words.has("images"))
+        return Failure{"--images belongs to --technique " + readers(&CoderDescriptor::sweep_trains_on_test_images)};
+    if (trains && words.has("images") && line.images.empty()) return Failure{"--images needs a directory"};
     return {};
 }
 
 constexpr Choice<RdQuality> qualities[] = {{"psnr", RdQuality::psnr}, {"ssim", RdQuality::ssim}};
 
-constexpr Choice<std::optional<RdTechnique>> techniques[] = {
-    {"pcm", RdTechnique::pcm},   {"dpcm", RdTechnique::dpcm},       {"subsample", RdTechnique::subsample},
-    {"dct", RdTechnique::dct},   {"jpeg", RdTechnique::jpeg},       {"subband", RdTechnique::subband},
-    {"vq", RdTechnique::vq},     {"all", std::nullopt}};
+// A technique of the registry by its name, or all of them.
+Result<void> read_technique(RdLine& line, std::string_view text) {
+    line.technique = coder_named(text);
+    if (line.technique || text == "all") return {};
+    std::vector<std::string_view> words;
+    for (const CoderDescriptor* coder : coder_registry()) words.push_back(coder->name);
+    words.push_back("all");
+    return Failure{choice_refusal("technique", words, text)};
+}
+
+// "pcm|dpcm|...|vq|all", as the synopsis lists them.
+const std::string technique_words = [] {
+    std::string words;
+    for (const CoderDescriptor* coder : coder_registry()) words += std::string(coder->name) + "|";
+    return words + "all";
+}();
+
+const std::string synopsis = "rd --technique " + technique_words +
+                             " [--table NAME|fit] [--images DIR]\n"
+                             "       [--quality psnr|ssim] [-o OUT.svg|OUT.csv] IMAGE.TOV";
 
 const CommandLine<RdLine> rd_line{"rd", &RdLine::files, {
     option<RdLine>("output", OptionKind::value, nullptr),  // read by take_outputs
     check_line<RdLine>(take_outputs),
     count_files<RdLine>(1, 1, "expected one IMAGE.TOV"),
-    choice_option("technique", &RdLine::technique, techniques, "--technique is needed"),
+    option<RdLine>("technique", OptionKind::value, read_technique, "--technique is needed"),
     text_option("table", &RdLine::table),
     text_option("images", &RdLine::images),
     choice_option("quality", &RdLine::quality, qualities),
@@ -106,16 +137,15 @@ Result<std::vector<TovImage>> vq_training_images(const RdLine& line) {
 }
 
 Result<RdCurveSet> curves_of(const RdLine& line, const TovImage& image) {
-    const RdImage in{image.pixels, image.size.columns, image.size.rows,
-                     std::filesystem::path(line.files[0]).stem().string()};
+    const NamedPicture in{image.view(), std::filesystem::path(line.files[0]).stem().string()};
     RdOptions options;
     options.dpcm_table_row = line.table_row;
     options.dpcm_fit = line.table == "fit";
     if (!line.technique) return rd_best_curves(in, options);
     std::vector<TovImage> training;
-    if (*line.technique == RdTechnique::vq) training = TRY(vq_training_images(line));
+    if (line.technique->sweep_trains_on_test_images) training = TRY(vq_training_images(line));
     for (const TovImage& other : training)
-        options.vq_training.push_back({other.pixels, other.size.columns, other.size.rows, {}});
+        options.vq_training.push_back(other.view());
     return rd_curves(*line.technique, in, options);
 }
 
@@ -146,8 +176,7 @@ int run_rd(const RdLine& line) {
 
 const Subcommand rd_subcommand{
     "rd",
-    "rd --technique pcm|dpcm|subsample|dct|jpeg|subband|vq|all [--table NAME|fit] [--images DIR]\n"
-    "       [--quality psnr|ssim] [-o OUT.svg|OUT.csv] IMAGE.TOV",
+    synopsis,
     "code an image over a coder's parameter range; plot PSNR or SSIM against bits per pixel",
     "--technique T  pcm: 1..7 bits, without dither and with a dither of 1 step;\n"
     "               dpcm: models 0..3, each at 1..6 bits (2^b levels);\n"

@@ -28,10 +28,9 @@ int run_spectrum(const SpectrumLine& line) {
     const auto transform = line.log ? compute_log_spectrum : compute_spectrum;
     auto coded = code_tool_image(line.files[0], std::span(line.files).subspan(1),
                                  [&](TovImage& image) -> Result<CodedImages> {
-                                     const ImageSize size = image.size;
-                                     if (!transform(image.pixels, size.columns, size.rows, size.columns, centred))
-                                         return Failure{"Not enough memory for FFT!"};
-                                     return coded_images(std::move(image.pixels));
+                                     auto spectrum = transform(image.view(), centred);
+                                     if (!spectrum) return Failure{"Not enough memory for FFT!"};
+                                     return coded_images(spectrum.release_value());
                                  });
     if (!coded) return report_failure("spectrum", coded.error());
     return 0;

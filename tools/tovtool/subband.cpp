@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "image_metrics.h"
-#include "subband.h"
+#include "coder_options.h"
 #include "subcommands.h"
 #include "tool_pipeline.h"
 #include "tool_support.h"
@@ -13,91 +12,45 @@
 
 namespace {
 
+const CoderDescriptor& subband = tool_coder("subband");
+
 struct SubbandLine {
     std::vector<std::string> files;  // IN.TOV, DECODED.TOV [BANDS.TOV [ERROR.TOV]]
-    SubbandFilter filter = SubbandFilter::irreversible_97;
-    int levels = 3, step = 8, zeroed = 0;
-    SubbandSteps steps = SubbandSteps::weighted;
-
-    SubbandParameters parameters() const { return {filter, levels, step, zeroed, steps}; }
+    ParameterValues values = absent_values(subband.parameters);
 };
-
-constexpr Choice<SubbandFilter> filter_choices[] = {{"53", SubbandFilter::integer_53},
-                                                    {"97", SubbandFilter::irreversible_97}};
-constexpr Choice<int> step_choices[] = {{"1", 1},   {"2", 2},   {"4", 4},  {"8", 8},
-                                        {"16", 16}, {"32", 32}, {"64", 64}};
-constexpr Choice<SubbandSteps> steps_choices[] = {{"uniform", SubbandSteps::uniform},
-                                                  {"weighted", SubbandSteps::weighted}};
 
 // --zero's range follows --levels, so it is read once the level count is
 // known: 0 when absent.
 Result<void> read_zero(SubbandLine& line, const Arguments& words) {
-    line.zeroed = 0;
+    const int levels = int_value_of(subband.parameters, line.values, "levels");
+    set_value(subband.parameters, line.values, "zero", 0);
     if (!words.has("zero")) return {};
-    auto zero = parse_integer("zero", *words.value("zero"), 0, line.levels);
-    if (!zero) return Failure{zero.error() + " (0..L for --levels " + std::to_string(line.levels) + ")"};
-    line.zeroed = int(*zero);
+    auto zero = parse_integer("zero", *words.value("zero"), 0, levels);
+    if (!zero) return Failure{zero.error() + " (0..L for --levels " + std::to_string(levels) + ")"};
+    set_value(subband.parameters, line.values, "zero", double(*zero));
     return {};
 }
 
 const CommandLine<SubbandLine> subband_line{"subband", &SubbandLine::files, {
     count_files<SubbandLine>(2, 4, "expected IN.TOV and DECODED.TOV, then BANDS.TOV and ERROR.TOV if wanted"),
-    choice_option("filter", &SubbandLine::filter, filter_choices, "--filter is needed: 53 or 97"),
-    integer_option("levels", &SubbandLine::levels, 1, 5, "--levels is needed: 1..5"),
-    choice_option("step", &SubbandLine::step, step_choices, "--step is needed: 1, 2, 4, 8, 16, 32 or 64"),
-    choice_option("steps", &SubbandLine::steps, steps_choices),
+    parameter_option(subband, "filter", &SubbandLine::values),
+    parameter_option(subband, "levels", &SubbandLine::values),
+    parameter_option(subband, "step", &SubbandLine::values),
+    parameter_option(subband, "steps", &SubbandLine::values),
     option<SubbandLine>("zero", OptionKind::value, nullptr),  // read by read_zero
     check_line<SubbandLine>(read_zero),
 }};
 
-const char* orientation_name(SubbandOrientation orientation) {
-    switch (orientation) {
-        case SubbandOrientation::HL: return "HL";
-        case SubbandOrientation::LH: return "LH";
-        case SubbandOrientation::HH: return "HH";
-        case SubbandOrientation::LL: break;
-    }
-    return "LL";
-}
-
-// One row per band in the rate's order; the zeroed ones are marked.
-void print_bands(const std::vector<SubbandBand>& bands, int zeroed) {
-    std::printf("Bands (in the rate's order):\n");
-    std::printf("level  band  columns x rows     step  entropy (bits)  energy (%%)\n");
-    for (const SubbandBand& band : bands) {
-        const bool zero = band.orientation != SubbandOrientation::LL && band.level <= zeroed;
-        std::printf("%5d  %-4s  %7d x %-4d  %7g  %14.4f  %10.4f%s\n", band.level, orientation_name(band.orientation),
-                    band.columns, band.rows, band.step, band.entropy, 100.0 * band.energy_share,
-                    zero ? "  zeroed" : "");
-    }
-}
-
 int run_subband(const SubbandLine& line) {
-    std::vector<std::uint8_t> original;
-    double bits_per_pixel = 0.0;
-    int columns = 0;
-    std::vector<SubbandBand> bands;
+    std::string printed;
     const std::span<const std::string> outputs = std::span(line.files).subspan(1);
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
-        SubbandResults results =
-            TRY(subband_code(image.pixels, image.size.columns, image.size.rows, line.parameters()));
-        original = std::move(image.pixels);
-        columns = image.size.columns;
-        bits_per_pixel = results.bits_per_pixel;
-        bands = std::move(results.band_figures);
-        CodedImages images =
-            coded_images(std::move(results.decoded), std::move(results.bands), std::move(results.error));
-        images.resize(outputs.size());  // only the pictures asked for
-        return images;
+        Coded results = TRY(subband.code(image.view(), line.values, {}));
+        printed = std::move(results.printed);
+        return tool_pictures(std::move(results), outputs.size());
     });
     if (!coded) return report_failure("subband", coded.error());
-    std::printf("MSE: %.4f\n", mean_squared_error(original, coded->images[0]));
-    if (auto printed = print_quality(original, coded->images[0], columns); !printed)
-        return report_failure("subband", printed.error());
-    std::printf("Rate: %.4f bits/pixel (each band's samples times the entropy of its quantiser indices)\n",
-                bits_per_pixel);
-    print_rate_counts(RdRateCounts::entropy, bits_per_pixel, original.size());
-    print_bands(bands, line.zeroed);
+    std::fputs(printed.c_str(), stdout);
     return 0;
 }
 

@@ -1,53 +1,47 @@
 // tovtool subsample: the subsampling demo's coder from a shell, with the PSNR
 // of the result against the input.
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "error_image.h"
+#include "coder_options.h"
 #include "subcommands.h"
-#include "subsample.h"
 #include "tool_pipeline.h"
 #include "tool_support.h"
 #include "tov_file.h"
 
 namespace {
 
+const CoderDescriptor& subsample = tool_coder("subsample");
+
 struct SubsampleLine {
     std::vector<std::string> files;  // IN.TOV, OUT.TOV
-    int factor = 1, taps = 0;
-    PrefilterWindow window = PrefilterWindow::rectangular;
+    ParameterValues values = absent_values(subsample.parameters);
     std::optional<std::string> error_image;  // OUT_ERR.TOV
 };
 
 const CommandLine<SubsampleLine> subsample_line{"subsample", &SubsampleLine::files, {
     count_files<SubsampleLine>(2, 2, "expected IN.TOV and OUT.TOV"),
-    choice_option("factor", &SubsampleLine::factor, factor_choices, "--factor is needed"),
-    choice_option("taps", &SubsampleLine::taps, taps_choices),
-    choice_option("window", &SubsampleLine::window, window_choices),
+    parameter_option(subsample, "factor", &SubsampleLine::values),
+    parameter_option(subsample, "taps", &SubsampleLine::values),
+    parameter_option(subsample, "window", &SubsampleLine::values),
     text_option("error-image", &SubsampleLine::error_image),
 }};
 
 int run_subsample(const SubsampleLine& line) {
-    std::vector<std::uint8_t> original;
-    int columns = 0;
     std::vector<std::string> outputs = {line.files[1]};
     if (line.error_image) outputs.push_back(*line.error_image);
+    std::string printed;
     auto coded = code_tool_image(line.files[0], outputs, [&](TovImage& image) -> Result<CodedImages> {
-        original = image.pixels;
-        columns = image.size.columns;
-        subsample_image(image.pixels, image.size.columns, image.size.rows, line.factor, line.taps, line.window);
-        if (!line.error_image) return coded_images(std::move(image.pixels));
-        std::vector<std::uint8_t> error(original.size());
-        write_error_image(original, image.pixels, error);
-        return coded_images(std::move(image.pixels), std::move(error));
+        CodingContext context;
+        context.error_image = line.error_image.has_value();
+        Coded results = TRY(subsample.code(image.view(), line.values, context));
+        printed = std::move(results.printed);
+        return tool_pictures(std::move(results), outputs.size());
     });
     if (!coded) return report_failure("subsample", coded.error());
-    if (auto printed = print_quality(original, coded->images[0], columns); !printed)
-        return report_failure("subsample", printed.error());
-    const double bits_per_pixel = 8.0 / double(line.factor * line.factor);
-    std::printf("Rate: %.4f bits/pixel (one 8-bit sample per %d x %d block)\n", bits_per_pixel, line.factor, line.factor);
-    print_rate_counts(RdRateCounts::fixed, bits_per_pixel, original.size());
+    std::fputs(printed.c_str(), stdout);
     return 0;
 }
 

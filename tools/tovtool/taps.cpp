@@ -4,35 +4,41 @@
 #include <string>
 #include <vector>
 
+#include "coder_options.h"
 #include "prefilter.h"
 #include "subcommands.h"
 #include "tool_support.h"
 
 namespace {
 
+// The subsampling coder's own options.
+const CoderDescriptor& subsample = tool_coder("subsample");
+
 struct TapsLine {
     std::vector<std::string> files;  // none
-    int factor = 1, taps = 0;
-    PrefilterWindow window = PrefilterWindow::rectangular;
+    ParameterValues values = absent_values(subsample.parameters);
+
+    int value(std::string_view key) const { return int_value_of(subsample.parameters, values, key); }
 };
 
 Result<void> some_taps(TapsLine& line, const Arguments&) {
-    if (line.taps == 0) return Failure{"--taps must be 5, 9, 13, 17 or 21"};
+    if (line.value("taps") == 0) return Failure{"--taps must be 5, 9, 13, 17 or 21"};
     return {};
 }
 
 const CommandLine<TapsLine> taps_line{"taps", &TapsLine::files, {
     count_files<TapsLine>(0, 0, "takes no file"),
-    choice_option("factor", &TapsLine::factor, factor_choices, "--factor is needed"),
-    choice_option("taps", &TapsLine::taps, taps_choices),
-    choice_option("window", &TapsLine::window, window_choices),
+    parameter_option(subsample, "factor", &TapsLine::values),
+    parameter_option(subsample, "taps", &TapsLine::values),
+    parameter_option(subsample, "window", &TapsLine::values),
     check_line<TapsLine>(some_taps),
 }};
 
 int run_taps(const TapsLine& line) {
-    const auto h = design_prefilter(line.taps, 0.5 / line.factor, line.window);
-    const int half = line.taps / 2;
-    std::printf("# %d taps, cut-off %g cycles/pixel\n# distance  tap\n", line.taps, 0.5 / line.factor);
+    const int factor = line.value("factor"), taps = line.value("taps");
+    const auto h = design_prefilter(taps, 0.5 / factor, PrefilterWindow(line.value("window")));
+    const int half = taps / 2;
+    std::printf("# %d taps, cut-off %g cycles/pixel\n# distance  tap\n", taps, 0.5 / factor);
     for (int d = 0; d <= half; ++d) std::printf("%d %.8f\n", d, h[std::size_t(half - d)]);
     std::printf("\n# frequency (cycles/pixel)  gain\n");
     for (int k = 0; k < 64; ++k) {

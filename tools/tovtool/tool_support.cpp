@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,10 +12,7 @@
 #include <new>
 #include <string>
 
-#include "coded_figures.h"
 #include "dpcm_tables.h"
-#include "ssim.h"
-#include "image_metrics.h"
 #include "memory_seam.h"
 #include "tov_file.h"
 
@@ -32,32 +28,6 @@ Result<SeedSource> parse_seed(std::string_view option, std::string_view text) {
     if (!seed) return Failure{seed.error()};
     const auto low_bits = std::uint16_t(*seed & 0xFFFF);
     return SeedSource([low_bits] { return low_bits; });
-}
-
-Result<void> print_quality(std::span<const std::uint8_t> original, std::span<const std::uint8_t> coded, int columns) {
-    const double psnr = psnr_db(original, coded);
-    const int rows = columns > 0 ? int(original.size() / std::size_t(columns)) : 0;
-    const std::optional<double> figure = TRY(ssim(original, coded, columns, rows));
-    if (std::isinf(psnr))
-        std::printf("PSNR: inf\n");
-    else
-        std::printf("PSNR: %.2f dB\n", psnr);
-    if (figure)
-        std::printf("SSIM: %.4f\n", *figure);
-    else
-        std::printf("SSIM: \u2014\n");
-    return {};
-}
-
-void print_rate_counts(RdRateCounts counts, double bits_per_pixel, std::size_t pixels) {
-    switch (counts) {
-        case RdRateCounts::fixed: std::printf("Rate counts: fixed (code words of one length)\n"); return;
-        case RdRateCounts::entropy:
-            std::printf("Rate counts: entropy (what an ideal entropy coder would reach: %s)\n",
-                        approximate_size(bits_per_pixel * double(pixels) / 8.0).c_str());
-            return;
-        case RdRateCounts::file: std::printf("Rate counts: file (the file's bits, headers included)\n"); return;
-    }
 }
 
 Result<int> table_row_for(const std::optional<std::string>& table_option, const std::string& image_path) {

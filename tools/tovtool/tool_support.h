@@ -1,6 +1,5 @@
 // What several tovtool subcommands share: the options of several tables, the
-// DPCM table row, the PSNR line, and whole files read, or written whole or
-// not at all.
+// DPCM table row, and whole files read, or written whole or not at all.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +10,6 @@
 
 #include "arguments.h"
 #include "option_table.h"
-#include "prefilter.h"
-#include "rd_curves.h"
 #include "random_source.h"
 #include "result.h"
 #include "tov_file.h"
@@ -46,27 +43,9 @@ Step<Line> seed_option(std::string_view name, SeedSource Line::*field) {
     });
 }
 
-// The values the subsampling demo offers: --factor, --taps and --window.
-inline constexpr Choice<int> factor_choices[] = {{"1", 1}, {"2", 2}, {"4", 4}, {"8", 8}, {"16", 16}, {"32", 32}};
-inline constexpr Choice<int> taps_choices[] = {{"0", 0}, {"5", 5}, {"9", 9}, {"13", 13}, {"17", 17}, {"21", 21}};
-inline constexpr Choice<PrefilterWindow> window_choices[] = {{"rect", PrefilterWindow::rectangular},
-                                                             {"tri", PrefilterWindow::triangular},
-                                                             {"hamming", PrefilterWindow::hamming}};
-
 // The DPCM coefficient table's row: `table`, else the image's base name;
 // a name without a row gives a message listing the names there are.
 Result<int> table_row_for(const std::optional<std::string>& table, const std::string& image_path);
-
-// "PSNR: 34.56 dB" (or "PSNR: inf" for equal images), then "SSIM: 0.9123"
-// (or "SSIM: —" for a picture narrower or lower than 11 pixels), of `coded`
-// against `original`, rows of `columns` pixels. Fails only when memory for
-// the SSIM runs out.
-Result<void> print_quality(std::span<const std::uint8_t> original, std::span<const std::uint8_t> coded, int columns);
-
-// "Rate counts: entropy (what an ideal entropy coder would reach: about 7.7
-// kB)", "Rate counts: fixed (code words of one length)" or "Rate counts: file
-// (the file's bits, headers included)": what the Rate line before counts.
-void print_rate_counts(RdRateCounts counts, double bits_per_pixel, std::size_t pixels);
 
 // A whole file's bytes; the failure begins with the path ("x.jpg: cannot open
 // it: ...", "x.jpg: it is a directory").

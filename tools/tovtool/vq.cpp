@@ -6,22 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "image_metrics.h"
+#include "coder_options.h"
 #include "subcommands.h"
 #include "tool_support.h"
 #include "tov_file.h"
-#include "vq.h"
 #include "vq_training.h"
 
 namespace {
 
+const CoderDescriptor& vq = tool_coder("vq");
+
 struct VqLine {
     std::vector<std::string> files;  // IN.TOV, DECODED.TOV [CODEBOOK.TOV [ERROR.TOV]]
-    int block = 4, bits = 8;
+    ParameterValues values = absent_values(vq.parameters);
     std::vector<std::string> training;  // the files of --train; none: the image itself
 };
-
-constexpr Choice<int> block_choices[] = {{"2", 2}, {"4", 4}};
 
 // "self", or a comma-separated list of TOV files; an empty name is refused
 // rather than read as the current directory.
@@ -43,38 +42,10 @@ Result<void> read_training(VqLine& line, std::string_view text) {
 
 const CommandLine<VqLine> vq_line{"vq", &VqLine::files, {
     count_files<VqLine>(2, 4, "expected IN.TOV and DECODED.TOV, then CODEBOOK.TOV and ERROR.TOV if wanted"),
-    choice_option("block", &VqLine::block, block_choices, "--block is needed: 2 or 4"),
-    integer_option("bits", &VqLine::bits, 1, 10, "--bits is needed: 1..10"),
+    parameter_option(vq, "block", &VqLine::values),
+    parameter_option(vq, "bits", &VqLine::values),
     option<VqLine>("train", OptionKind::value, read_training),
 }};
-
-// The input's header with the size fields of another picture (the codebook's).
-TovHeader header_of_size(TovHeader header, ImageSize size) {
-    const TovHeader counts = tov_header_for(size);
-    for (std::size_t k = 41; k <= 44; ++k) header[k] = counts[k];
-    return header;
-}
-
-std::size_t blocks_of(const TovImage& image, int block) {
-    return std::size_t((image.size.columns + block - 1) / block) * std::size_t((image.size.rows + block - 1) / block);
-}
-
-void print_training(const VqLine& line, std::size_t vectors, const VqTraining& training) {
-    if (line.training.empty()) {
-        std::printf("Training set: %zu vectors, the image's own\n", vectors);
-    } else {
-        std::printf("Training set: %zu vectors of %zu file%s:", vectors, line.training.size(),
-                    line.training.size() == 1 ? "" : "s");
-        for (const std::string& path : line.training) std::printf(" %s", path.c_str());
-        std::printf("\n");
-    }
-    const double components = double(vectors) * double(line.block * line.block);
-    std::printf("Training by codebook size (distortion: the last pass's sum of squared distances):\n");
-    std::printf(" size  passes  reseeded          distortion  per pixel\n");
-    for (const VqSizeFigures& size : training.sizes)
-        std::printf("%5d  %6d  %8d  %18.4f  %9.4f\n", size.size, size.passes, size.reseeded, size.distortion,
-                    size.distortion / components);
-}
 
 // Everything is read and coded before the first file is created, and each
 // file is written whole or removed again.
@@ -83,38 +54,22 @@ int run_vq(const VqLine& line) {
     if (!image) return report_failure("vq", image.error());
     auto training_images = read_training_images(line.training);
     if (!training_images) return report_failure("vq", "--train: " + training_images.error());
-    auto vectors = training_vectors(*training_images, line.block);
-    if (!vectors) return report_failure("vq", vectors.error());
-    training_images->clear();
-
-    const VqImage view{image->pixels, image->size.columns, image->size.rows};
-    auto coded = vq_code(view, *vectors, {line.block, line.bits});
+    std::vector<GreyView> training;
+    for (const TovImage& other : *training_images) training.push_back(other.view());
+    CodingContext context;
+    context.training = training;
+    context.training_names = line.training;
+    auto coded = vq.code(image->view(), line.values, context);
     if (!coded) return report_failure("vq", coded.error());
-    const ImageSize codebook_size{coded->codebook_columns, coded->codebook_rows};
-    const std::vector<std::uint8_t>* pictures[] = {&coded->decoded, &coded->codebook, &coded->error};
-    for (std::size_t k = 1; k < line.files.size(); ++k) {
-        const bool codebook = k == 2;
-        const auto written =
-            write_tov_image(line.files[k], codebook ? header_of_size(image->header, codebook_size) : image->header,
-                            codebook ? codebook_size : image->size, *pictures[k - 1], tov_plain_words);
-        if (!written) return report_failure("vq", written.error());
-    }
 
-    std::printf("MSE: %.4f\n", mean_squared_error(image->pixels, coded->decoded));
-    if (auto printed = print_quality(image->pixels, coded->decoded, image->size.columns); !printed)
-        return report_failure("vq", printed.error());
-    std::printf("Rate: %.4f bits/pixel (blocks x b / pixels)\n", coded->bits_per_pixel);
-    if (coded->codebook_sent)
-        std::printf("Rate with the codebook: %.4f bits/pixel (trained on the image, it is sent with the indices: "
-                    "%d x %d bytes, %.4f bits/pixel more)\n",
-                    coded->sent_bits_per_pixel(), 1 << line.bits, line.block * line.block,
-                    coded->codebook_bits_per_pixel);
-    print_rate_counts(RdRateCounts::fixed, coded->sent_bits_per_pixel(), image->pixels.size());
-    std::printf("Index entropy: %.4f bits, %.4f bits/pixel in place of b\n", coded->index_entropy,
-                coded->entropy_bits_per_pixel);
-    const std::size_t training_count =
-        line.training.empty() ? blocks_of(*image, line.block) : vectors->size() / std::size_t(line.block * line.block);
-    print_training(line, training_count, coded->training);
+    for (std::size_t k = 1; k < line.files.size(); ++k) {
+        const CodedPicture& picture = coded->pictures[k - 1];
+        const ImageSize size = picture.size.value_or(image->size);
+        const TovHeader header = picture.size ? tov_header_with_size(image->header, size) : image->header;
+        if (auto written = write_tov_image(line.files[k], header, size, picture.pixels, tov_plain_words); !written)
+            return report_failure("vq", written.error());
+    }
+    std::fputs(coded->printed.c_str(), stdout);
     return 0;
 }
 

@@ -3,18 +3,11 @@
 #include <filesystem>
 
 #include "rd_curves.h"
-#include "vq.h"
 
 Result<std::vector<TovImage>> read_training_images(std::span<const std::string> paths) {
     std::vector<TovImage> images;
     for (const std::string& path : paths) images.push_back(TRY(load_tov_image(path)));
     return images;
-}
-
-Result<std::vector<std::uint8_t>> training_vectors(std::span<const TovImage> images, int block) {
-    std::vector<VqImage> views;
-    for (const TovImage& image : images) views.push_back({image.pixels, image.size.columns, image.size.rows});
-    return vq_training_vectors(views, block);
 }
 
 std::vector<std::string> other_test_images(const std::string& image_path, const std::string& directory) {

@@ -1,6 +1,5 @@
 // The training sets of tovtool vq and tovtool rd --technique vq: TOV files
-// read whole, their vectors image after image in the order given, and the
-// test images to train on in place of the one coded.
+// read whole, and the test images to train on in place of the one coded.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +12,6 @@
 
 // Each file read whole, in order; the failure begins with the path that failed.
 Result<std::vector<TovImage>> read_training_images(std::span<const std::string> paths);
-
-// The vectors of the images' k x k blocks, image after image (vq_vectors), or
-// a failure when memory runs out.
-Result<std::vector<std::uint8_t>> training_vectors(std::span<const TovImage> images, int block);
 
 // The test images (camm200, zone200, lena200, clown200, baboon: the frame's
 // order) in `directory` other than the one that IMAGE's base name names; all
