@@ -43,7 +43,7 @@ int run_viewer(int argc, char** argv, ViewerVariant variant) {
         return 0;
     }
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);  // before Qt takes its own options
-    Application application(argc, argv);
+    Application application(argc, argv, "Out of memory!");
     quit_on_termination_signals();
 
     const ViewerOptions options = parse_viewer_arguments(arguments, variant, executable_path());

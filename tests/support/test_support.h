@@ -57,6 +57,19 @@ struct ProcessLimits {
 ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                           const ProcessLimits& limits);
 
+// False where a sanitizer reserves shadow memory beyond any useful limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool address_space_limits_work = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool address_space_limits_work = false;
+#else
+inline constexpr bool address_space_limits_work = true;
+#endif
+#else
+inline constexpr bool address_space_limits_work = true;
+#endif
+
 // A program started in the background; killed when the object goes, if it
 // still runs.
 class ChildProcess {

@@ -13,14 +13,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitizer_shadow = true;
-#elif defined(__has_feature)
-constexpr bool sanitizer_shadow = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-constexpr bool sanitizer_shadow = false;
-#endif
-
 constexpr long long limit_bytes = 200LL << 20;  // as `ulimit -v 204800`
 
 std::vector<std::uint8_t> shaded_noise(int side) {
@@ -58,7 +50,7 @@ void expect_memory_message(const ProcessResult& run, const std::string& subcomma
 }  // namespace
 
 TEST(MemoryLimit, CodersGiveTheirBytesOrSayMemoryRanShort) {
-    if (sanitizer_shadow) GTEST_SKIP() << "a sanitizer's shadow memory is beyond any such limit";
+    if (!address_space_limits_work) GTEST_SKIP() << "a sanitizer's shadow memory is beyond any such limit";
     const Coding codings[] = {
         {{"pcm", "--bits", "3", "--dither", "1", "--errors", "0.01", "--seed", "5"}, {"d.TOV"}},
         {{"dpcm", "--bits", "3", "--model", "3", "--table", "camm200"}, {"d.TOV", "e.TOV"}},
@@ -89,7 +81,7 @@ TEST(MemoryLimit, CodersGiveTheirBytesOrSayMemoryRanShort) {
 }
 
 TEST(MemoryLimit, ImportOfALargePngSaysMemoryRanShort) {
-    if (sanitizer_shadow) GTEST_SKIP() << "a sanitizer's shadow memory is beyond any such limit";
+    if (!address_space_limits_work) GTEST_SKIP() << "a sanitizer's shadow memory is beyond any such limit";
     TempDir dir;
     QImage picture(8192, 8192, QImage::Format_Grayscale8);
     for (int y = 0; y < picture.height(); ++y) {
