@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
+#include <new>
 
 #include "background_task.h"
 #include "file_chooser.h"
@@ -172,10 +173,17 @@ void RdPlotWindow::Impl::start() {
     task.start(
         [compute = std::move(compute), shared_total](const TaskProgress& progress) -> Result<RdCurveSet> {
             if (!compute) return Failure("nothing to compute");
-            return compute([&progress, &shared_total](int done, int all) {
-                shared_total->store(all);
-                return progress(done);
-            });
+            // The coders say which of their buffers could not be had; what
+            // runs short around them (the points, the curves) is said here,
+            // since nothing may leave a task's thread.
+            try {
+                return compute([&progress, &shared_total](int done, int all) {
+                    shared_total->store(all);
+                    return progress(done);
+                });
+            } catch (const std::bad_alloc&) {
+                return Failure("not enough memory for the curves");
+            }
         },
         [this](int done) {
             done_seen = done;
