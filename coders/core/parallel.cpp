@@ -129,6 +129,7 @@ private:
     // caller alone: the chunks give the same bits whoever runs them. The next
     // job tries again, since memory may have come back.
     void start_workers(int wanted) {
+        if (int(workers_.size()) >= wanted) return;
         wanted = std::min(wanted, affordable_workers());
         try {
             while (int(workers_.size()) < wanted) {
