@@ -69,6 +69,19 @@ Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
     return bytes;
 }
 
+Result<void> outputs_apart_from_inputs(std::span<const std::string> inputs, std::span<const std::string> outputs) {
+    for (const std::string& output : outputs) {
+        struct stat out {};
+        if (::stat(output.c_str(), &out) != 0) continue;  // not there yet: it cannot be an input
+        for (const std::string& input : inputs) {
+            struct stat in {};
+            if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+                return Failure{output + ": it is the input " + input + "; the output needs a file of its own"};
+        }
+    }
+    return {};
+}
+
 Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
     auto file = open_result(path);
     if (!file) return Failure{path + ": cannot create it: " + file.error()};
