@@ -1,15 +1,19 @@
 // Results reach their names whole or not at all: a run killed at any moment,
 // or one whose write fails, leaves the old file as it was.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <ctime>
 #include <random>
 
 #include "atomic_file.h"
+#include "stale_results.h"
 #include "test_support.h"
 
 namespace {
@@ -28,6 +32,12 @@ Leftovers leftovers(const std::string& dir, const std::vector<std::string>& kept
         (is_temporary_result_name(name) ? found.temporaries : found.others).push_back(name);
     }
     return found;
+}
+
+void age_by_days(const std::string& path, int days) {
+    const std::time_t then = std::time(nullptr) - days * 86400;
+    const struct timespec times[2] = {{then, 0}, {then, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 struct LargeRun {
@@ -68,6 +78,29 @@ TEST(AtomicResults, ARunKilledAtAnyMomentLeavesTheOldFileOrTheWholeResult) {
         EXPECT_LE(left.temporaries.size(), std::size_t(attempt + 1));
     }
     EXPECT_GT(old_seen, 0) << "no run was killed while it wrote";
+
+    // What the killed runs left goes with the next start's clean-up, once old.
+    for (const std::string& name : leftovers(run.dir.path(), {}).temporaries) age_by_days(run.dir.file(name), 2);
+    remove_stale_results(run.dir.path() + "/");
+    const Leftovers left = leftovers(run.dir.path(), {"in.TOV", "out.TOV"});
+    EXPECT_TRUE(left.temporaries.empty() && left.others.empty());
+}
+
+// The clean-up knows the temporaries and the demos' copies of own pictures
+// by their names, and only once they are a day old.
+TEST(AtomicResults, TheStaleCleanUpRemovesOldTemporariesAndOwnCopies) {
+    TempDir dir;
+    const std::vector<std::string> stale = {".out.TOV.vork-part-a1B2c3", ".Pavex_AB.CDE.vork-part-zzzzzz", "Own_x1Y2z3.TOV"};
+    const std::vector<std::string> kept = {"Own_fresh1.TOV", "Own_toolong7.TOV", "Own_ab.TOV", ".out.TOV.vork-part-a1",
+                                           "out.TOV.vork-part-a1B2c3", "mine.TOV"};
+    for (const std::string& name : stale) write_text(dir.file(name), "x");
+    for (const std::string& name : kept) write_text(dir.file(name), "x");
+    for (const std::string& name : stale) age_by_days(dir.file(name), 2);
+    for (const std::string& name : kept)
+        if (name != "Own_fresh1.TOV") age_by_days(dir.file(name), 2);
+    EXPECT_EQ(remove_stale_results(dir.path() + "/"), int(stale.size()));
+    for (const std::string& name : stale) EXPECT_FALSE(file_exists(dir.file(name))) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(file_exists(dir.file(name))) << name;
 }
 
 // A result that cannot be written whole (each file may hold 1 MB here; the
