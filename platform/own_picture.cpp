@@ -11,6 +11,7 @@
 
 #include "picture_io.h"
 #include "stale_results.h"
+#include "termination.h"
 #include "tov_file.h"
 
 namespace {
@@ -49,6 +50,7 @@ Result<OwnPicture> OwnPicture::import(const std::string& source, const std::stri
     const int fd = ::mkstemps(path.data(), int(own_copy_suffix.size()));
     if (fd < 0) return Failure{temp_dir + ": cannot make a copy of the picture there: " + std::strerror(errno)};
     ::close(fd);
+    remove_at_termination(path);
     OwnPicture picture(path, picture_label(source));
     if (auto saved = write_tov_image(path, image->header, image->size, image->pixels, tov_plain_words,
                                      TovCreateMode::reserved);
@@ -62,13 +64,17 @@ OwnPicture::OwnPicture(OwnPicture&& other) noexcept
 
 OwnPicture& OwnPicture::operator=(OwnPicture&& other) noexcept {
     if (this != &other) {
-        if (!path_.empty()) ::unlink(path_.c_str());
+        remove_copy();
         path_ = std::exchange(other.path_, {});
         label_ = std::move(other.label_);
     }
     return *this;
 }
 
-OwnPicture::~OwnPicture() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+OwnPicture::~OwnPicture() { remove_copy(); }
+
+void OwnPicture::remove_copy() {
+    if (path_.empty()) return;
+    ::unlink(path_.c_str());
+    forget_at_termination(path_);
 }
