@@ -392,6 +392,7 @@ TEST(Tovtool, AnOutputThatIsAnInputIsRefused) {
     write_bytes(input, read_bytes(std::string(DATA_DIR) + "/camm200.TOV"));
     ASSERT_EQ(tovtool({"jpeg", "--quality", "50", input, jpeg}).status, 0);
     ASSERT_EQ(::link(input.c_str(), dir.file("hard.TOV").c_str()), 0);
+    ASSERT_EQ(::link(input.c_str(), dir.file("hard.csv").c_str()), 0);
     ASSERT_EQ(::symlink(input.c_str(), dir.file("soft.TOV").c_str()), 0);
     std::filesystem::create_directory(dir.file("d"));
     const std::string other_path = dir.file("d/../c.TOV");
@@ -404,6 +405,7 @@ TEST(Tovtool, AnOutputThatIsAnInputIsRefused) {
         {"vq", "--block", "4", "--bits", "4", input, dir.file("soft.TOV")},
         {"import", jpeg, jpeg},
         {"export", input, dir.file("soft.TOV")},
+        {"rd", "--technique", "pcm", "-o", dir.file("hard.csv"), input},
     };
     const auto before = read_bytes(input), jpeg_before = read_bytes(jpeg);
     for (const auto& command : commands) {
