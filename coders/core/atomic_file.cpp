@@ -60,8 +60,10 @@ std::optional<std::string> resolved(const std::string& destination) {
 }
 
 // The system's names for streams (/dev/stdout, /proc/self/fd/N) are written
-// to, never replaced.
-bool names_a_stream(std::string_view path) { return path.starts_with("/dev/") || path.starts_with("/proc/"); }
+// to, never replaced; a file of its own in /dev/shm is a file like any other.
+bool names_a_stream(std::string_view path, bool is_link) {
+    return path.starts_with("/proc/") || (is_link && path.starts_with("/dev/"));
+}
 
 Result<ResultStream> open_in_place(const std::string& destination) {
     FileStream stream(std::fopen(destination.c_str(), "wbe"));
@@ -104,7 +106,7 @@ Result<ResultStream> open_result(const std::string& requested, ResultTarget targ
     if (target == ResultTarget::reserved) {
         if (!exists) return Failure{reason()};
         if (!S_ISREG(existing.st_mode)) return Failure{"it is not a regular file"};
-    } else if (names_a_stream(requested)) {
+    } else if (names_a_stream(requested, exists && S_ISLNK(existing.st_mode))) {
         return open_in_place(requested);
     } else if (exists && S_ISLNK(existing.st_mode)) {
         const auto target = resolved(requested);
