@@ -70,7 +70,7 @@ Result<std::string> write_kept_file(const DirConfig& config, std::span<const std
         ::unlink(path.c_str());
         return Failure{path, "Can't open output file."};
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file->stream.get()) == bytes.size();
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file->stream.get()) == bytes.size();
     if (!written || !finish_result(std::move(file->stream), file->pending)) {
         file->pending.abandon();
         ::unlink(path.c_str());

@@ -153,7 +153,7 @@ Result<void> finish_result(FileStream stream, PendingResult& pending) {
 
 Result<void> write_result_file(const std::string& path, std::span<const std::uint8_t> bytes) {
     ResultStream result = TRY(open_result(path));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), result.stream.get()) != bytes.size()) {
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), result.stream.get()) != bytes.size()) {
         const std::string why = reason();
         return Failure{why};  // the pending result's destructor removes the temporary
     }

@@ -85,7 +85,7 @@ Result<void> outputs_apart_from_inputs(std::span<const std::string> inputs, std:
 Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
     auto file = open_result(path);
     if (!file) return Failure{path + ": cannot create it: " + file.error()};
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file->stream.get()) == bytes.size();
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file->stream.get()) == bytes.size();
     const std::string why = system_reason();
     if (!written) return Failure{path + ": cannot write it: " + why};  // the temporary goes with `file`
     if (auto finished = finish_result(std::move(file->stream), file->pending); !finished)
