@@ -9,7 +9,9 @@
 #include <cstring>
 #include <optional>
 
+#include "atomic_file.h"
 #include "grey.h"
+#include "image_result.h"
 #include "picture_header.h"
 
 namespace {
@@ -22,12 +24,12 @@ bool ends_with_pgm(const std::string& path) {
 }
 
 Result<void> write_pgm(const std::string& path, const GreyPicture& picture) {
-    FileStream file(std::fopen(path.c_str(), "wbe"));
-    if (!file) return Failure{path + ": cannot create it: " + std::strerror(errno)};
-    std::fprintf(file.get(), "P5\n%d %d\n255\n", picture.size.columns, picture.size.rows);
-    std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), file.get());
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
-        return Failure{path + ": cannot write it: " + std::strerror(errno)};
+    auto file = open_result(path);
+    if (!file) return Failure{path + ": cannot create it: " + file.error()};
+    std::fprintf(file->stream.get(), "P5\n%d %d\n255\n", picture.size.columns, picture.size.rows);
+    std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), file->stream.get());
+    if (auto finished = finish_result(std::move(file->stream), file->pending); !finished)
+        return Failure{path + ": cannot write it: " + finished.error()};
     return {};
 }
 
@@ -125,7 +127,6 @@ Result<void> write_grey_picture(const std::string& path, const GreyPicture& pict
     for (int y = 0; y < picture.size.rows; ++y)
         std::memcpy(image.scanLine(y), picture.pixels.data() + std::size_t(y) * picture.size.columns,
                     std::size_t(picture.size.columns));
-    if (!image.save(QString::fromStdString(path), "PNG"))
-        return Failure{path + ": cannot write the PNG file"};
+    if (!write_image_result(path, image, "PNG")) return Failure{path + ": cannot write the PNG file"};
     return {};
 }

@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "picture_io.h"
+#include "stale_results.h"
+#include "termination.h"
 #include "tov_file.h"
 
 namespace {
@@ -44,12 +46,16 @@ std::string picture_label(std::string_view source) {
 Result<OwnPicture> OwnPicture::import(const std::string& source, const std::string& temp_dir) {
     auto image = read_as_tov(source);
     if (!image) return Failure{image.error()};
-    std::string path = temp_dir + "Own_XXXXXX.TOV";
-    const int fd = ::mkstemps(path.data(), 4);
+    std::string path = temp_dir + std::string(own_copy_prefix) + "XXXXXX" + std::string(own_copy_suffix);
+    const int fd = ::mkstemps(path.data(), int(own_copy_suffix.size()));
     if (fd < 0) return Failure{temp_dir + ": cannot make a copy of the picture there: " + std::strerror(errno)};
     ::close(fd);
+    remove_at_termination(path);
     OwnPicture picture(path, picture_label(source));
-    if (auto saved = save_tov_image(path, *image); !saved) return Failure{saved.error()};
+    if (auto saved = write_tov_image(path, image->header, image->size, image->pixels, tov_plain_words,
+                                     TovCreateMode::reserved);
+        !saved)
+        return Failure{saved.error()};
     return picture;
 }
 
@@ -58,13 +64,17 @@ OwnPicture::OwnPicture(OwnPicture&& other) noexcept
 
 OwnPicture& OwnPicture::operator=(OwnPicture&& other) noexcept {
     if (this != &other) {
-        if (!path_.empty()) ::unlink(path_.c_str());
+        remove_copy();
         path_ = std::exchange(other.path_, {});
         label_ = std::move(other.label_);
     }
     return *this;
 }
 
-OwnPicture::~OwnPicture() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+OwnPicture::~OwnPicture() { remove_copy(); }
+
+void OwnPicture::remove_copy() {
+    if (path_.empty()) return;
+    ::unlink(path_.c_str());
+    forget_at_termination(path_);
 }

@@ -37,31 +37,6 @@ bool seek(TovFile& file, off_t offset) {
     return true;
 }
 
-// A result file reserved by its maker: write into the existing regular file,
-// never through a symbolic link planted in its place.
-Result<FileStream> open_reserved(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return Failure{path, reason()};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Failure{path, "it is not a regular file"};
-    }
-    std::FILE* stream = ::fdopen(fd, "wb");
-    if (!stream) {
-        const std::string why = reason();
-        ::close(fd);
-        return Failure{path, why};
-    }
-    return FileStream(stream);
-}
-
-Result<FileStream> open_replacing(const std::string& path) {
-    FileStream stream(std::fopen(path.c_str(), "wbe"));
-    if (!stream) return Failure{path, reason()};
-    return stream;
-}
-
 // Why a stream that opened gives no whole header.
 std::string short_header_reason(std::FILE* stream) {
     struct stat info {};
@@ -87,11 +62,17 @@ Result<TovFile> tov_open(const std::string& path) {
 }
 
 Result<TovFile> tov_create(const std::string& path, const TovHeader& header, TovCreateMode mode) {
-    FileStream stream = TRY(mode == TovCreateMode::reserved ? open_reserved(path) : open_replacing(path));
-    return adopt_stream(std::move(stream), path, header);
+    auto result = open_result(path, mode == TovCreateMode::reserved ? ResultTarget::reserved : ResultTarget::replace);
+    if (!result) return Failure{path, result.error()};
+    TovFile file = TRY(adopt_stream(std::move(result->stream), path, header));
+    file.pending = std::move(result->pending);
+    return file;
 }
 
-void tov_close(TovFile& file) { file.stream.reset(); }
+void tov_close(TovFile& file) {
+    file.stream.reset();
+    file.pending.abandon();
+}
 
 std::uint16_t tov_columns(const TovFile& file) {
     return std::uint16_t(file.header[41] | (file.header[42] << 8));
@@ -132,6 +113,16 @@ void tov_write_row(TovFile& file, std::uint32_t row, std::span<const std::uint8_
 bool tov_flush(TovFile& file) {
     if (std::fflush(file.stream.get()) != 0) file.write_failed = true;
     return !file.write_failed;
+}
+
+Result<void> tov_finish(TovFile& file) {
+    const bool written = tov_flush(file);
+    const std::string why = reason();
+    if (!written) {
+        tov_close(file);
+        return Failure{why};
+    }
+    return finish_result(std::move(file.stream), file.pending);
 }
 
 Result<ImageSize> tov_image_size(const TovFile& file, int frames) {
@@ -198,17 +189,11 @@ Result<void> write_tov_image(const std::string& path, const TovHeader& header, I
     auto file = tov_create(path, header, mode);
     if (!file) return words.cannot_create(path, file.error());
     tov_write_image(*file, size, pixels);
-    const bool written = tov_flush(*file);
-    const std::string why = reason();
-    struct stat info {};
-    const bool regular = ::fstat(::fileno(file->stream.get()), &info) == 0 && S_ISREG(info.st_mode);
-    const bool closed = std::fclose(file->stream.release()) == 0;
-    if (written && closed) return {};
-    // No half-written picture is left for anyone to show or read: a regular
-    // file goes (its old content went with the truncation); a device or a
-    // pipe is not ours to remove.
-    if (regular || mode == TovCreateMode::reserved) ::unlink(path.c_str());
-    return words.cannot_write(path, written ? reason() : why);
+    auto finished = tov_finish(*file);
+    if (finished) return {};
+    // A reservation whose result will never come is released.
+    if (mode == TovCreateMode::reserved) ::unlink(path.c_str());
+    return words.cannot_write(path, finished.error());
 }
 
 Result<TovImage> load_tov_image(const std::string& path) { return read_tov_image(path, tov_plain_words); }

@@ -75,7 +75,12 @@ int run_decode(const JpegLine& line) {
     return 0;
 }
 
-int run_jpeg(const JpegLine& line) { return line.decode ? run_decode(line) : run_encode(line); }
+int run_jpeg(const JpegLine& line) {
+    const std::span<const std::string> files(line.files);
+    if (auto apart = outputs_apart_from_inputs(files.first(1), files.subspan(1)); !apart)
+        return report_failure("jpeg", apart.error());
+    return line.decode ? run_decode(line) : run_encode(line);
+}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "atomic_file.h"
 #include "dpcm_tables.h"
 #include "memory_seam.h"
 #include "tov_file.h"
@@ -43,11 +44,6 @@ namespace {
 
 std::string system_reason() { return std::strerror(errno); }
 
-bool is_regular_file(std::FILE* stream) {
-    struct stat info {};
-    return ::fstat(::fileno(stream), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
@@ -73,16 +69,26 @@ Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
     return bytes;
 }
 
+Result<void> outputs_apart_from_inputs(std::span<const std::string> inputs, std::span<const std::string> outputs) {
+    for (const std::string& output : outputs) {
+        struct stat out {};
+        if (::stat(output.c_str(), &out) != 0) continue;  // not there yet: it cannot be an input
+        for (const std::string& input : inputs) {
+            struct stat in {};
+            if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+                return Failure{output + ": it is the input " + input + "; the output needs a file of its own"};
+        }
+    }
+    return {};
+}
+
 Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-    FileStream file(std::fopen(path.c_str(), "wbe"));
-    if (!file) return Failure{path + ": cannot create it: " + system_reason()};
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-                         std::fflush(file.get()) == 0;
+    auto file = open_result(path);
+    if (!file) return Failure{path + ": cannot create it: " + file.error()};
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file->stream.get()) == bytes.size();
     const std::string why = system_reason();
-    const bool regular = is_regular_file(file.get());
-    const bool closed = std::fclose(file.release()) == 0;
-    if (written && closed) return {};
-    // A device or a pipe is not ours to remove; a truncated regular file is.
-    if (regular) ::unlink(path.c_str());
-    return Failure{path + ": cannot write it: " + (written ? system_reason() : why)};
+    if (!written) return Failure{path + ": cannot write it: " + why};  // the temporary goes with `file`
+    if (auto finished = finish_result(std::move(file->stream), file->pending); !finished)
+        return Failure{path + ": cannot write it: " + finished.error()};
+    return {};
 }

@@ -51,7 +51,12 @@ Result<int> table_row_for(const std::optional<std::string>& table, const std::st
 // it: ...", "x.jpg: it is a directory").
 Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
 
-// Creates or replaces `path` with `bytes`. A regular file that could not be
-// written whole is removed again, so that no half-written output is left.
+// Creates or replaces `path` with `bytes`, whole or not at all: a file that
+// could not be written whole leaves the old one as it was.
 Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// A refusal when an output names one of the inputs (the same file, also
+// through a link or another path), before anything is written: the result
+// would replace the picture it is made from.
+Result<void> outputs_apart_from_inputs(std::span<const std::string> inputs, std::span<const std::string> outputs);
 
