@@ -14,6 +14,7 @@
 #include "picture_bytes.h"
 #include "picture_header.h"
 #include "picture_limits.h"
+#include "png_picture.h"
 
 namespace {
 
@@ -71,8 +72,6 @@ void copy_rows(const QImage& image, std::vector<std::uint8_t>& pixels) {
 
 // Kinds that no reader of ours takes yet, through Qt's.
 Result<GreyPicture> read_through_qt(const std::string& path) {
-    if (auto header = declared_picture_size(path); header && !fits_tov(header->columns, header->rows))
-        return Failure{too_large(path, header->columns, header->rows)};
     QImageReader reader(QString::fromStdString(path));
     const QSize declared = reader.size();
     if (declared.isValid() && !fits_tov(declared.width(), declared.height()))
@@ -116,8 +115,13 @@ Result<GreyPicture> read_through_qt(const std::string& path) {
 }  // namespace
 
 Result<GreyPicture> read_grey_picture(const std::string& path) {
+    // A size beyond a TOV file's is told as it is, even where the header's
+    // check sum or other parts would be refused.
+    if (auto header = declared_picture_size(path); header && !fits_tov(header->columns, header->rows))
+        return Failure{too_large(path, header->columns, header->rows)};
     const auto bytes = TRY(read_picture_bytes(path));
     if (looks_like_jpeg(bytes)) return read_jpeg_picture(path, bytes);
+    if (looks_like_png(bytes)) return read_png_picture(path, bytes);
     return read_through_qt(path);
 }
 

@@ -1,20 +1,15 @@
-// JPEG import: whole files read with the greys Qt's reader gave them (Qt is
-// the oracle), EXIF orientations as Qt's auto-transform turns them, and
-// damaged files refused by every way in (tovtool import, import-sequence and
-// a demo's own picture), leaving nothing behind.
+// JPEG import: whole files read with the greys Qt's reader gave them, EXIF
+// orientations as Qt's auto-transform turns them, and damaged files refused
+// by every way in.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QImageReader>
-
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <jpeglib.h>
 
 #include "bad_jpeg_files.h"
-#include "grey.h"
-#include "own_picture.h"
 #include "picture_io.h"
+#include "picture_oracle.h"
 #include "test_support.h"
 
 namespace {
@@ -73,35 +68,6 @@ std::vector<std::uint8_t> encode_jpeg(const JpegKind& kind, int columns, int row
     return bytes;
 }
 
-// The greys the system took from Qt's reader before it read JPEG itself.
-GreyPicture qt_greys(const std::string& path, bool upright = false) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(upright);
-    QImage image = reader.read();
-    GreyPicture picture;
-    picture.size = {image.width(), image.height()};
-    if (image.format() != QImage::Format_Grayscale8) image = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.format() == QImage::Format_Grayscale8) {
-                picture.pixels.push_back(image.constScanLine(y)[x]);
-                continue;
-            }
-            const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
-            picture.pixels.push_back(luma_601(std::uint8_t(qRed(p)), std::uint8_t(qGreen(p)), std::uint8_t(qBlue(p))));
-        }
-    return picture;
-}
-
-void expect_same_greys(const std::string& path, bool upright = false) {
-    auto ours = read_grey_picture(path);
-    ASSERT_TRUE(ours) << ours.error();
-    const GreyPicture qt = qt_greys(path, upright);
-    ASSERT_EQ(ours->size.columns, qt.size.columns);
-    ASSERT_EQ(ours->size.rows, qt.size.rows);
-    EXPECT_TRUE(ours->pixels == qt.pixels);
-}
-
 const JpegKind whole_kinds[] = {
     {"grey", 1, JCS_GRAYSCALE, JCS_GRAYSCALE},
     {"colour 4:2:0", 3, JCS_RGB, JCS_YCbCr},
@@ -150,23 +116,17 @@ TEST(JpegImport, EveryExifOrientationStandsAsQtTurnsIt) {
     }
 }
 
-struct Damaged {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-    std::string fault;  // a part of the refusal, after the file's name
-};
-
 std::size_t find_marker(const std::vector<std::uint8_t>& bytes, std::uint8_t marker, std::size_t from = 0) {
     for (std::size_t i = from; i + 1 < bytes.size(); ++i)
         if (bytes[i] == 0xFF && bytes[i + 1] == marker) return i;
     return std::string::npos;
 }
 
-std::vector<Damaged> damaged_files() {
+std::vector<DamagedFile> damaged_files() {
     const auto colour = encode_jpeg(whole_kinds[3], 64, 48);  // a restart marker every MCU row
     const auto progressive = encode_jpeg(whole_kinds[5], 64, 48);
     const std::size_t scan = find_marker(colour, 0xDA), end = colour.size();
-    std::vector<Damaged> files;
+    std::vector<DamagedFile> files;
     for (double at : {0.3, 0.5, 0.8, 0.99}) {
         const std::size_t cut = scan + std::size_t(double(end - scan) * at);
         files.push_back({"cut at " + std::to_string(int(at * 100)) + "%",
@@ -198,33 +158,7 @@ std::vector<Damaged> damaged_files() {
 }
 
 TEST(JpegImport, DamagedFilesAreRefusedByEveryWayIn) {
-    TempDir dir;
-    const std::string temp = dir.file("tmp") + "/";
-    std::filesystem::create_directory(temp);
-    for (const Damaged& damaged : damaged_files()) {
-        SCOPED_TRACE(damaged.name);
-        const std::string path = dir.file("damaged.jpg");
-        write_bytes(path, damaged.bytes);
-        auto read = read_grey_picture(path);
-        ASSERT_FALSE(read);
-        EXPECT_NE(read.error().find(path + ": "), std::string::npos) << read.error();
-        EXPECT_NE(read.error().find(damaged.fault), std::string::npos) << read.error();
-
-        auto own = OwnPicture::import(path, temp);
-        ASSERT_FALSE(own);
-        EXPECT_EQ(own.error(), read.error());
-        EXPECT_TRUE(std::filesystem::is_empty(temp));
-
-        const std::string out = dir.file("out.TOV");
-        for (const auto& arguments : {std::vector<std::string>{TOVTOOL_PATH, "import", path, out},
-                                      std::vector<std::string>{TOVTOOL_PATH, "import-sequence", path, path, out}}) {
-            const ProcessResult run = run_process(arguments);
-            EXPECT_EQ(run.status, 1) << arguments[1];
-            EXPECT_NE(run.err.find(read.error()), std::string::npos) << arguments[1] << ": " << run.err;
-            EXPECT_FALSE(std::filesystem::exists(out)) << arguments[1];
-        }
-        EXPECT_TRUE(read_bytes(path) == damaged.bytes);
-    }
+    for (const DamagedFile& damaged : damaged_files()) expect_refused_everywhere(damaged, "damaged.jpg");
 }
 
 }  // namespace
