@@ -15,6 +15,7 @@
 #include "picture_header.h"
 #include "picture_limits.h"
 #include "png_picture.h"
+#include "pnm_picture.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ Result<GreyPicture> read_grey_picture(const std::string& path) {
     const auto bytes = TRY(read_picture_bytes(path));
     if (looks_like_jpeg(bytes)) return read_jpeg_picture(path, bytes);
     if (looks_like_png(bytes)) return read_png_picture(path, bytes);
+    if (looks_like_pnm(bytes)) return read_pnm_picture(path, bytes);
     return read_through_qt(path);
 }
 
