@@ -68,6 +68,8 @@ void expect_refused_everywhere(const DamagedFile& damaged, const std::string& na
         EXPECT_EQ(run.status, 1) << arguments[1];
         EXPECT_NE(run.err.find(read.error()), std::string::npos) << arguments[1] << ": " << run.err;
         EXPECT_FALSE(std::filesystem::exists(out)) << arguments[1];
+        // Refused before the pixels a lying header claims were reserved.
+        EXPECT_LT(run.peak_kilobytes, 200 * 1024) << arguments[1];
     }
     EXPECT_TRUE(read_bytes(path) == damaged.bytes);
 }

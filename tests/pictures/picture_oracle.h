@@ -20,5 +20,6 @@ struct DamagedFile {
 
 // Written as `name` in a fresh directory, the file is refused with a message
 // that names it and the fault, by the reader, by a demo's own picture and by
-// tovtool import and import-sequence, which leave no output; it stays as it was.
+// tovtool import and import-sequence, which leave no output and never grow
+// to the size a lying header claims; the file stays as it was.
 void expect_refused_everywhere(const DamagedFile& damaged, const std::string& name);
