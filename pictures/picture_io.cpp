@@ -120,10 +120,10 @@ Result<GreyPicture> read_grey_picture(const std::string& path) {
     // check sum or other parts would be refused.
     if (auto header = declared_picture_size(path); header && !fits_tov(header->columns, header->rows))
         return Failure{too_large(path, header->columns, header->rows)};
-    const auto bytes = TRY(read_picture_bytes(path));
+    auto bytes = TRY(read_picture_bytes(path));
     if (looks_like_jpeg(bytes)) return read_jpeg_picture(path, bytes);
     if (looks_like_png(bytes)) return read_png_picture(path, bytes);
-    if (looks_like_pnm(bytes)) return read_pnm_picture(path, bytes);
+    if (looks_like_pnm(bytes)) return read_pnm_picture(path, std::move(bytes));
     return read_through_qt(path);
 }
 

@@ -1,6 +1,7 @@
 #include "pnm_picture.h"
 
 #include <optional>
+#include <utility>
 
 #include "grey.h"
 #include "picture_limits.h"
@@ -58,7 +59,7 @@ bool looks_like_pnm(std::span<const std::uint8_t> bytes) {
            (bytes[1] == '2' || bytes[1] == '3' || bytes[1] == '5' || bytes[1] == '6');
 }
 
-Result<GreyPicture> read_pnm_picture(const std::string& path, std::span<const std::uint8_t> bytes) {
+Result<GreyPicture> read_pnm_picture(const std::string& path, std::vector<std::uint8_t> bytes) {
     const bool binary = bytes[1] >= '5', colour = bytes[1] == '3' || bytes[1] == '6';
     PnmText text(bytes);
     text.skip(2);
@@ -78,6 +79,12 @@ Result<GreyPicture> read_pnm_picture(const std::string& path, std::span<const st
 
     GreyPicture picture;
     picture.size = {int(*columns), int(*rows)};
+    if (binary && !colour && *most == 255) {
+        bytes.erase(bytes.begin(), bytes.begin() + long(text.position()));
+        bytes.resize(std::size_t(samples));
+        picture.pixels = std::move(bytes);
+        return picture;
+    }
     picture.pixels.resize(std::size_t(*columns * *rows));
     auto next_sample = [&]() -> std::optional<std::uint64_t> {
         if (!binary) return text.count();
