@@ -26,19 +26,16 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "grey_view.h"
+#include "input_file.h"
 #include "result.h"
 
 inline constexpr std::size_t tov_header_size = 512;
 inline constexpr int tov_max_count = 32767;
 using TovHeader = std::array<std::uint8_t, tov_header_size>;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileStream = std::unique_ptr<std::FILE, FileCloser>;
 
 // An open TOV file: its header and its stream. Closing is the destructor (or
 // tov_close, for a file whose object lives on).
@@ -56,8 +53,11 @@ struct TovFile {
 enum class TovCreateMode { replace, reserved };
 
 // The open file, or a failure titled with the path whose text says why, in
-// words: the system's reason (errno), "it is a directory", "it is shorter
-// than the 512-byte TOV header".
+// words: the system's reason (errno), what the path is when it is not a
+// regular file ("it is a FIFO", input_file.h), or tov_short_file_reason.
+// Reads never go past the pixels the header counts, so a file that grows
+// while it is read is never read to its end.
+inline constexpr std::string_view tov_short_file_reason = "it is shorter than the 512-byte TOV header";
 Result<TovFile> tov_open(const std::string& path);
 Result<TovFile> tov_create(const std::string& path, const TovHeader& header,
                            TovCreateMode mode = TovCreateMode::replace);
