@@ -73,12 +73,13 @@ bool is_kind_refusal(const std::string& reason) {
     return false;
 }
 
+std::string input_refusal(const std::string& path, const std::string& reason) {
+    return path + (is_kind_refusal(reason) ? ": " : ": cannot open it: ") + reason;
+}
+
 Result<std::vector<std::uint8_t>> read_input_file(const std::string& path, std::uint64_t cap) {
     auto file = open_input_file(path);
-    if (!file) {
-        if (is_kind_refusal(file.error())) return Failure{path + ": " + file.error()};
-        return Failure{path + ": cannot open it: " + file.error()};
-    }
+    if (!file) return Failure{input_refusal(path, file.error())};
     if (file->size > cap)
         return Failure{path + ": it is larger than " + bytes_in_words(cap) + " (" + std::to_string(file->size) +
                        " bytes), more than any picture it could hold needs"};

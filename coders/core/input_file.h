@@ -38,3 +38,5 @@ Result<std::vector<std::uint8_t>> read_input_file(const std::string& path, std::
 // about reaching it: such reasons stand alone after the path ("x: it is a
 // FIFO"), while the system's read "x: cannot open it: Permission denied".
 bool is_kind_refusal(const std::string& reason);
+// The one line for a failure of open_input_file, worded as above.
+std::string input_refusal(const std::string& path, const std::string& reason);

@@ -114,7 +114,8 @@ struct TovWords {
     Failure (*cannot_create)(const std::string& path, const std::string& why);
     Failure (*cannot_write)(const std::string& path, const std::string& why);
 };
-// One line each, beginning with the path: "x.TOV: cannot open it: ...".
+// One line each, beginning with the path: "x.TOV: cannot open it: ...", or
+// "x.TOV: it is a FIFO" for what is no regular file (input_refusal).
 extern const TovWords tov_plain_words;
 
 // Opens, checks and reads a whole image: `frames` images of the header's

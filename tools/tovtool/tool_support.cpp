@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dpcm_tables.h"
+#include "input_file.h"
 #include "memory_seam.h"
 #include "tov_file.h"
 
@@ -50,27 +51,8 @@ bool is_regular_file(std::FILE* stream) {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-    FileStream file(std::fopen(path.c_str(), "rbe"));
-    if (!file) return Failure{path + ": cannot open it: " + system_reason()};
-    struct stat info {};
-    if (::fstat(::fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) return Failure{path + ": it is a directory"};
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-        if (got > 0) {
-            if (!memory_available(bytes.size() + got)) return Failure{path + ": not enough memory for the file"};
-            try {
-                bytes.insert(bytes.end(), chunk, chunk + got);
-            } catch (const std::bad_alloc&) {
-                return Failure{path + ": not enough memory for the file"};
-            }
-        }
-        if (got < sizeof chunk) break;
-    }
-    if (std::ferror(file.get())) return Failure{path + ": cannot read it: " + system_reason()};
-    return bytes;
+Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path, std::uint64_t cap) {
+    return read_input_file(path, cap);
 }
 
 Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
