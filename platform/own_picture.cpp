@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "input_file.h"
 #include "picture_io.h"
 #include "stale_results.h"
 #include "termination.h"
@@ -25,6 +26,10 @@ bool has_tov_extension(std::string_view path) {
 
 Result<TovImage> read_as_tov(const std::string& source) {
     if (has_tov_extension(source)) return load_tov_image(source);
+    // The picture reader would wait on a FIFO and read a device without end:
+    // what is not a regular file is refused before it is handed on, and a
+    // fault in reaching the file is told in the system's words.
+    if (auto input = open_input_file(source); !input) return Failure{input_refusal(source, input.error())};
     auto picture = read_grey_picture(source);
     if (!picture) return Failure{picture.error()};
     TovImage image;

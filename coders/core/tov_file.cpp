@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "input_file.h"
 #include "memory_seam.h"
 
 namespace {
@@ -37,26 +38,16 @@ bool seek(TovFile& file, off_t offset) {
     return true;
 }
 
-// Why a stream that opened gives no whole header.
-std::string short_header_reason(std::FILE* stream) {
-    struct stat info {};
-    if (::fstat(::fileno(stream), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return "it is a directory";
-        if (S_ISREG(info.st_mode) && info.st_size < off_t(tov_header_size))
-            return "it is shorter than the 512-byte TOV header";
-    }
-    return "it cannot be read";
-}
-
 }  // namespace
 
 Result<TovFile> tov_open(const std::string& path) {
-    FileStream stream(std::fopen(path.c_str(), "rbe"));
-    if (!stream) return Failure{path, reason()};
+    auto input = open_input_file(path);
+    if (!input) return Failure{path, input.error()};
+    if (input->size < tov_header_size) return Failure{path, std::string(tov_short_file_reason)};
     TovFile file;
-    if (std::fread(file.header.data(), 1, tov_header_size, stream.get()) != tov_header_size)
-        return Failure{path, short_header_reason(stream.get())};
-    file.stream = std::move(stream);
+    if (std::fread(file.header.data(), 1, tov_header_size, input->stream.get()) != tov_header_size)
+        return Failure{path, std::ferror(input->stream.get()) ? reason() : std::string(tov_short_file_reason)};
+    file.stream = std::move(input->stream);
     file.position = tov_header_size;
     return file;
 }
@@ -157,7 +148,7 @@ void tov_write_image(TovFile& file, ImageSize size, std::span<const std::uint8_t
 }
 
 const TovWords tov_plain_words = {
-    [](const std::string& path, const std::string& why) { return Failure{path + ": cannot open it: " + why}; },
+    [](const std::string& path, const std::string& why) { return Failure{input_refusal(path, why)}; },
     [](const std::string& path, const std::string& why) { return Failure{path + ": " + why}; },
     [](const std::string& path) { return Failure{path + ": not enough memory for the image"}; },
     [](const std::string& path, const std::string& why) { return Failure{path + ": cannot create it: " + why}; },

@@ -26,10 +26,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "atomic_file.h"
 #include "grey_view.h"
+#include "input_file.h"
 #include "result.h"
 
 inline constexpr std::size_t tov_header_size = 512;
@@ -56,8 +58,11 @@ struct TovFile {
 enum class TovCreateMode { replace, reserved };
 
 // The open file, or a failure titled with the path whose text says why, in
-// words: the system's reason (errno), "it is a directory", "it is shorter
-// than the 512-byte TOV header".
+// words: the system's reason (errno), what the path is when it is not a
+// regular file ("it is a FIFO", input_file.h), or tov_short_file_reason.
+// Reads never go past the pixels the header counts, so a file that grows
+// while it is read is never read to its end.
+inline constexpr std::string_view tov_short_file_reason = "it is shorter than the 512-byte TOV header";
 Result<TovFile> tov_open(const std::string& path);
 Result<TovFile> tov_create(const std::string& path, const TovHeader& header,
                            TovCreateMode mode = TovCreateMode::replace);
@@ -117,7 +122,8 @@ struct TovWords {
     Failure (*cannot_create)(const std::string& path, const std::string& why);
     Failure (*cannot_write)(const std::string& path, const std::string& why);
 };
-// One line each, beginning with the path: "x.TOV: cannot open it: ...".
+// One line each, beginning with the path: "x.TOV: cannot open it: ...", or
+// "x.TOV: it is a FIFO" for what is no regular file (input_refusal).
 extern const TovWords tov_plain_words;
 
 // Opens, checks and reads a whole image: `frames` images of the header's

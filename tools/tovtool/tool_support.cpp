@@ -14,6 +14,7 @@
 
 #include "atomic_file.h"
 #include "dpcm_tables.h"
+#include "input_file.h"
 #include "memory_seam.h"
 #include "tov_file.h"
 
@@ -46,27 +47,8 @@ std::string system_reason() { return std::strerror(errno); }
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-    FileStream file(std::fopen(path.c_str(), "rbe"));
-    if (!file) return Failure{path + ": cannot open it: " + system_reason()};
-    struct stat info {};
-    if (::fstat(::fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) return Failure{path + ": it is a directory"};
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-        if (got > 0) {
-            if (!memory_available(bytes.size() + got)) return Failure{path + ": not enough memory for the file"};
-            try {
-                bytes.insert(bytes.end(), chunk, chunk + got);
-            } catch (const std::bad_alloc&) {
-                return Failure{path + ": not enough memory for the file"};
-            }
-        }
-        if (got < sizeof chunk) break;
-    }
-    if (std::ferror(file.get())) return Failure{path + ": cannot read it: " + system_reason()};
-    return bytes;
+Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path, std::uint64_t cap) {
+    return read_input_file(path, cap);
 }
 
 Result<void> outputs_apart_from_inputs(std::span<const std::string> inputs, std::span<const std::string> outputs) {

@@ -47,9 +47,10 @@ Step<Line> seed_option(std::string_view name, SeedSource Line::*field) {
 // a name without a row gives a message listing the names there are.
 Result<int> table_row_for(const std::optional<std::string>& table, const std::string& image_path);
 
-// A whole file's bytes; the failure begins with the path ("x.jpg: cannot open
-// it: ...", "x.jpg: it is a directory").
-Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
+// A whole regular file's bytes, when it holds at most `cap` (input_file.h);
+// the failure begins with the path ("x.jpg: cannot open it: ...", "x.jpg: it
+// is a FIFO").
+Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path, std::uint64_t cap);
 
 // Creates or replaces `path` with `bytes`, whole or not at all: a file that
 // could not be written whole leaves the old one as it was.
