@@ -16,12 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "file_stream.h"
 #include "result.h"
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileStream = std::unique_ptr<std::FILE, FileCloser>;
 
 // `replace`: the destination may be absent or any file; a symbolic link is
 // followed, so the file it names is replaced and the link stays. `reserved`:

@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "file_stream.h"
 #include "result.h"
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileStream = std::unique_ptr<std::FILE, FileCloser>;
 
 struct InputFile {
     FileStream stream;
