@@ -1,45 +1,27 @@
 #include "picture_bytes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
+#include <new>
 
-#include <cerrno>
-#include <cstring>
-
-namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
+#include "input_file.h"
 
 Result<std::vector<std::uint8_t>> read_picture_bytes(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return Failure{path + ": cannot read the picture: " + std::strerror(errno)};
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) return Failure{path + ": cannot read the picture: " + std::strerror(errno)};
-    if (!S_ISREG(status.st_mode)) return Failure{path + ": cannot read the picture: it is not a regular file"};
-    std::vector<std::uint8_t> bytes(std::size_t(status.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Failure{path + ": cannot read the picture: " + std::strerror(errno)};
-        if (got == 0) break;
-        done += std::size_t(got);
+    auto refused = [&](const std::string& why) { return Failure{path + ": cannot read the picture: " + why}; };
+    // Opened without waiting: a FIFO or a device is refused at once for what
+    // it is, never read until it ends.
+    auto input = open_input_file(path);
+    if (!input) return refused(input.error());
+    if (input->size > picture_file_cap)
+        return refused("it holds " + std::to_string(input->size) + " bytes, more than any picture file needs (" +
+                       std::to_string(picture_file_cap >> 30) + " GiB)");
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(std::size_t(input->size));
+    } catch (const std::bad_alloc&) {
+        return refused("not enough memory for the file");
     }
+    const std::size_t done = std::fread(bytes.data(), 1, bytes.size(), input->stream.get());
+    if (done < bytes.size() && std::ferror(input->stream.get())) return refused("it cannot be read");
     bytes.resize(done);
     return bytes;
 }
