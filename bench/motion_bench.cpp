@@ -41,7 +41,7 @@ struct MotionInput {
             for (int i = 0; i < columns; ++i) row[std::size_t(i)] = std::uint8_t(std::int8_t((r * 7 + i * 3) % 17 - 8));
             tov_write_row(*file, std::uint32_t(r), row);
         }
-        tov_close(*file);
+        (void)tov_finish(*file);
     }
     ~MotionInput() { std::remove(vector_path.c_str()); }
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input_file.h"
 #include "tov_file.h"
 
 namespace {
@@ -54,8 +55,11 @@ std::optional<DeclaredSize> pnm_size(std::FILE* file) {
 }  // namespace
 
 std::optional<DeclaredSize> declared_picture_size(const std::string& path) {
-    FileStream file(std::fopen(path.c_str(), "rbe"));
-    if (!file) return std::nullopt;
+    // Opened as the reader will open it: what is no regular file is left to
+    // the reader's refusal, and a FIFO never makes this wait.
+    auto input = open_input_file(path);
+    if (!input) return std::nullopt;
+    FileStream file = std::move(input->stream);
     const int first = std::fgetc(file.get());
     std::rewind(file.get());
     return first == 'P' ? pnm_size(file.get()) : png_size(file.get());

@@ -9,8 +9,15 @@
 #include <cstring>
 #include <optional>
 
+#include "atomic_file.h"
 #include "grey.h"
+#include "image_result.h"
+#include "jpeg_picture.h"
+#include "picture_bytes.h"
 #include "picture_header.h"
+#include "picture_limits.h"
+#include "png_picture.h"
+#include "pnm_picture.h"
 
 namespace {
 
@@ -22,21 +29,13 @@ bool ends_with_pgm(const std::string& path) {
 }
 
 Result<void> write_pgm(const std::string& path, const GreyPicture& picture) {
-    FileStream file(std::fopen(path.c_str(), "wbe"));
-    if (!file) return Failure{path + ": cannot create it: " + std::strerror(errno)};
-    std::fprintf(file.get(), "P5\n%d %d\n255\n", picture.size.columns, picture.size.rows);
-    std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), file.get());
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
-        return Failure{path + ": cannot write it: " + std::strerror(errno)};
+    auto file = open_result(path);
+    if (!file) return Failure{path + ": cannot create it: " + file.error()};
+    std::fprintf(file->stream.get(), "P5\n%d %d\n255\n", picture.size.columns, picture.size.rows);
+    std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), file->stream.get());
+    if (auto finished = finish_result(std::move(file->stream), file->pending); !finished)
+        return Failure{path + ": cannot write it: " + finished.error()};
     return {};
-}
-
-bool fits_tov(long long columns, long long rows) { return columns <= tov_max_count && rows <= tov_max_count; }
-
-std::string too_large(const std::string& path, long long columns, long long rows) {
-    return path + ": the picture is " + std::to_string(columns) + " x " + std::to_string(rows) +
-           " pixels; a TOV file holds at most " + std::to_string(tov_max_count) + " columns and " +
-           std::to_string(tov_max_count) + " rows";
 }
 
 std::string unreadable(const std::string& path, const QImageReader& reader) {
@@ -74,11 +73,8 @@ void copy_rows(const QImage& image, std::vector<std::uint8_t>& pixels) {
         std::memcpy(pixels.data() + std::size_t(y) * columns, image.constScanLine(y), columns);
 }
 
-}  // namespace
-
-Result<GreyPicture> read_grey_picture(const std::string& path) {
-    if (auto header = declared_picture_size(path); header && !fits_tov(header->columns, header->rows))
-        return Failure{too_large(path, header->columns, header->rows)};
+// Kinds that no reader of ours takes yet, through Qt's.
+Result<GreyPicture> read_through_qt(const std::string& path) {
     QImageReader reader(QString::fromStdString(path));
     const QSize declared = reader.size();
     if (declared.isValid() && !fits_tov(declared.width(), declared.height()))
@@ -119,13 +115,26 @@ Result<GreyPicture> read_grey_picture(const std::string& path) {
     return picture;
 }
 
+}  // namespace
+
+Result<GreyPicture> read_grey_picture(const std::string& path) {
+    // A size beyond a TOV file's is told as it is, even where the header's
+    // check sum or other parts would be refused.
+    if (auto header = declared_picture_size(path); header && !fits_tov(header->columns, header->rows))
+        return Failure{too_large(path, header->columns, header->rows)};
+    auto bytes = TRY(read_picture_bytes(path));
+    if (looks_like_jpeg(bytes)) return read_jpeg_picture(path, bytes);
+    if (looks_like_png(bytes)) return read_png_picture(path, bytes);
+    if (looks_like_pnm(bytes)) return read_pnm_picture(path, std::move(bytes));
+    return read_through_qt(path);
+}
+
 Result<void> write_grey_picture(const std::string& path, const GreyPicture& picture) {
     if (ends_with_pgm(path)) return write_pgm(path, picture);
     QImage image(picture.size.columns, picture.size.rows, QImage::Format_Grayscale8);
     for (int y = 0; y < picture.size.rows; ++y)
         std::memcpy(image.scanLine(y), picture.pixels.data() + std::size_t(y) * picture.size.columns,
                     std::size_t(picture.size.columns));
-    if (!image.save(QString::fromStdString(path), "PNG"))
-        return Failure{path + ": cannot write the PNG file"};
+    if (!write_image_result(path, image, "PNG")) return Failure{path + ": cannot write the PNG file"};
     return {};
 }

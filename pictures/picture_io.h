@@ -13,9 +13,12 @@ struct GreyPicture {
     std::vector<std::uint8_t> pixels;  // row-major, size.columns x size.rows
 };
 
-// Any picture Qt can decode (PNG, JPEG, PGM, ...), turned into BT.601 luma,
-// up to what a TOV file holds: pictures of more than 32767 columns or rows
-// are refused from their header, before any pixel is read. An 8-bit grey
+// A JPEG, PNG, PGM or PPM (or any other picture Qt can decode), turned into
+// BT.601 luma, up to what a TOV file holds. JPEG, PNG and PNM files are read
+// whole or refused (corrupt data, a file cut short, a header claiming more
+// than the file can code); a JPEG is turned upright by its EXIF Orientation.
+// Pictures of more than 32767 columns or rows are refused from their header,
+// before any pixel is read. An 8-bit grey
 // picture is decoded straight into the result, so it needs its pixels' bytes
 // once and no more.
 Result<GreyPicture> read_grey_picture(const std::string& path);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 class QApplication;
@@ -19,7 +20,9 @@ void report_toolkit_missing();
 
 class Application {
 public:
-    Application(int& argc, char** argv);
+    // `memory_message` is the box shown when an event's handling runs out
+    // of memory that no command of the program checked for.
+    Application(int& argc, char** argv, std::string memory_message = "GlobalAllocPtr failed.");
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

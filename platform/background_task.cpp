@@ -5,6 +5,8 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <new>
+#include <system_error>
 #include <thread>
 
 // Shared by the task, its worker and the calls queued for the GUI thread, so
@@ -27,6 +29,8 @@ void on_gui_thread(std::function<void()> call) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
 }
 
+std::atomic<bool> refusing_threads{false};
+
 }  // namespace
 
 TaskRunner::TaskRunner() : state_(std::make_shared<State>()) {}
@@ -45,7 +49,7 @@ bool TaskRunner::start(Work work, std::function<void(int)> on_progress) {
     state.cancelled = false;
     state.on_progress = std::move(on_progress);
     std::shared_ptr<State> shared = state_;
-    state.worker = std::thread([shared, work = std::move(work)] {
+    auto run = [shared, work = std::move(work)] {
         const TaskProgress progress = [shared](int step) {
             if (shared->cancelled) return false;
             on_gui_thread([shared, step] {
@@ -56,15 +60,28 @@ bool TaskRunner::start(Work work, std::function<void(int)> on_progress) {
         std::function<void()> deliver = work(progress);
         on_gui_thread([shared, deliver = std::move(deliver)] {
             if (!shared->alive) return;
-            shared->worker.join();  // its work is done; it only has to return
+            if (shared->worker.joinable()) shared->worker.join();  // its work is done; it only has to return
             shared->running = false;
             shared->on_progress = nullptr;
             if (shared->waiting) shared->waiting->quit();
             deliver();
         });
-    });
+    };
+    // A thread the system will not start (no memory for its stack, the thread
+    // limit) leaves the work to the GUI thread: the windows wait for it, but
+    // the answer and its steps arrive as they would.
+    try {
+        if (refusing_threads.load()) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        state.worker = std::thread(run);
+    } catch (const std::system_error&) {
+        run();
+    } catch (const std::bad_alloc&) {
+        run();
+    }
     return true;
 }
+
+void refuse_task_threads(bool refuse) { refusing_threads.store(refuse); }
 
 void TaskRunner::cancel() { state_->cancelled = true; }
 

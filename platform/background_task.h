@@ -45,6 +45,10 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// For tests: while set, every task's thread fails to start as one the system
+// refuses, and the work runs on the GUI thread.
+void refuse_task_threads(bool refuse);
+
 // A task whose work answers a T. The work must not throw: its failures travel
 // in the answer (a Result).
 template <class T>

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <new>
 
+#include "atomic_file.h"
 #include "memory_seam.h"
 #include "result_launch.h"
 
@@ -61,21 +63,16 @@ Result<std::string> write_kept_file(const DirConfig& config, std::span<const std
     auto made = make_result_path(config.temp_dir, result_name_count, kept_file_suffix);
     if (!made) return Failure{made.failure().title(), "Can't open output file."};
     const std::string path = std::move(made.value());
-    // Into the file just reserved, never through a link planted in its place.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    // Beside the file just reserved, which keeps the name until the whole
+    // file replaces it; never through a link planted in its place.
+    auto file = open_result(path, ResultTarget::reserved);
+    if (!file) {
         ::unlink(path.c_str());
         return Failure{path, "Can't open output file."};
     }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += std::size_t(n);
-    }
-    const bool closed = ::close(fd) == 0;
-    if (written < bytes.size() || !closed) {
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file->stream.get()) == bytes.size();
+    if (!written || !finish_result(std::move(file->stream), file->pending)) {
+        file->pending.abandon();
         ::unlink(path.c_str());
         return Failure{path, "Can't write output file: the disk may be full."};
     }

@@ -25,6 +25,7 @@ public:
 
 private:
     OwnPicture(std::string path, std::string label) : path_(std::move(path)), label_(std::move(label)) {}
+    void remove_copy();
     std::string path_;
     std::string label_;
 };

@@ -15,12 +15,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <fstream>
+#include <cstdint>
+#include <new>
+#include <span>
 
+#include "atomic_file.h"
 #include "background_task.h"
 #include "file_chooser.h"
 #include "help.h"
 #include "help_topics.h"
+#include "image_result.h"
 #include "message_box.h"
 #include "placement.h"
 #include "rd_plot_figures.h"
@@ -172,10 +176,17 @@ void RdPlotWindow::Impl::start() {
     task.start(
         [compute = std::move(compute), shared_total](const TaskProgress& progress) -> Result<RdCurveSet> {
             if (!compute) return Failure("nothing to compute");
-            return compute([&progress, &shared_total](int done, int all) {
-                shared_total->store(all);
-                return progress(done);
-            });
+            // The coders say which of their buffers could not be had; what
+            // runs short around them (the points, the curves) is said here,
+            // since nothing may leave a task's thread.
+            try {
+                return compute([&progress, &shared_total](int done, int all) {
+                    shared_total->store(all);
+                    return progress(done);
+                });
+            } catch (const std::bad_alloc&) {
+                return Failure("not enough memory for the curves");
+            }
         },
         [this](int done) {
             done_seen = done;
@@ -332,14 +343,12 @@ Result<void> RdPlotWindow::save(const std::string& path) const {
         return Failure("Cannot save " + path + ": a plot is saved as PNG (.png) or SVG (.svg).");
     if (!impl_->curves) return Failure("Cannot save " + path + ": the curves are not computed yet.");
     if (extension == "png") {
-        if (!image().save(QString::fromStdString(path), "PNG")) return Failure("Cannot write " + path + ".");
+        if (!write_image_result(path, image(), "PNG")) return Failure("Cannot write " + path + ".");
         return {};
     }
     const std::string text = plot_svg(rd_plot_of(*impl_->curves, impl_->current, impl_->quality));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) return Failure("Cannot write " + path + ".");
+    if (!write_result_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+        return Failure("Cannot write " + path + ".");
     return {};
 }
 

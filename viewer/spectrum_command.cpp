@@ -40,9 +40,7 @@ bool write_spectrum_file(const std::string& name, const SpectrumPicture& source)
     for (int r = 0; r < source.size.rows; ++r)
         tov_write_row(*file, std::uint32_t(r),
                       source.pixels.subspan(std::size_t(r) * std::size_t(source.stride), std::size_t(source.size.columns)));
-    const bool written = tov_flush(*file);
-    tov_close(*file);
-    return written;
+    return tov_finish(*file).ok();
 }
 
 // Writes the spectrum to a new file and starts a viewer of it from `prefix`.

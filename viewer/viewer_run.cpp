@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -43,7 +45,7 @@ int run_viewer(int argc, char** argv, ViewerVariant variant) {
         return 0;
     }
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);  // before Qt takes its own options
-    Application application(argc, argv);
+    Application application(argc, argv, "Out of memory!");
     quit_on_termination_signals();
 
     const ViewerOptions options = parse_viewer_arguments(arguments, variant, executable_path());
@@ -53,7 +55,10 @@ int run_viewer(int argc, char** argv, ViewerVariant variant) {
     std::optional<HandOver> hand_over;
     auto image = tov_open(options.file_name);
     if (!image) {
-        show_error_box(nullptr, options.file_name, "There is no file like that!");
+        // A file that is not there is the one fault the box has always named
+        // so; any other (too short, a FIFO, no permission) says what it is.
+        const bool missing = image.error() == std::strerror(ENOENT) || image.error() == std::strerror(ENOTDIR);
+        show_error_box(nullptr, options.file_name, missing ? "There is no file like that!" : image.error());
         return 0;
     }
     const bool handed_over = is_handed_over(options.file_name, user_temp_directory());

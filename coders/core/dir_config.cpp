@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "executable_path.h"
+#include "input_file.h"
 #include "tov_file.h"
 
 namespace {
@@ -107,11 +108,12 @@ std::array<const std::string*, 3> config_fields(const DirConfig& config, ConfigK
 
 Result<void> read_dir_config(std::string_view path, ConfigKeys keys, DirConfig& config) {
     const std::string limited(path.substr(0, config_path_limit));
-    FileStream file(std::fopen(limited.c_str(), "re"));
-    if (!file) return Failure{limited, std::strerror(errno)};
+    // A FIFO or a device named as the configuration would block or never end.
+    auto file = open_input_file(limited);
+    if (!file) return Failure{limited, file.error()};
     std::array<bool, 3> found{};
     std::string piece;
-    while (next_piece(file.get(), piece)) scan_piece(piece, keys, config, found);
+    while (next_piece(file->stream.get(), piece)) scan_piece(piece, keys, config, found);
     std::string missing;
     const auto names = config_key_names(keys);
     for (std::size_t k = 0; k < names.size(); ++k)

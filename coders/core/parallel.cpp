@@ -10,7 +10,9 @@
 // job that wants them and live until the process ends.
 #include "parallel.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +22,8 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,6 +48,26 @@ std::atomic<int>& chosen_count() {
 // True on a pool worker and in a caller while it runs its job's chunks.
 thread_local bool inside_job = false;
 
+// Under a limit on the address space (ulimit -v), every worker's stack is
+// taken from what the coders could have used, and a thread that runs out of
+// it where the C library must allocate for itself ends the process. So the
+// stacks may take at most a part of the limit.
+int affordable_workers() {
+    constexpr rlim_t share_for_stacks = 8;
+    struct rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return max_thread_count;
+    static const std::size_t stack_size = [] {
+        std::size_t size = 0;
+        pthread_attr_t attributes;
+        if (::pthread_getattr_default_np(&attributes) == 0) {
+            ::pthread_attr_getstacksize(&attributes, &size);
+            ::pthread_attr_destroy(&attributes);
+        }
+        return size > 0 ? size : std::size_t(8) << 20;
+    }();
+    return int(std::min<rlim_t>(limit.rlim_cur / share_for_stacks / stack_size, max_thread_count));
+}
+
 class Pool {
 public:
     ~Pool() {
@@ -59,13 +83,11 @@ public:
     bool try_run(std::size_t chunks, parallel_detail::ChunkCall call, void* body, int threads) {
         std::unique_lock submit(submit_, std::try_to_lock);
         if (!submit.owns_lock()) return false;
-        const int helpers = int(std::min<std::size_t>(std::size_t(threads - 1), chunks - 1));
+        int helpers = int(std::min<std::size_t>(std::size_t(threads - 1), chunks - 1));
         {
             std::lock_guard lock(mutex_);
-            while (int(workers_.size()) < helpers) {
-                const int index = int(workers_.size());
-                workers_.emplace_back([this, index] { serve(index); });
-            }
+            start_workers(helpers);
+            helpers = std::min(helpers, int(workers_.size()));
             call_ = call;
             body_ = body;
             chunks_ = chunks;
@@ -91,7 +113,37 @@ public:
         return true;
     }
 
+    int worker_count() {
+        std::lock_guard lock(mutex_);
+        return int(workers_.size());
+    }
+
+    void fail_starts_after(int starts) {
+        std::lock_guard lock(mutex_);
+        starts_before_failing_ = starts;
+    }
+
 private:
+    // A thread that cannot be had (no memory for its stack, the process's
+    // thread limit) leaves the job to the workers there are, down to the
+    // caller alone: the chunks give the same bits whoever runs them. The next
+    // job tries again, since memory may have come back.
+    void start_workers(int wanted) {
+        if (int(workers_.size()) >= wanted) return;
+        wanted = std::min(wanted, affordable_workers());
+        try {
+            while (int(workers_.size()) < wanted) {
+                const int index = int(workers_.size());
+                if (starts_before_failing_ == 0)
+                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                if (starts_before_failing_ > 0) --starts_before_failing_;
+                workers_.emplace_back([this, index] { serve(index); });
+            }
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
     void serve(int index) {
         inside_job = true;
         std::uint64_t seen = 0;
@@ -161,6 +213,7 @@ private:
     std::size_t chunks_ = 0;
     std::atomic<std::size_t> next_{0};
     std::exception_ptr error_;
+    int starts_before_failing_ = -1;  // the test seam; negative: none fails
 };
 
 Pool& pool() {
@@ -206,5 +259,9 @@ void run_chunks(std::size_t chunks, ChunkCall call, void* body) {
     if (threads == 1 || chunks == 1 || inside_job) return run_in_order(chunks, call, body);
     if (!pool().try_run(chunks, call, body, threads)) run_in_order(chunks, call, body);
 }
+
+void fail_worker_starts_after(int starts) { pool().fail_starts_after(starts); }
+
+int worker_count() { return pool().worker_count(); }
 
 }  // namespace parallel_detail

@@ -16,7 +16,9 @@
 // workers, runs its chunks in the caller, in order. No chunk may wait for
 // another chunk of its own job: a job must also be right run one chunk at a
 // time. An exception thrown by a chunk stops the job's remaining chunks and is
-// thrown again in the caller.
+// thrown again in the caller. A worker the system will not start (no memory
+// for its stack, the thread limit) means a job with fewer threads, down to the
+// caller alone, never an abort.
 //
 // The workers are plain threads waiting on a condition variable (parallel.cpp
 // says why not a task library).
@@ -52,6 +54,11 @@ private:
 namespace parallel_detail {
 using ChunkCall = void (*)(void* body, std::size_t chunk);
 void run_chunks(std::size_t chunks, ChunkCall call, void* body);
+
+// For tests: after `starts` more worker starts every one fails as a thread the
+// system refuses (negative: none fails again); and the workers started so far.
+void fail_worker_starts_after(int starts);
+int worker_count();
 }  // namespace parallel_detail
 
 // Calls body(chunk) for every chunk in [0, chunks), spread over the threads.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "atomic_file.h"
 #include "result_launch.h"
 
 namespace {
@@ -43,7 +45,21 @@ std::set<FileId> open_files() {
     return held;
 }
 
+bool is_stale_candidate(std::string_view name) {
+    return is_result_name(name) || is_kept_file_name(name) || is_own_copy_name(name) || is_temporary_result_name(name);
+}
+
 }  // namespace
+
+bool is_own_copy_name(std::string_view name) {
+    constexpr std::size_t random_part = 6;
+    if (name.size() != own_copy_prefix.size() + random_part + own_copy_suffix.size() ||
+        !name.starts_with(own_copy_prefix) || !name.ends_with(own_copy_suffix))
+        return false;
+    for (char c : name.substr(own_copy_prefix.size(), random_part))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
 
 int remove_stale_results(std::string_view temp_dir, std::chrono::seconds age) {
     std::string prefix(temp_dir);
@@ -53,7 +69,7 @@ int remove_stale_results(std::string_view temp_dir, std::chrono::seconds age) {
     const std::time_t cutoff = std::time(nullptr) - std::time_t(age.count());
     std::vector<std::pair<std::string, FileId>> candidates;
     while (const dirent* entry = ::readdir(directory.get())) {
-        if (!is_result_name(entry->d_name) && !is_kept_file_name(entry->d_name)) continue;
+        if (!is_stale_candidate(entry->d_name)) continue;
         const std::string path = prefix + entry->d_name;
         struct stat info {};
         // Never through a link, never another user's file, never a fresh one.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "input_file.h"
 #include "memory_seam.h"
 
 namespace {
@@ -37,61 +38,32 @@ bool seek(TovFile& file, off_t offset) {
     return true;
 }
 
-// A result file reserved by its maker: write into the existing regular file,
-// never through a symbolic link planted in its place.
-Result<FileStream> open_reserved(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return Failure{path, reason()};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Failure{path, "it is not a regular file"};
-    }
-    std::FILE* stream = ::fdopen(fd, "wb");
-    if (!stream) {
-        const std::string why = reason();
-        ::close(fd);
-        return Failure{path, why};
-    }
-    return FileStream(stream);
-}
-
-Result<FileStream> open_replacing(const std::string& path) {
-    FileStream stream(std::fopen(path.c_str(), "wbe"));
-    if (!stream) return Failure{path, reason()};
-    return stream;
-}
-
-// Why a stream that opened gives no whole header.
-std::string short_header_reason(std::FILE* stream) {
-    struct stat info {};
-    if (::fstat(::fileno(stream), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return "it is a directory";
-        if (S_ISREG(info.st_mode) && info.st_size < off_t(tov_header_size))
-            return "it is shorter than the 512-byte TOV header";
-    }
-    return "it cannot be read";
-}
-
 }  // namespace
 
 Result<TovFile> tov_open(const std::string& path) {
-    FileStream stream(std::fopen(path.c_str(), "rbe"));
-    if (!stream) return Failure{path, reason()};
+    auto input = open_input_file(path);
+    if (!input) return Failure{path, input.error()};
+    if (input->size < tov_header_size) return Failure{path, std::string(tov_short_file_reason)};
     TovFile file;
-    if (std::fread(file.header.data(), 1, tov_header_size, stream.get()) != tov_header_size)
-        return Failure{path, short_header_reason(stream.get())};
-    file.stream = std::move(stream);
+    if (std::fread(file.header.data(), 1, tov_header_size, input->stream.get()) != tov_header_size)
+        return Failure{path, std::ferror(input->stream.get()) ? reason() : std::string(tov_short_file_reason)};
+    file.stream = std::move(input->stream);
     file.position = tov_header_size;
     return file;
 }
 
 Result<TovFile> tov_create(const std::string& path, const TovHeader& header, TovCreateMode mode) {
-    FileStream stream = TRY(mode == TovCreateMode::reserved ? open_reserved(path) : open_replacing(path));
-    return adopt_stream(std::move(stream), path, header);
+    auto result = open_result(path, mode == TovCreateMode::reserved ? ResultTarget::reserved : ResultTarget::replace);
+    if (!result) return Failure{path, result.error()};
+    TovFile file = TRY(adopt_stream(std::move(result->stream), path, header));
+    file.pending = std::move(result->pending);
+    return file;
 }
 
-void tov_close(TovFile& file) { file.stream.reset(); }
+void tov_close(TovFile& file) {
+    file.stream.reset();
+    file.pending.abandon();
+}
 
 std::uint16_t tov_columns(const TovFile& file) {
     return std::uint16_t(file.header[41] | (file.header[42] << 8));
@@ -134,6 +106,16 @@ bool tov_flush(TovFile& file) {
     return !file.write_failed;
 }
 
+Result<void> tov_finish(TovFile& file) {
+    const bool written = tov_flush(file);
+    const std::string why = reason();
+    if (!written) {
+        tov_close(file);
+        return Failure{why};
+    }
+    return finish_result(std::move(file.stream), file.pending);
+}
+
 Result<ImageSize> tov_image_size(const TovFile& file, int frames) {
     const int columns = tov_columns(file);
     const int rows = tov_rows(file);
@@ -166,7 +148,7 @@ void tov_write_image(TovFile& file, ImageSize size, std::span<const std::uint8_t
 }
 
 const TovWords tov_plain_words = {
-    [](const std::string& path, const std::string& why) { return Failure{path + ": cannot open it: " + why}; },
+    [](const std::string& path, const std::string& why) { return Failure{input_refusal(path, why)}; },
     [](const std::string& path, const std::string& why) { return Failure{path + ": " + why}; },
     [](const std::string& path) { return Failure{path + ": not enough memory for the image"}; },
     [](const std::string& path, const std::string& why) { return Failure{path + ": cannot create it: " + why}; },
@@ -198,17 +180,11 @@ Result<void> write_tov_image(const std::string& path, const TovHeader& header, I
     auto file = tov_create(path, header, mode);
     if (!file) return words.cannot_create(path, file.error());
     tov_write_image(*file, size, pixels);
-    const bool written = tov_flush(*file);
-    const std::string why = reason();
-    struct stat info {};
-    const bool regular = ::fstat(::fileno(file->stream.get()), &info) == 0 && S_ISREG(info.st_mode);
-    const bool closed = std::fclose(file->stream.release()) == 0;
-    if (written && closed) return {};
-    // No half-written picture is left for anyone to show or read: a regular
-    // file goes (its old content went with the truncation); a device or a
-    // pipe is not ours to remove.
-    if (regular || mode == TovCreateMode::reserved) ::unlink(path.c_str());
-    return words.cannot_write(path, written ? reason() : why);
+    auto finished = tov_finish(*file);
+    if (finished) return {};
+    // A reservation whose result will never come is released.
+    if (mode == TovCreateMode::reserved) ::unlink(path.c_str());
+    return words.cannot_write(path, finished.error());
 }
 
 Result<TovImage> load_tov_image(const std::string& path) { return read_tov_image(path, tov_plain_words); }

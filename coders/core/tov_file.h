@@ -26,38 +26,43 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "atomic_file.h"
 #include "grey_view.h"
+#include "input_file.h"
 #include "result.h"
 
 inline constexpr std::size_t tov_header_size = 512;
 inline constexpr int tov_max_count = 32767;
 using TovHeader = std::array<std::uint8_t, tov_header_size>;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileStream = std::unique_ptr<std::FILE, FileCloser>;
-
 // An open TOV file: its header and its stream. Closing is the destructor (or
-// tov_close, for a file whose object lives on).
+// tov_close, for a file whose object lives on). A file being written reaches
+// its name only through tov_finish; closed or destroyed before, it is gone
+// and whatever the name held before is still there.
 struct TovFile {
     TovHeader header{};
     FileStream stream;
+    PendingResult pending;
     bool write_failed = false;
     long long position = -1;  // where the stream stands, when known: rows in order need no seek
 };
 
-// How tov_create treats the path. `replace` creates or truncates like any
-// program writing its output. `reserved` writes into a file that a caller has
-// just created exclusively for this purpose (a temporary result): it refuses to
-// follow a symbolic link or to create the file anew.
+// How tov_create treats the path. `replace` creates or replaces it like any
+// program writing its output. `reserved` replaces a file that a caller has
+// just created exclusively for this purpose (a temporary result), which keeps
+// the name reserved while the result is written: it refuses a symbolic link
+// or a file that is not there.
 enum class TovCreateMode { replace, reserved };
 
 // The open file, or a failure titled with the path whose text says why, in
-// words: the system's reason (errno), "it is a directory", "it is shorter
-// than the 512-byte TOV header".
+// words: the system's reason (errno), what the path is when it is not a
+// regular file ("it is a FIFO", input_file.h), or tov_short_file_reason.
+// Reads never go past the pixels the header counts, so a file that grows
+// while it is read is never read to its end.
+inline constexpr std::string_view tov_short_file_reason = "it is shorter than the 512-byte TOV header";
 Result<TovFile> tov_open(const std::string& path);
 Result<TovFile> tov_create(const std::string& path, const TovHeader& header,
                            TovCreateMode mode = TovCreateMode::replace);
@@ -74,6 +79,9 @@ void tov_write_row(TovFile& file, std::uint32_t row, std::span<const std::uint8_
 
 // Flushes the stream; false when any write so far did not reach the file.
 bool tov_flush(TovFile& file);
+// Flushes, syncs and closes a file made by tov_create and puts it under its
+// name; the failure is the system's reason (nothing then reaches the name).
+Result<void> tov_finish(TovFile& file);
 
 // --- Whole images -----------------------------------------------------------
 
@@ -114,7 +122,8 @@ struct TovWords {
     Failure (*cannot_create)(const std::string& path, const std::string& why);
     Failure (*cannot_write)(const std::string& path, const std::string& why);
 };
-// One line each, beginning with the path: "x.TOV: cannot open it: ...".
+// One line each, beginning with the path: "x.TOV: cannot open it: ...", or
+// "x.TOV: it is a FIFO" for what is no regular file (input_refusal).
 extern const TovWords tov_plain_words;
 
 // Opens, checks and reads a whole image: `frames` images of the header's
@@ -122,8 +131,8 @@ extern const TovWords tov_plain_words;
 // of one of them.
 Result<TovImage> read_tov_image(const std::string& path, const TovWords& words, int frames = 1);
 // Creates `path` with `header` and writes `pixels` (`size`); fails on any
-// short write or a failed close. A regular file it could not write whole
-// it removes again, so that no half-written picture is left behind.
+// short write or a failed close, and then leaves whatever `path` held before
+// (a reserved file is removed: the result it was reserved for is no more).
 Result<void> write_tov_image(const std::string& path, const TovHeader& header, ImageSize size,
                              std::span<const std::uint8_t> pixels, const TovWords& words,
                              TovCreateMode mode = TovCreateMode::replace);

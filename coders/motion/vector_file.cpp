@@ -50,6 +50,6 @@ Result<void> save_vector_file(const std::string& path, std::span<const VectorFie
     auto file = tov_create(path, *header);
     if (!file) return tov_plain_words.cannot_create(path, file.error());
     for (std::size_t k = 0; k < steps.size(); ++k) write_vector_step(*file, int(k), steps[k]);
-    if (!tov_flush(*file)) return tov_plain_words.cannot_write(path, std::strerror(errno));
+    if (auto finished = tov_finish(*file); !finished) return tov_plain_words.cannot_write(path, finished.error());
     return {};
 }

@@ -65,6 +65,22 @@ TEST(DirConfig, MissingFileLeavesTheConfigurationUnchanged) {
     EXPECT_EQ(config.exec_dir, "a/");
 }
 
+// Read as a file, a FIFO would block the program before its first window.
+TEST(DirConfig, WhatIsNotARegularFileIsRefusedAtOnce) {
+    TempDir dir;
+    const std::string fifo = dir.file("x.INI");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    DirConfig config{"a/", "b/", "c/", "", ""};
+    for (const auto& [path, why] : {std::pair<std::string, std::string>{fifo, "it is a FIFO"},
+                                    {"/dev/zero", "it is a device"},
+                                    {dir.path(), "it is a directory"}}) {
+        const auto read = read_dir_config(path, ConfigKeys::launcher, config);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), why);
+    }
+    EXPECT_EQ(config.exec_dir, "a/");
+}
+
 TEST(DirConfig, AnIncompleteFileNamesTheKeysItLacks) {
     TempDir dir;
     write_text(dir.file("c.INI"), "DATADIR /d/\n");

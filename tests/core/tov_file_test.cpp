@@ -87,8 +87,7 @@ TEST(TovFile, ResultHeaderIsAByteCopyOfTheSource) {
         ASSERT_TRUE(result);
         tov_write_row(*result, 1, std::vector<std::uint8_t>{4, 5, 6});  // any order
         tov_write_row(*result, 0, std::vector<std::uint8_t>{1, 2, 3});
-        EXPECT_TRUE(tov_flush(*result));
-        tov_close(*result);
+        EXPECT_TRUE(tov_finish(*result));
         EXPECT_FALSE(result->stream);
     }
     auto bytes = read_bytes(dir.file("r.TOV"));
@@ -144,7 +143,10 @@ TEST(TovFile, ReservedModeWritesOnlyIntoAnExistingRegularFile) {
     EXPECT_EQ(read_text(dir.file("victim")), "keep");
 
     write_text(dir.file("reserved"), "");
-    EXPECT_TRUE(tov_create(dir.file("reserved"), header, TovCreateMode::reserved));
+    auto reserved = tov_create(dir.file("reserved"), header, TovCreateMode::reserved);
+    ASSERT_TRUE(reserved);
+    EXPECT_TRUE(file_exists(dir.file("reserved"))) << "still reserved while it is written";
+    ASSERT_TRUE(tov_finish(*reserved));
     EXPECT_EQ(read_bytes(dir.file("reserved")).size(), 512u);
 }
 

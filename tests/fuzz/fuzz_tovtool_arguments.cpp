@@ -11,27 +11,9 @@
 
 #include "arguments.h"
 #include "fuzz_support.h"
+#include "tovtool_option_tables.h"
 
 namespace {
-
-const OptionSpec pcm[] = {{"bits", true}, {"dither", true}, {"errors", true}, {"seed", true}};
-const OptionSpec dpcm[] = {{"bits", true}, {"odd", false}, {"model", true},
-                           {"table", true}, {"errors", true}, {"seed", true}};
-const OptionSpec motion[] = {{"vectors", true}, {"block", true}, {"frames", true}};
-const OptionSpec vectors[] = {{"method", true}, {"range", true}, {"block", true}, {"frames", true}};
-const OptionSpec dct[] = {{"block", true}, {"keep", true}, {"step", true}};
-const OptionSpec subsample[] = {{"factor", true}, {"taps", true}, {"window", true}};
-const OptionSpec spectrum[] = {{"uncentred", false}};
-const OptionSpec import_sequence[] = {{"first", true}, {"count", true}, {"frames", true}, {"crop", true}};
-const OptionSpec jpeg[] = {{"decode", false}, {"quality", true}, {"optimise", false}};
-const OptionSpec subband[] = {{"filter", true}, {"levels", true}, {"step", true}, {"zero", true},
-                               {"steps", true}};
-const OptionSpec vq[] = {{"block", true}, {"bits", true}, {"train", true}};
-// New tables go last, so that the first byte of every input in the corpus
-// still picks the table it was written for.
-const std::span<const OptionSpec> tables[] = {pcm,      dpcm,            motion, vectors, subsample,
-                                              spectrum, import_sequence, {},     dct,     jpeg,
-                                              subband,  vq};
 
 struct IntegerRange {
     long low, high;
@@ -44,8 +26,11 @@ struct RealRange {
 };
 const RealRange real_ranges[] = {{0.0, 16.0}, {0.0, 1.0}, {-HUGE_VAL, HUGE_VAL}};
 
+// The subcommand's own option of that name, else one that every subcommand takes.
 const OptionSpec* find_spec(std::span<const OptionSpec> table, const std::string& name) {
     for (const OptionSpec& spec : table)
+        if (spec.name == name) return &spec;
+    for (const OptionSpec& spec : options_of_every_subcommand())
         if (spec.name == name) return &spec;
     return nullptr;
 }
@@ -104,7 +89,8 @@ void check_numbers(const std::string& word) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ByteReader reader(std::span(data, size));
-    const std::span<const OptionSpec> table = tables[reader.byte() % std::size(tables)];
+    const std::span<const OptionSpec> table =
+        fuzz_tables::tables[reader.byte() % std::size(fuzz_tables::tables)].options;
     const auto rest = reader.rest();
     std::vector<std::string> words;
     if (!rest.empty()) {

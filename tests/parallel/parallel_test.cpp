@@ -1,4 +1,6 @@
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -116,4 +118,55 @@ TEST(Parallel, InsideAChunkTheThreadCountIsOne) {
     parallel_for(seen.size(), [&](std::size_t chunk) { seen[chunk] = thread_count(); });
     EXPECT_EQ(seen, std::vector<int>(16, 1));
     EXPECT_EQ(thread_count(), 4);
+}
+
+namespace {
+
+class FailingWorkerStarts {
+public:
+    explicit FailingWorkerStarts(int allowed) { parallel_detail::fail_worker_starts_after(allowed); }
+    ~FailingWorkerStarts() { parallel_detail::fail_worker_starts_after(-1); }
+    FailingWorkerStarts(const FailingWorkerStarts&) = delete;
+    FailingWorkerStarts& operator=(const FailingWorkerStarts&) = delete;
+};
+
+}  // namespace
+
+TEST(Parallel, WorkersThatCannotStartLeaveTheJobToFewerThreads) {
+    // Down to the caller alone (0), one worker, some of those wanted.
+    for (int allowed : {0, 1, 3}) {
+        const int before = parallel_detail::worker_count();
+        FailingWorkerStarts failing(allowed);
+        ThreadCountGuard guard(before + 9);
+        std::vector<int> result(5000, 0);
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        parallel_for(result.size(), [&](std::size_t chunk) {
+            result[chunk] = int(chunk * 7 % 1000) + 1;
+            std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        });
+        std::vector<int> expected(result.size());
+        for (std::size_t chunk = 0; chunk < expected.size(); ++chunk) expected[chunk] = int(chunk * 7 % 1000) + 1;
+        EXPECT_EQ(result, expected) << allowed << " starts allowed";
+        EXPECT_EQ(parallel_detail::worker_count(), before + allowed);
+        EXPECT_LE(int(threads.size()), before + allowed + 1);
+        if (before + allowed == 0) {
+            EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
+        }
+    }
+}
+
+TEST(Parallel, AfterAFailedStartTheNextJobTriesAgain) {
+    const int before = parallel_detail::worker_count();
+    ThreadCountGuard guard(before + 3);
+    {
+        FailingWorkerStarts failing(0);
+        parallel_for(100, [](std::size_t) {});
+        EXPECT_EQ(parallel_detail::worker_count(), before);
+    }
+    std::atomic<int> runs{0};
+    parallel_for(100, [&](std::size_t) { ++runs; });
+    EXPECT_EQ(runs.load(), 100);
+    EXPECT_EQ(parallel_detail::worker_count(), before + 2) << "the workers the thread count asks for";
 }

@@ -158,3 +158,29 @@ TEST(BackgroundTask, WaitingServesTheWindows) {
 }
 
 }  // namespace
+
+TEST(BackgroundTask, AThreadThatCannotStartLeavesTheWorkToTheGuiThread) {
+    const std::thread::id gui = std::this_thread::get_id();
+    refuse_task_threads(true);
+    BackgroundTask<int> task;
+    std::vector<int> steps;
+    std::optional<int> answer;
+    std::thread::id worker;
+    ASSERT_TRUE(task.start(
+        [&](const TaskProgress& progress) {
+            worker = std::this_thread::get_id();
+            for (int step = 1; step <= 3; ++step) EXPECT_TRUE(progress(step));
+            return 42;
+        },
+        [&](int step) { steps.push_back(step); }, [&](int value) { answer = value; }));
+    refuse_task_threads(false);
+    EXPECT_EQ(worker, gui);
+    task.wait();
+    EXPECT_EQ(answer, 42);
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(task.running());
+    ASSERT_TRUE(task.start([](const TaskProgress&) { return 7; }, {}, [&](int value) { answer = value; }))
+        << "the next task starts, on a thread again";
+    task.wait();
+    EXPECT_EQ(answer, 7);
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -620,6 +622,14 @@ TEST(RdPlotWindow, AFailedComputationIsShownInTheWindow) {
     ASSERT_NE(window.failure(), nullptr);
     EXPECT_EQ(window.failure()->text(), "no image");
     EXPECT_FALSE(window.save("/nonexistent/plot.png")) << "nothing to save";
+}
+
+TEST(RdPlotWindow, MemoryThatRunsShortInTheComputationIsShownInTheWindow) {
+    RdPlotWindow window({"short", [](const RdProgress&) -> Result<RdCurveSet> { throw std::bad_alloc(); }});
+    window.show();
+    window.wait_for_curves();
+    ASSERT_NE(window.failure(), nullptr);
+    EXPECT_EQ(window.failure()->text(), "not enough memory for the curves");
 }
 
 TEST(RdPlotWindow, HelpShowsItsTopicUntilTheWindowGoes) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -127,6 +128,41 @@ TEST(StillDemoDialogs, OtherRefusesWhatCannotBeReadAndTheCopyGoesWithTheDialog) 
     EXPECT_EQ(files_in(s.temp.path()).size(), 1u);
     s.dialog->click(id_close);
     EXPECT_TRUE(files_in(s.temp.path()).empty()) << "Close removes the copy";
+}
+
+// A picture that is not a regular file is refused at once with what it is
+// (a FIFO froze the demo), and a fault in reaching one says the system's
+// reason; the choice stays as it was and nothing is left in the temporary
+// directory.
+TEST(StillDemoDialogs, OtherRefusesWhatIsNotARegularFileAtOnce) {
+    TempDir dir;
+    const std::string fifo = dir.file("photo.png"), fifo_tov = dir.file("photo.TOV");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(fifo_tov.c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.jpg"));
+    std::filesystem::create_directory(dir.file("folder.png"));
+    write_bytes(dir.file("short.TOV"), std::vector<std::uint8_t>(100, 7));
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, fifo + ": it is a FIFO"},
+        {fifo_tov, fifo_tov + ": it is a FIFO"},
+        {dir.file("zero.jpg"), dir.file("zero.jpg") + ": it is a device"},
+        {dir.file("folder.png"), dir.file("folder.png") + ": it is a directory"},
+        {dir.file("short.TOV"), dir.file("short.TOV") + ": cannot open it: it is shorter than the 512-byte TOV header"},
+        {dir.file("none.png"), dir.file("none.png") + ": cannot open it: No such file or directory"},
+    };
+    DemoSession s(Demo::pcm);
+    ChooserAnswer chooser;
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        ModalRecorder modals;
+        chooser.path = path;
+        s.dialog->click(other_image_button);
+        ASSERT_EQ(modals.shown.size(), 1u);
+        EXPECT_EQ(modals.shown[0].title, path);
+        EXPECT_EQ(modals.shown[0].message, "Can't use this picture: " + why);
+        EXPECT_TRUE(s.dialog->enabled(label_of(first_image_button))) << "the choice stays";
+        EXPECT_TRUE(files_in(s.temp.path()).empty());
+    }
 }
 
 // The demos that show an error image on request, a group that makes errors

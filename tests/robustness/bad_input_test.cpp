@@ -33,10 +33,11 @@ struct BadFile {
 
 std::vector<BadFile> make_bad_files() {
     std::vector<BadFile> files = {
-        {"empty", [](const std::string& p) { write_bytes(p, {}); }, "There is no file like that!",
+        {"empty", [](const std::string& p) { write_bytes(p, {}); }, "it is shorter than the 512-byte TOV header",
          "Can't open input file.", "shorter than the 512-byte TOV header", false},
         {"511 bytes", [](const std::string& p) { write_bytes(p, std::vector<std::uint8_t>(511, 1)); },
-         "There is no file like that!", "Can't open input file.", "shorter than the 512-byte TOV header", false},
+         "it is shorter than the 512-byte TOV header", "Can't open input file.", "shorter than the 512-byte TOV header",
+         false},
         {"32767 x 32767 on 1 KB", [](const std::string& p) { write_bytes(p, header_only(32767, 32767, 512)); },
          "but the file holds only 512 bytes of pixels", "Can't use input file: the header gives 32767 x 32767",
          "but the file holds only 512 bytes of pixels", true},
@@ -47,8 +48,13 @@ std::vector<BadFile> make_bad_files() {
          "the header gives 0 columns", "Can't use input file: the header gives 0 columns", "the header gives 0 columns", true},
         {"no rows", [](const std::string& p) { write_bytes(p, header_only(20, 0, 100)); }, "the header gives 0 rows",
          "Can't use input file: the header gives 0 rows", "the header gives 0 rows", true},
-        {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, "There is no file like that!",
+        {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, "it is a directory",
          "Can't open input file.", "it is a directory", false},
+        // Read as a file, either would block or never end.
+        {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, "it is a FIFO", "Can't open input file.",
+         "it is a FIFO", false},
+        {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is a device", "Can't open input file.", "it is a device", false},
         {"garbage claiming 65535 x 65535",
          [](const std::string& p) {
              auto bytes = noise_bytes(4096, 17);
@@ -64,7 +70,7 @@ std::vector<BadFile> make_bad_files() {
                              write_bytes(p, header_only(4, 4, 16));
                              ::chmod(p.c_str(), 0);
                          },
-                         "There is no file like that!", "Can't open input file.", "Permission denied", false});
+                         "Permission denied", "Can't open input file.", "Permission denied", false});
     return files;
 }
 
@@ -84,10 +90,13 @@ struct Planted {
         ::mkdir(dir.file("tmp").c_str(), 0700);
         path = data + name;
         bad.make(path);
-        if (!std::filesystem::is_directory(path)) before = read_bytes(path);
+        if (std::filesystem::is_regular_file(path)) before = read_bytes(path);
     }
     void expect_unchanged() const {
-        if (std::filesystem::is_directory(path)) return;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) {
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << "the input is gone";
+            return;
+        }
         ASSERT_TRUE(file_exists(path)) << "the input is gone";
         EXPECT_EQ(read_bytes(path), before) << "the input changed";
     }
@@ -271,6 +280,67 @@ TEST(BadInput, TovtoolJpegDecodeOfEveryBadJpeg) {
     auto good = run_process({program("tovtool"), "jpeg", "--decode", path, output}, {}, bounded);
     expect_ended_normally(good, 0);
     EXPECT_EQ(read_bytes(output).size(), tov_header_size + 16u * 8u);
+}
+
+// What is not a JPEG file at all, or larger than any needs to be, is refused
+// before a byte of it is read: at once, with what it is, and nothing left
+// behind. /dev/zero was read until memory ran out.
+TEST(BadInput, TovtoolJpegDecodeReadsOnlyARegularFileOfASaneSize) {
+    TempDir dir;
+    ::mkdir(dir.file("out").c_str(), 0755);
+    const std::string output = dir.file("out/r.TOV");
+    const std::string fifo = dir.file("fifo.jpg"), zero = dir.file("zero.jpg"), huge = dir.file("huge.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", zero);
+    write_bytes(huge, good_jpeg_file());
+    std::filesystem::resize_file(huge, (std::uintmax_t(1) << 30) + 1);  // sparse: nothing is written
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, ": it is a FIFO"},
+        {zero, ": it is a device"},
+        {"/dev/zero", ": it is a device"},
+        {dir.file("out"), ": it is a directory"},
+        {huge, ": it is larger than 1 GiB (1073741825 bytes)"},
+        {dir.file("none.jpg"), ": cannot open it: No such file or directory"},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path);
+        auto result = run_process({program("tovtool"), "jpeg", "--decode", path, output}, {}, bounded);
+        expect_ended_normally(result, 1);
+        EXPECT_EQ(result.err.rfind("tovtool jpeg: " + path + message, 0), 0u) << result.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("out"))) << "an output was left behind";
+    }
+}
+
+// Root reads every file; the programs run as nobody, where setpriv can make
+// them so, to show that a file they may not read is told in the system's words.
+TEST(BadInput, AnUnreadableFileGivesTheSystemsReason) {
+    if (::geteuid() == 0 && run_process({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}).status != 0)
+        GTEST_SKIP() << "no way to give up root here";
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    const std::string jpeg = dir.file("locked.jpg"), tov = dir.file("locked.TOV"), output = dir.file("r.TOV");
+    write_bytes(jpeg, good_jpeg_file());
+    write_bytes(tov, header_only(4, 4, 16));
+    ::chmod(jpeg.c_str(), 0);
+    ::chmod(tov.c_str(), 0);
+    std::vector<std::string> as_nobody;
+    if (::geteuid() == 0) as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const std::vector<std::vector<std::string>> commands = {
+        {program("tovtool"), "jpeg", "--decode", jpeg, output},
+        {program("tovtool"), "info", tov},
+        {program("tovtool"), "pcm", "--bits", "3", tov, output},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[1]);
+        std::vector<std::string> argv = as_nobody;
+        argv.insert(argv.end(), command.begin(), command.end());
+        auto result = run_process(argv, {}, bounded);
+        expect_ended_normally(result, 1);
+        const std::string& input = command[command.size() - (command[1] == "info" ? 1 : 2)];
+        EXPECT_NE(result.err.find(input + ": "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+        EXPECT_FALSE(file_exists(output));
+    }
 }
 
 // Names that are not UTF-8 are only bytes to the programs.

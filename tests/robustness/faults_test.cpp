@@ -105,4 +105,30 @@ TEST(Faults, AtStartADemoRemovesStaleResultsOnly) {
     EXPECT_EQ(read_text(setup.dir.file("target")), "keep");
 }
 
+// A demo's copy of the user's own picture goes when the demo closes, and
+// when SIGTERM or SIGHUP ends it.
+TEST(Faults, ADemoRemovesItsOwnCopyAtCloseAndWhenTerminated) {
+    const auto own_copies = [](const DemoSetup& setup) {
+        int count = 0;
+        for (const std::string& name : setup.results()) count += name.starts_with("Own_");
+        return count;
+    };
+    const std::string picture = "picture=" + std::string(DATA_DIR) + "/camm200.TOV;commands=MainBox:105";
+    {
+        DemoSetup setup;
+        auto result = run_process({program("birk"), setup.config}, setup.environment(picture + ";close=MainBox"));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(own_copies(setup), 0);
+    }
+    for (int signal_number : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        DemoSetup setup;
+        ChildProcess demo({program("birk"), setup.config}, setup.environment(picture));
+        ASSERT_TRUE(wait_until([&] { return own_copies(setup) == 1; }, 10000)) << "the demo made its copy";
+        demo.signal(signal_number);
+        EXPECT_EQ(demo.wait(10000), 128 + signal_number);
+        EXPECT_EQ(own_copies(setup), 0);
+    }
+}
+
 }  // namespace

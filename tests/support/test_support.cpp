@@ -90,7 +90,8 @@ std::vector<std::uint8_t> tov_bytes(int columns, int rows, const std::vector<std
 namespace {
 
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& out_path, const std::string& err_path, long long file_size = -1) {
+            const std::string& out_path, const std::string& err_path, long long file_size = -1,
+            long long address_space = -1) {
     // Everything the child needs is prepared before the fork.
     std::vector<char*> args;
     for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
@@ -111,6 +112,10 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             ::signal(SIGXFSZ, SIG_IGN);  // kept across exec
             const struct rlimit limit{rlim_t(file_size), rlim_t(file_size)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (address_space >= 0) {
+            const struct rlimit limit{rlim_t(address_space), rlim_t(address_space)};
+            ::setrlimit(RLIMIT_AS, &limit);
         }
         ::execve(args[0], args.data(), env.data());
         ::_exit(127);
@@ -162,7 +167,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::vecto
     TempDir capture;
     const std::string out_path = capture.file("out");
     const std::string err_path = capture.file("err");
-    const pid_t child = spawn(argv, environment, out_path, err_path, limits.file_size);
+    const pid_t child = spawn(argv, environment, out_path, err_path, limits.file_size, limits.address_space);
     ProcessResult result;
     int status = 0;
     struct rusage usage {};

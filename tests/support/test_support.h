@@ -47,13 +47,28 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::vecto
 
 // Bounds for a child: the largest file it may write (SIGXFSZ ignored, so a
 // write beyond fails as on a full disk), and how long it may run before it is
-// killed (status 128 + SIGKILL).
+// killed (status 128 + SIGKILL); the address space it may take (ulimit -v),
+// which a sanitizer's shadow memory overruns at once.
 struct ProcessLimits {
     long long file_size = -1;  // bytes; -1: none
     int timeout_ms = 120000;
+    long long address_space = -1;  // bytes; -1: none
 };
 ProcessResult run_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                           const ProcessLimits& limits);
+
+// False where a sanitizer reserves shadow memory beyond any useful limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool address_space_limits_work = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool address_space_limits_work = false;
+#else
+inline constexpr bool address_space_limits_work = true;
+#endif
+#else
+inline constexpr bool address_space_limits_work = true;
+#endif
 
 // A program started in the background; killed when the object goes, if it
 // still runs.

@@ -1,7 +1,10 @@
 // tovtool and the test-data generator, run as processes on real files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "coder.h"
 #include "spectrum.h"
@@ -378,5 +381,39 @@ TEST(Tovtool, AFailedWriteLeavesNoHalfWrittenPicture) {
         EXPECT_NE(result.err.find("File too large"), std::string::npos) << command[0] << ": " << result.err;
         EXPECT_FALSE(file_exists(dir.file("a.TOV"))) << command[0];
         EXPECT_FALSE(file_exists(dir.file("b.TOV"))) << command[0];
+    }
+}
+
+// An output that is an input, by its own name, another path, a hard link or
+// a symbolic link, is refused before anything is written: the input stays.
+TEST(Tovtool, AnOutputThatIsAnInputIsRefused) {
+    TempDir dir;
+    const std::string input = dir.file("c.TOV"), jpeg = dir.file("c.jpg");
+    write_bytes(input, read_bytes(std::string(DATA_DIR) + "/camm200.TOV"));
+    ASSERT_EQ(tovtool({"jpeg", "--quality", "50", input, jpeg}).status, 0);
+    ASSERT_EQ(::link(input.c_str(), dir.file("hard.TOV").c_str()), 0);
+    ASSERT_EQ(::link(input.c_str(), dir.file("hard.csv").c_str()), 0);
+    ASSERT_EQ(::symlink(input.c_str(), dir.file("soft.TOV").c_str()), 0);
+    std::filesystem::create_directory(dir.file("d"));
+    const std::string other_path = dir.file("d/../c.TOV");
+    const std::vector<std::vector<std::string>> commands = {
+        {"jpeg", "--quality", "50", input, input},
+        {"jpeg", "--decode", jpeg, jpeg},
+        {"jpeg", "--quality", "50", input, dir.file("new.jpg"), dir.file("soft.TOV")},
+        {"pcm", "--bits", "3", input, dir.file("hard.TOV")},
+        {"dct", "--block", "8", "--keep", "10", "--step", "4", input, dir.file("new.TOV"), other_path},
+        {"vq", "--block", "4", "--bits", "4", input, dir.file("soft.TOV")},
+        {"import", jpeg, jpeg},
+        {"export", input, dir.file("soft.TOV")},
+        {"rd", "--technique", "pcm", "-o", dir.file("hard.csv"), input},
+    };
+    const auto before = read_bytes(input), jpeg_before = read_bytes(jpeg);
+    for (const auto& command : commands) {
+        const auto result = tovtool(command);
+        EXPECT_EQ(result.status, 1) << command[0] << ": " << result.err;
+        EXPECT_NE(result.err.find("it is the input"), std::string::npos) << command[0] << ": " << result.err;
+        EXPECT_EQ(read_bytes(input), before) << command[0];
+        EXPECT_EQ(read_bytes(jpeg), jpeg_before) << command[0];
+        EXPECT_FALSE(file_exists(dir.file("new.TOV")) || file_exists(dir.file("new.jpg"))) << command[0];
     }
 }

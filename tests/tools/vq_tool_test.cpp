@@ -155,7 +155,7 @@ TEST(VqTool, RefusesTrainingFilesItCannotRead) {
         {dir.file("missing.TOV"), dir.file("missing.TOV") + ": cannot open it: No such file or directory"},
         {in + "," + dir.file("short.TOV"), dir.file("short.TOV") + ": cannot open it: it is shorter than the 512-byte"},
         {dir.file("wide.TOV") + "," + in, dir.file("wide.TOV") + ": the header gives 40000 columns"},
-        {dir.file("folder.TOV"), dir.file("folder.TOV") + ": cannot open it: it is a directory"},
+        {dir.file("folder.TOV"), dir.file("folder.TOV") + ": it is a directory"},
     };
     for (const auto& [list, message] : cases) {
         auto result = tovtool(vq_arguments(2, 3, {"--train", list, in, dir.file("out/d.TOV"), dir.file("out/c.TOV")}));

@@ -126,7 +126,8 @@ TEST(ViewerProcess, AFileThatCannotBeOpenedIsReportedAndKept) {
     write_bytes(path, std::vector<std::uint8_t>(511));
     EXPECT_EQ(run_process({viewer(), path}, session.environment("")).status, 0);
     EXPECT_TRUE(file_exists(path));
-    EXPECT_NE(read_text(session.log).find("box ErrorBox " + path + " | There is no file like that!"), std::string::npos)
+    EXPECT_NE(read_text(session.log).find("box ErrorBox " + path + " | it is shorter than the 512-byte TOV header"),
+              std::string::npos)
         << read_text(session.log);
 
     Session empty;

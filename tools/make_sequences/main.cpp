@@ -27,8 +27,8 @@ bool save_sequence(const std::string& path, const std::vector<Frame>& frames) {
         for (int r = 0; r < frame_side; ++r)
             tov_write_row(*file, std::uint32_t(f * frame_side + r),
                           std::span(frames[f]).subspan(std::size_t(r) * frame_side, frame_side));
-    if (!tov_flush(*file)) {
-        std::fprintf(stderr, "make_sequences: %s: cannot write it: %s\n", path.c_str(), std::strerror(errno));
+    if (auto finished = tov_finish(*file); !finished) {
+        std::fprintf(stderr, "make_sequences: %s: cannot write it: %s\n", path.c_str(), finished.error().c_str());
         return false;
     }
     return true;

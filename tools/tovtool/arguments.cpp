@@ -13,9 +13,11 @@ std::optional<std::string> Arguments::value(std::string_view name) const {
 
 namespace {
 
-const OptionSpec threads_option{"threads", true};
+const OptionSpec common_options[] = {{"threads", true}};
 
 }  // namespace
+
+std::span<const OptionSpec> options_of_every_subcommand() { return common_options; }
 
 Result<Arguments> parse_arguments(std::span<const std::string> words, std::span<const OptionSpec> options) {
     Arguments arguments;
@@ -40,7 +42,9 @@ Result<Arguments> parse_arguments(std::span<const std::string> words, std::span<
             arguments.flags.insert(name);
             continue;
         }
-        const OptionSpec* spec = name == "threads" ? &threads_option : nullptr;
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& option : options_of_every_subcommand())
+            if (option.name == name) spec = &option;
         for (const OptionSpec& option : options)
             if (option.name == name) spec = &option;
         if (!spec) return Failure{"unknown option --" + name};

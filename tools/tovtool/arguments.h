@@ -26,9 +26,10 @@ struct Arguments {
     std::optional<std::string> value(std::string_view name) const;
 };
 
-// "--help" is always accepted as a flag and "--threads N" as an option. "--"
-// ends the options.
+// "--help" is always accepted as a flag and the options every subcommand
+// takes ("--threads N") as options beside its own. "--" ends the options.
 Result<Arguments> parse_arguments(std::span<const std::string> words, std::span<const OptionSpec> options);
+std::span<const OptionSpec> options_of_every_subcommand();
 
 // A whole decimal number within [low, high], or a message naming the option.
 Result<long> parse_integer(std::string_view option, std::string_view text, long low, long high);

@@ -1,6 +1,9 @@
 // tovtool export IN.TOV OUT.png|OUT.pgm: a TOV file as an ordinary grey picture.
+#include <span>
+
 #include "picture_io.h"
 #include "subcommands.h"
+#include "tool_support.h"
 #include "tov_file.h"
 
 namespace {
@@ -10,6 +13,9 @@ const CommandLine<FilesOnly> export_line{"export", &FilesOnly::files, {
 }};
 
 int run_export(const FilesOnly& line) {
+    const std::span<const std::string> files(line.files);
+    if (auto apart = outputs_apart_from_inputs(files.first(1), files.subspan(1)); !apart)
+        return report_failure("export", apart.error());
     auto image = load_tov_image(line.files[0]);
     if (!image) return report_failure("export", image.error());
     auto written = write_grey_picture(line.files[1], {image->size, std::move(image->pixels)});

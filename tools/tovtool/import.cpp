@@ -1,6 +1,9 @@
 // tovtool import IMAGE OUT.TOV: a PNG, JPEG or PGM picture as a grey TOV file.
+#include <span>
+
 #include "picture_io.h"
 #include "subcommands.h"
+#include "tool_support.h"
 #include "tov_file.h"
 
 namespace {
@@ -10,6 +13,9 @@ const CommandLine<FilesOnly> import_line{"import", &FilesOnly::files, {
 }};
 
 int run_import(const FilesOnly& line) {
+    const std::span<const std::string> files(line.files);
+    if (auto apart = outputs_apart_from_inputs(files.first(1), files.subspan(1)); !apart)
+        return report_failure("import", apart.error());
     auto picture = read_grey_picture(line.files[0]);
     if (!picture) return report_failure("import", picture.error());
     TovImage image;

@@ -61,19 +61,12 @@ Result<Region> frame_region(long long columns, long long rows, const std::option
     return Region{0, 0, int(columns), int(rows)};
 }
 
-// Writes the frames into the output one after another. The output is removed
-// again unless finish() succeeds, so a refused input leaves nothing behind.
+// Writes the frames into the output one after another. The output reaches
+// its name only when finish() succeeds, so a refused input leaves nothing
+// behind (and an older file of that name as it was).
 class SequenceWriter {
 public:
     explicit SequenceWriter(std::string path) : path_(std::move(path)) {}
-    SequenceWriter(const SequenceWriter&) = delete;
-    SequenceWriter& operator=(const SequenceWriter&) = delete;
-    ~SequenceWriter() {
-        if (!file_ || finished_) return;
-        file_.reset();
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
 
     Result<void> start(ImageSize frame) {
         frame_ = frame;
@@ -90,8 +83,7 @@ public:
         return {};
     }
     Result<void> finish() {
-        if (!tov_flush(*file_)) return Failure{path_ + ": cannot write it"};
-        finished_ = true;
+        if (!tov_finish(*file_)) return Failure{path_ + ": cannot write it"};
         return {};
     }
     ImageSize frame() const { return frame_; }
@@ -100,7 +92,6 @@ private:
     std::string path_;
     std::optional<TovFile> file_;
     ImageSize frame_;
-    bool finished_ = false;
 };
 
 // --- Stills -------------------------------------------------------------------

@@ -61,11 +61,15 @@ int run_encode(const JpegLine& line) {
     return 0;
 }
 
+// A sane bound on what is read: a picture of the largest size at 8 bits a
+// pixel, far beyond what any quality setting of a coder makes of it.
+constexpr std::uint64_t jpeg_file_cap = std::uint64_t(1) << 30;
+
 // The picture is decoded whole before OUT.TOV is created: a file the decoder
 // refuses leaves no output, and OUT.TOV is written whole or removed.
 int run_decode(const JpegLine& line) {
     const std::string& jpeg_path = line.files[0];
-    auto file = read_whole_file(jpeg_path);
+    auto file = read_whole_file(jpeg_path, jpeg_file_cap);
     if (!file) return report_failure("jpeg", file.error());
     auto picture = jpeg_decode(*file);
     if (!picture) return report_failure("jpeg", jpeg_path + ": " + picture.error());
@@ -75,7 +79,12 @@ int run_decode(const JpegLine& line) {
     return 0;
 }
 
-int run_jpeg(const JpegLine& line) { return line.decode ? run_decode(line) : run_encode(line); }
+int run_jpeg(const JpegLine& line) {
+    const std::span<const std::string> files(line.files);
+    if (auto apart = outputs_apart_from_inputs(files.first(1), files.subspan(1)); !apart)
+        return report_failure("jpeg", apart.error());
+    return line.decode ? run_decode(line) : run_encode(line);
+}
 
 }  // namespace
 
@@ -104,7 +113,8 @@ const Subcommand jpeg_subcommand{
     "one-component files (also other encoders', with restart markers or 16-bit\n"
     "tables); it refuses progressive, arithmetic-coded, lossless, 12-bit, colour\n"
     "and damaged files with a message that says what it met. OUT.TOV gets a header\n"
-    "that is zero apart from the column and row counts.",
+    "that is zero apart from the column and row counts. IN.jpg must be a regular\n"
+    "file of at most 1 GiB: a FIFO, a device or a larger file is refused unread.",
     jpeg_line.options(),
     read_then_run<jpeg_line, run_jpeg>,
 };

@@ -1,5 +1,6 @@
 // tovtool SUBCOMMAND [ARGUMENTS]: looks up the subcommand and runs it.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,13 @@ int main(int argc, char** argv) {
             print_help(sub);
             return 0;
         }
-        return sub.run(*arguments);
+        // The coders say which of their buffers could not be had; what runs
+        // short elsewhere (a reader, a table, a thread's share) ends here.
+        try {
+            return sub.run(*arguments);
+        } catch (const std::bad_alloc&) {
+            return report_failure(sub.name, "not enough memory");
+        }
     }
     std::fprintf(stderr, "tovtool: unknown subcommand '%s'\n", name.c_str());
     print_overview(stderr);

@@ -2,6 +2,7 @@
 // written as sequences of grey values, with the gain of motion compensation
 // per step and for the whole run.
 #include <algorithm>
+#include <span>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "motion_step.h"
 #include "subcommands.h"
 #include "tool_pipeline.h"
+#include "tool_support.h"
 #include "tov_file.h"
 
 namespace {
@@ -37,6 +39,9 @@ const CommandLine<MotionLine> motion_line{"motion", &MotionLine::files, {
 }};
 
 int run_motion(const MotionLine& line) {
+    const std::vector<std::string> inputs = {line.files[0], line.vectors};
+    if (auto apart = outputs_apart_from_inputs(inputs, std::span(line.files).subspan(1)); !apart)
+        return report_failure("motion", apart.error());
     const int n = line.steps;
     auto predict = [&](TovImage& sequence) -> Result<CodedImages> {
         auto vectors = tov_open(line.vectors);

@@ -2,6 +2,7 @@
 // PSNR of every result against its rate, as an SVG plot and a CSV table.
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,6 +152,9 @@ Result<RdCurveSet> curves_of(const RdLine& line, const TovImage& image) {
 
 int run_rd(const RdLine& line) {
     const std::string& image_path = line.files[0];
+    const std::vector<std::string> outputs = {line.outputs.csv, line.outputs.svg};
+    if (auto apart = outputs_apart_from_inputs(std::span(&image_path, 1), outputs); !apart)
+        return report_failure("rd", apart.error());
     auto image = load_tov_image(image_path);
     if (!image) return report_failure("rd", image.error());
     const Result<RdCurveSet> coded = curves_of(line, *image);

@@ -12,7 +12,9 @@
 #include <new>
 #include <string>
 
+#include "atomic_file.h"
 #include "dpcm_tables.h"
+#include "input_file.h"
 #include "memory_seam.h"
 #include "tov_file.h"
 
@@ -43,46 +45,32 @@ namespace {
 
 std::string system_reason() { return std::strerror(errno); }
 
-bool is_regular_file(std::FILE* stream) {
-    struct stat info {};
-    return ::fstat(::fileno(stream), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
-Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-    FileStream file(std::fopen(path.c_str(), "rbe"));
-    if (!file) return Failure{path + ": cannot open it: " + system_reason()};
-    struct stat info {};
-    if (::fstat(::fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) return Failure{path + ": it is a directory"};
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-        if (got > 0) {
-            if (!memory_available(bytes.size() + got)) return Failure{path + ": not enough memory for the file"};
-            try {
-                bytes.insert(bytes.end(), chunk, chunk + got);
-            } catch (const std::bad_alloc&) {
-                return Failure{path + ": not enough memory for the file"};
-            }
+Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path, std::uint64_t cap) {
+    return read_input_file(path, cap);
+}
+
+Result<void> outputs_apart_from_inputs(std::span<const std::string> inputs, std::span<const std::string> outputs) {
+    for (const std::string& output : outputs) {
+        struct stat out {};
+        if (::stat(output.c_str(), &out) != 0) continue;  // not there yet: it cannot be an input
+        for (const std::string& input : inputs) {
+            struct stat in {};
+            if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+                return Failure{output + ": it is the input " + input + "; the output needs a file of its own"};
         }
-        if (got < sizeof chunk) break;
     }
-    if (std::ferror(file.get())) return Failure{path + ": cannot read it: " + system_reason()};
-    return bytes;
+    return {};
 }
 
 Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-    FileStream file(std::fopen(path.c_str(), "wbe"));
-    if (!file) return Failure{path + ": cannot create it: " + system_reason()};
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-                         std::fflush(file.get()) == 0;
+    auto file = open_result(path);
+    if (!file) return Failure{path + ": cannot create it: " + file.error()};
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file->stream.get()) == bytes.size();
     const std::string why = system_reason();
-    const bool regular = is_regular_file(file.get());
-    const bool closed = std::fclose(file.release()) == 0;
-    if (written && closed) return {};
-    // A device or a pipe is not ours to remove; a truncated regular file is.
-    if (regular) ::unlink(path.c_str());
-    return Failure{path + ": cannot write it: " + (written ? system_reason() : why)};
+    if (!written) return Failure{path + ": cannot write it: " + why};  // the temporary goes with `file`
+    if (auto finished = finish_result(std::move(file->stream), file->pending); !finished)
+        return Failure{path + ": cannot write it: " + finished.error()};
+    return {};
 }

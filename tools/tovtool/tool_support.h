@@ -47,11 +47,17 @@ Step<Line> seed_option(std::string_view name, SeedSource Line::*field) {
 // a name without a row gives a message listing the names there are.
 Result<int> table_row_for(const std::optional<std::string>& table, const std::string& image_path);
 
-// A whole file's bytes; the failure begins with the path ("x.jpg: cannot open
-// it: ...", "x.jpg: it is a directory").
-Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
+// A whole regular file's bytes, when it holds at most `cap` (input_file.h);
+// the failure begins with the path ("x.jpg: cannot open it: ...", "x.jpg: it
+// is a FIFO").
+Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path, std::uint64_t cap);
 
-// Creates or replaces `path` with `bytes`. A regular file that could not be
-// written whole is removed again, so that no half-written output is left.
+// Creates or replaces `path` with `bytes`, whole or not at all: a file that
+// could not be written whole leaves the old one as it was.
 Result<void> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// A refusal when an output names one of the inputs (the same file, also
+// through a link or another path), before anything is written: the result
+// would replace the picture it is made from.
+Result<void> outputs_apart_from_inputs(std::span<const std::string> inputs, std::span<const std::string> outputs);
 

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "motion_search.h"
 #include "subcommands.h"
+#include "tool_support.h"
 #include "tov_file.h"
 #include "vector_file.h"
 
@@ -64,6 +66,9 @@ long long whole_frames(const TovFile& file, ImageSize frame) {
 double per_pixel(std::uint64_t sad, ImageSize frame) { return double(sad) / double(frame.pixels()); }
 
 int run_vectors(const VectorsLine& line) {
+    const std::span<const std::string> files(line.files);
+    if (auto apart = outputs_apart_from_inputs(files.first(1), files.subspan(1)); !apart)
+        return report_failure("vectors", apart.error());
     const SearchSettings settings{line.method, line.block, line.range};
 
     const std::string& sequence_path = line.files[0];

@@ -50,6 +50,10 @@ const CommandLine<VqLine> vq_line{"vq", &VqLine::files, {
 // Everything is read and coded before the first file is created, and each
 // file is written whole or removed again.
 int run_vq(const VqLine& line) {
+    std::vector<std::string> inputs = line.training;
+    inputs.push_back(line.files[0]);
+    if (auto apart = outputs_apart_from_inputs(inputs, std::span(line.files).subspan(1)); !apart)
+        return report_failure("vq", apart.error());
     auto image = load_tov_image(line.files[0]);
     if (!image) return report_failure("vq", image.error());
     auto training_images = read_training_images(line.training);
